@@ -1,0 +1,37 @@
+#pragma once
+// The patch engine: finds the code signature of TWinControl.DefaultHandler in a
+// file, turns its short conditional jump into an unconditional one, and puts
+// new files in place by renames alone, never overwriting a first backup.
+//
+// Failures are raised as Exception with the formatted messages below, or the
+// platform's own message for a file that cannot be opened, read or written.
+
+#include <cstddef>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace quillmend {
+
+// The whole content of one file; every byte value may occur.
+using Content = std::string;
+
+// True when the file's jump byte was 0x75 and is now 0xEB, its former content
+// in FileName + ".org"; false when there is no such file, neither search key
+// occurs, or the jump byte is already 0xEB.
+bool PatchFile(const std::string& fileName, FileSystem& fs = NativeFileSystem());
+
+// NewName becomes TargetName; the former TargetName becomes BackupName when no
+// file of that name exists, and is discarded otherwise.
+void ReplaceFile(const std::string& newName, const std::string& targetName, const std::string& backupName,
+                 FileSystem& fs = NativeFileSystem());
+
+Content ReadFileToString(const std::string& fileName, FileSystem& fs = NativeFileSystem());
+void WriteStringToFile(const std::string& fileName, const Content& content, FileSystem& fs = NativeFileSystem());
+
+// Decides on the jump byte at `offset` (which may lie past the end) and, when it
+// is 0x75, patches it and swaps the patched file in. Its result is PatchFile's.
+bool ApplyPatchByte(Content& content, std::size_t offset, const std::string& fileName,
+                    FileSystem& fs = NativeFileSystem());
+
+}  // namespace quillmend

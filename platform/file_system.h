@@ -1,0 +1,56 @@
+#pragma once
+// The file operations the tool needs, behind one small interface so that tests
+// can make any single operation fail. Names are Windows file names in the ANSI
+// code page; off Windows they are mapped onto the local file system (backslashes
+// are separators, letter case is not significant).
+//
+// Every operation that can fail for a reason worth telling throws Exception
+// with the platform's own message naming the file; Rename, Delete and Copy
+// report success as a flag, as their callers decide what a failure means.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quillmend {
+
+class ReadStream {
+ public:
+  virtual ~ReadStream() = default;  // closes the file
+  virtual std::int64_t Size() = 0;  // 64-bit, so sizes from 2 GiB up are seen as such
+  // Reads up to count bytes; returns how many were read (0 at the end of the file).
+  virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+};
+
+class WriteStream {
+ public:
+  virtual ~WriteStream() = default;  // closes the file if Close did not; never throws
+  // Writes up to count bytes; returns how many were written.
+  virtual std::size_t Write(const void* data, std::size_t count) = 0;
+  virtual void Flush() = 0;  // the content is on the disk when it returns
+  virtual void Close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // True exactly when a file of that name exists.
+  virtual bool Exists(const std::string& name) = 0;
+  // Opened for reading without denying others reading or writing.
+  virtual std::unique_ptr<ReadStream> OpenForReading(const std::string& name) = 0;
+  // Created, or truncated to length 0 when it exists.
+  virtual std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) = 0;
+  // Never replaces: fails, returning false, when a file named `to` exists.
+  virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  virtual bool Delete(const std::string& name) = 0;
+  // Copies `from` to `to`, replacing an existing `to`. True only when the whole
+  // content has reached the disk under the new name.
+  virtual bool Copy(const std::string& from, const std::string& to) = 0;
+};
+
+// The platform's file system.
+FileSystem& NativeFileSystem();
+
+}  // namespace quillmend

@@ -1,0 +1,17 @@
+#pragma once
+// The one way the tool includes <windows.h>: lean, without min/max macros,
+// ANSI API names. Only sources under a win32/ folder include it.
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0601
+#endif
+#undef UNICODE
+#undef _UNICODE
+
+#include <windows.h>

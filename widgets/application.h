@@ -1,0 +1,60 @@
+#pragma once
+// The application object: creates the main form, runs the message loop, and
+// shows the standard error box for an exception that escapes an event handler.
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "widgets/controls.h"
+
+namespace quillmend::widgets {
+
+class TApplication {
+ public:
+  void Initialize() {}
+  bool MainFormOnTaskBar = false;
+  std::string Title;
+  // Cleared before Run, the message loop never shows the main form.
+  bool ShowMainForm = true;
+
+  // Constructs the form with its designed controls, gives it its windows
+  // (hidden), then runs its OnCreate. The first form made is the main form.
+  template <class TFormClass>
+  TFormClass& CreateForm() {
+    auto form = std::make_unique<TFormClass>();
+    TFormClass& created = *form;
+    AddForm(std::move(form));
+    return created;
+  }
+
+  // Shows the main form unless ShowMainForm was cleared, then dispatches
+  // messages until the main form closes or Terminate was called. Each time the
+  // queue runs empty, the main form's UpdateActions runs.
+  void Run();
+  void Terminate() { terminated_ = true; }
+  bool Terminated() const { return terminated_; }
+
+  TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+  // The standard handling of an exception that escaped an event handler: an
+  // error message box with its message; the application goes on.
+  void HandleException(const std::exception& error);
+
+ private:
+  void AddForm(std::unique_ptr<TForm> form);
+  std::vector<std::unique_ptr<TForm>> forms_;
+  bool terminated_ = false;
+};
+
+TApplication& Application();
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
+enum class TMsgDlgBtn { mbOK };
+
+// A modal message box; returns when the user has closed it.
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgBtn buttons, int helpContext);
+
+}  // namespace quillmend::widgets

@@ -1,0 +1,113 @@
+#include "widgets/controls.h"
+
+#include <utility>
+
+namespace quillmend::widgets {
+namespace {
+
+// Tahoma 8 at 96 dpi: about 5 pixels a character (6 in bold), 13 a line.
+class EstimatingMeasurer : public TextMeasurer {
+ public:
+  Size Measure(const TFont& font, const std::string& text) override {
+    const int perChar = font.Bold ? 6 : 5;
+    return {static_cast<int>(text.size()) * perChar, 13};
+  }
+};
+
+EstimatingMeasurer estimate;
+TextMeasurer* measurer = nullptr;
+
+}  // namespace
+
+void SetTextMeasurer(TextMeasurer* m) { measurer = m; }
+TextMeasurer& CurrentTextMeasurer() { return measurer ? *measurer : estimate; }
+
+TControl::TControl(TControl* parent, std::string name) : parent_(parent), name_(std::move(name)) {
+  if (parent_) parent_->children_.push_back(this);
+}
+
+void TControl::Notify(TChange what) {
+  if (peer_) peer_->Changed(*this, what);
+}
+
+void TControl::SetCaption(const std::string& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  TextOrFontChanged();
+  Notify(TChange::Caption);
+}
+
+void TControl::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  Notify(TChange::Visible);
+}
+
+void TControl::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Notify(TChange::Enabled);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  const TBounds bounds{left, top, width, height};
+  if (bounds == bounds_) return;
+  bounds_ = bounds;
+  Notify(TChange::Bounds);
+}
+
+void TControl::SetFont(const TFont& font) {
+  if (font == font_) return;
+  font_ = font;
+  TextOrFontChanged();
+  Notify(TChange::Font);
+}
+
+void TControl::SetFontColor(TColor color) {
+  TFont font = font_;
+  font.Color = color;
+  SetFont(font);
+}
+
+void TControl::SetFontBold(bool bold) {
+  TFont font = font_;
+  font.Bold = bold;
+  SetFont(font);
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+  autoSize_ = autoSize;
+  TextOrFontChanged();
+}
+
+void TLabel::TextOrFontChanged() {
+  if (!autoSize_) return;
+  const auto size = CurrentTextMeasurer().Measure(Font(), Caption());
+  const TBounds& b = Bounds();
+  const int left = alignment_ == TAlignment::taRightJustify ? b.Right() - size.Width : b.Left;
+  SetBounds(left, b.Top, size.Width, size.Height);
+}
+
+void TCheckBox::SetChecked(bool checked) {
+  if (checked == checked_) return;
+  checked_ = checked;
+  Notify(TChange::Checked);
+  if (OnClick) OnClick(this);
+}
+
+void TButton::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TForm::SetClientSize(int width, int height) {
+  clientWidth_ = width;
+  clientHeight_ = height;
+  SetBounds(Bounds().Left, Bounds().Top, width, height);
+}
+
+void TForm::Close() {
+  closeRequested_ = true;
+  Notify(TChange::CloseRequest);
+}
+
+}  // namespace quillmend::widgets

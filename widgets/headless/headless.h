@@ -1,0 +1,13 @@
+#pragma once
+// The side of the widget layer without a window system: controls only hold
+// state, and message boxes are recorded for tests to read.
+
+#include <string>
+#include <vector>
+
+namespace quillmend::widgets::headless {
+
+// Every text shown in a message box so far, oldest first.
+std::vector<std::string>& ShownMessages();
+
+}  // namespace quillmend::widgets::headless

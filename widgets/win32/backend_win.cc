@@ -1,0 +1,1 @@
+#include "widgets/backend.h"
