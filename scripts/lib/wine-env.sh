@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# A Wine prefix of the project's own and a quiet Wine; sourced by the scripts.
+
+quillmend_wine_prefix() {  # quillmend_wine_prefix DIR: makes DIR a Wine prefix once
+  export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot --init >/dev/null 2>&1 </dev/null
+  fi
+  # Wine's services must be running before a test starts, or they inherit the
+  # test's pipes and the test runner waits for them.
+  wineserver -w
+  wineserver -p >/dev/null 2>&1 || true
+  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+
+quillmend_start_xvfb() {  # sets DISPLAY to a private Xvfb unless one is given
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
+  local n
+  for n in $(seq 90 120); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    quillmend_xvfb_pid=$!
+    sleep 1
+    if kill -0 "$quillmend_xvfb_pid" 2>/dev/null; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+  done
+  echo "cannot start Xvfb" >&2
+  return 1
+}
+
+quillmend_stop_wine_and_xvfb() {
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+  [ -n "${quillmend_xvfb_pid:-}" ] && kill "$quillmend_xvfb_pid" 2>/dev/null
+  return 0
+}
