@@ -1,1 +1,98 @@
+// The Win32 side of the widget layer: real windows for the form and its
+// controls, the message loop, and the system's message box.
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/win32/windows_api.h"
+#include "widgets/application.h"
 #include "widgets/backend.h"
+#include "widgets/win32/container_windows.h"
+#include "widgets/win32/gdi_text_measurer.h"
+#include "widgets/win32/guarded_call.h"
+
+#include <commctrl.h>
+
+namespace quillmend::widgets {
+namespace {
+
+std::vector<std::unique_ptr<win32::FormWindow>>& FormWindows() {
+  static std::vector<std::unique_ptr<win32::FormWindow>> windows;
+  return windows;
+}
+
+// Visual styles (the process manifest asks for common controls 6) and GDI
+// text measurement, before the first window exists.
+void InitializeOnce() {
+  static const bool initialized = [] {
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    static win32::GdiTextMeasurer measurer;
+    SetTextMeasurer(&measurer);
+    return true;
+  }();
+  (void)initialized;
+}
+
+// The form's constructor sized its labels before GDI could measure them.
+void RefitAutoSizedLabels(TControl& control) {
+  if (auto* label = dynamic_cast<TLabel*>(&control); label && label->AutoSize()) label->SetAutoSize(true);
+  for (TControl* child : control.Controls()) RefitAutoSizedLabels(*child);
+}
+
+void DestroyFormWindow(const TForm& form) {
+  auto& windows = FormWindows();
+  windows.erase(std::remove_if(windows.begin(), windows.end(),
+                               [&](const std::unique_ptr<win32::FormWindow>& w) { return &w->Form() == &form; }),
+                windows.end());
+}
+
+}  // namespace
+
+namespace backend {
+
+void CreateWindows(TForm& form) {
+  InitializeOnce();
+  RefitAutoSizedLabels(form);
+  auto window = std::make_unique<win32::FormWindow>(form);
+  window->Build();
+  FormWindows().push_back(std::move(window));
+}
+
+void Run(TApplication& application, TForm& mainForm) {
+  auto* window = dynamic_cast<win32::FormWindow*>(mainForm.Peer());
+  if (!window || application.Terminated() || mainForm.CloseRequested()) {
+    DestroyFormWindow(mainForm);
+    return;
+  }
+  if (application.ShowMainForm) window->Show();
+  MSG message;
+  while (!application.Terminated()) {
+    bool quit = false;
+    while (!quit && !application.Terminated() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = true;
+      } else if (!IsDialogMessageA(window->Handle(), &message)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+    }
+    if (quit || application.Terminated()) break;
+    // The queue has run empty: the application is idle.
+    win32::GuardedCall([&] { mainForm.UpdateActions(); });
+    if (application.Terminated()) break;
+    WaitMessage();
+  }
+  DestroyFormWindow(mainForm);
+}
+
+void ShowErrorBox(const std::string& text) {
+  const std::string& title = Application().Title;
+  HWND owner = GetActiveWindow();
+  const UINT style = MB_ICONERROR | MB_OK | (owner ? 0u : static_cast<UINT>(MB_TASKMODAL));
+  MessageBoxA(owner, text.c_str(), title.empty() ? "Error" : title.c_str(), style);
+}
+
+}  // namespace backend
+}  // namespace quillmend::widgets

@@ -1,0 +1,33 @@
+// TFormMain's creation handler: find the installation, or end start-up.
+
+#include <string>
+
+#include "app/discovery.h"
+#include "app/main_frm.h"
+#include "fixes/install_dirs.h"
+#include "fixes/system_pas_workaround.h"
+#include "widgets/application.h"
+
+namespace quillmend {
+namespace {
+
+// Shown, then the application ends before its window is ever shown.
+void ReportFatalStartupError(const std::string& text) {
+  using namespace widgets;
+  MessageDlg(text, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, 0);
+  Application().ShowMainForm = false;
+  Application().Terminate();
+}
+
+}  // namespace
+
+void TFormMain::FormCreate(widgets::TControl* /*sender*/) {
+  const std::string fatalError = DiscoverInstallDirs(systemInfo_, InstallDirs());
+  if (!fatalError.empty()) {
+    ReportFatalStartupError(fatalError);
+    return;
+  }
+  ProbeSystemPasWorkaround(InstallDirs(), chkSystemPasPatch, lblSystemPasPatchStatus, fileSystem_);
+}
+
+}  // namespace quillmend

@@ -1,0 +1,24 @@
+// The program entry of Quillmend.exe. It is a GUI-subsystem program; the
+// MinGW runtime's WinMain start-up calls main. The command line and the
+// environment are never read.
+
+#include <exception>
+
+#include "app/main_frm.h"
+#include "widgets/application.h"
+
+int main() {
+  using quillmend::widgets::Application;
+  try {
+    Application().Initialize();
+    Application().MainFormOnTaskBar = true;
+    Application().Title = "Quillmend";
+    Application().CreateForm<quillmend::TFormMain>();
+    Application().Run();
+  } catch (const std::exception& error) {
+    // An error outside any event handler still ends in the standard error box,
+    // never as an exception leaving the program.
+    Application().HandleException(error);
+  }
+  return 0;
+}

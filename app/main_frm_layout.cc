@@ -1,0 +1,97 @@
+#include "app/main_frm_layout.h"
+
+namespace quillmend::layout {
+namespace {
+
+using widgets::TAlign;
+using widgets::TBevelShape;
+
+constexpr ComponentLayout Component(const char* name, TKind kind, const char* parent, int left, int top, int width,
+                                    int height) {
+  ComponentLayout c{name, kind, parent, left, top, width, height};
+  return c;
+}
+constexpr ComponentLayout Panel(const char* name, int left, int top, int width, int height) {
+  return Component(name, TKind::Panel, "", left, top, width, height);
+}
+constexpr ComponentLayout Bevel(const char* name, const char* parent, int left, int top, int width, int height) {
+  return Component(name, TKind::Bevel, parent, left, top, width, height);
+}
+constexpr ComponentLayout AutoLabel(const char* name, const char* parent, int left, int top) {
+  return Component(name, TKind::Label, parent, left, top, kAuto, kAuto);
+}
+constexpr ComponentLayout FixedLabel(const char* name, const char* parent, int left, int top, int width, int height) {
+  return Component(name, TKind::Label, parent, left, top, width, height).WordWrap();
+}
+constexpr ComponentLayout CheckBox(const char* name, const char* parent, int left, int top, int width, int height) {
+  return Component(name, TKind::CheckBox, parent, left, top, width, height);
+}
+constexpr ComponentLayout Button(const char* name, const char* parent, int left, int top, int width, int height) {
+  return Component(name, TKind::Button, parent, left, top, width, height);
+}
+// A fix's status: its right edge stays put whatever text it shows.
+constexpr ComponentLayout StatusLabel(const char* name, int rightEdge, int top) {
+  return AutoLabel(name, "pnlClient", rightEdge, top).RightJustified().Bold().FontColor(widgets::clGreen).Hidden();
+}
+
+constexpr const char* kDefaultHandlerPatchDescr =
+    "The fix for QC 42752  broke the default context menus for TEdit, TMemo, TComboBox, ... "
+    "The Patch changes the Controls.dcu and the vcl100.bpl";
+constexpr const char* kSystemPasPatchDescr =
+    "For all localizations except English, the System.pas source code is missing. This causes the IDE to jump "
+    "into the CPU View everytime the Debugger wants to show System.pas code. The patch replaces the "
+    "Debug\\System.dcu by the release System.dcu";
+
+}  // namespace
+
+const WindowLayout kMainWindow = {
+    "FormMain", "Quillmend", 403, 247, widgets::clBtnFace, "Tahoma", 8, widgets::clWindowText,
+    /*sizeable=*/false, /*minimizeBox=*/true, /*maximizeBox=*/false, /*centred=*/true,
+};
+
+const std::array<ComponentLayout, 17> kMainComponents = {{
+    Panel("pnlHeader", 0, 0, 403, 49).Aligned(TAlign::alTop).OwnBackground(widgets::clWindow).Tab(0),
+    Bevel("bvlHeader", "pnlHeader", 0, 47, 403, 2).Aligned(TAlign::alBottom).Shape(TBevelShape::bsBottomLine),
+    AutoLabel("lblHeaderCaption", "pnlHeader", 16, 8).Caption("Quillmend").Bold(),
+    AutoLabel("lblHeaderText", "pnlHeader", 16, 27).Caption("Fix RAD Studio 2007 bugs by pressing the Patch button."),
+
+    Panel("pnlClient", 0, 49, 403, 163).Aligned(TAlign::alClient).Tab(1),
+    CheckBox("chkDefaultHandlerPatch", "pnlClient", 16, 6, 260, 17)
+        .Caption("TWinControl.DefaultHandler patch").Checked().Bold().Tab(0)
+        .OnClick(&TFormMain::chkDefaultHandlerPatchClick),
+    StatusLabel("lblDefaultHandlerPatchStatus", 397, 7),
+    FixedLabel("lblDefaultHandlerPatchDescr", "pnlClient", 32, 26, 351, 43).Caption(kDefaultHandlerPatchDescr),
+    CheckBox("chkSystemPasPatch", "pnlClient", 16, 78, 260, 17)
+        .Caption("Missing System.pas debug workaround").Checked().Bold().Tab(1)
+        .OnClick(&TFormMain::chkSystemPasPatchClick),
+    StatusLabel("lblSystemPasPatchStatus", 397, 79),
+    FixedLabel("lblSystemPasPatchDescr", "pnlClient", 32, 98, 351, 58).Caption(kSystemPasPatchDescr),
+
+    Panel("pnlBottom", 0, 212, 403, 35).Aligned(TAlign::alBottom).Tab(2),
+    Bevel("bvlBottom", "pnlBottom", 0, 0, 403, 2).Aligned(TAlign::alTop).Shape(TBevelShape::bsTopLine),
+    AutoLabel("Label1", "pnlBottom", 4, 17).Caption("Version 1.0"),
+    Button("btnPatch", "pnlBottom", 148, 6, 75, 25).Caption("&Patch").DefaultButton().Tab(0)
+        .OnClick(&TFormMain::btnPatchClick),
+    Button("btnUninstall", "pnlBottom", 229, 6, 75, 25).Caption("&Uninstall").Tab(1)
+        .OnClick(&TFormMain::btnUninstallClick),
+    Button("btnQuit", "pnlBottom", 320, 5, 77, 25).Caption("&Quit").CancelButton().Tab(2)
+        .OnClick(&TFormMain::btnQuitClick),
+}};
+
+widgets::TFont WindowFont() {
+  widgets::TFont font;
+  font.Name = kMainWindow.fontName;
+  font.Size = kMainWindow.fontSize;
+  font.Bold = false;
+  font.Color = kMainWindow.fontColor;
+  return font;
+}
+
+widgets::TControl* FindComponent(widgets::TControl& root, const std::string& name) {
+  if (root.Name() == name) return &root;
+  for (widgets::TControl* child : root.Controls())
+    if (widgets::TControl* found = FindComponent(*child, name)) return found;
+  return nullptr;
+}
+
+}  // namespace quillmend::layout

@@ -1,0 +1,17 @@
+#pragma once
+// Finding a short byte key in a file's whole content.
+
+#include <cstddef>
+#include <string_view>
+
+namespace quillmend {
+
+// Offset of the first occurrence of `key` that begins at `from` or later, or
+// std::string_view::npos. One forward scan: a position becomes a candidate only
+// when it holds the key's first byte and the key's last byte sits at its fixed
+// distance, and only candidates are compared whole, so the work stays linear in
+// the content's size (times the key's length at worst) whatever the content.
+// Never reads outside `content`.
+std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from = 0);
+
+}  // namespace quillmend

@@ -1,0 +1,46 @@
+#pragma once
+// The DefaultHandler patch: one jump byte of TWinControl.DefaultHandler in the
+// five library files that hold it compiled, each patched file keeping its
+// unpatched copy as FileName + ".org".
+
+#include <array>
+#include <string>
+
+#include "fixes/install_dirs.h"
+#include "platform/file_system.h"
+#include "widgets/controls.h"
+
+namespace quillmend {
+
+struct DefaultHandlerTarget {
+  std::string TInstallDirs::*baseDir;
+  // Both begin with a backslash and differ in letter case only: the same file.
+  const char* installPath;
+  const char* uninstallPath;
+};
+
+// Walked from the first row to the last by both directions.
+inline constexpr std::array<DefaultHandlerTarget, 5> DefaultHandlerTargets = {{
+    {&TInstallDirs::RootDir, "\\lib\\Controls.dcu", "\\Lib\\Controls.dcu"},              // release Controls.dcu
+    {&TInstallDirs::RootDir, "\\lib\\Debug\\Controls.dcu", "\\Lib\\Debug\\Controls.dcu"},  // debug Controls.dcu
+    {&TInstallDirs::SystemDir, "\\vcl100.bpl", "\\vcl100.bpl"},                            // runtime package
+    {&TInstallDirs::RootDir, "\\lib\\release\\vcl.lib", "\\lib\\release\\vcl.lib"},        // release vcl.lib
+    {&TInstallDirs::RootDir, "\\lib\\debug\\vcl.lib", "\\lib\\debug\\vcl.lib"},            // debug vcl.lib
+}};
+
+// Patches every target and shows "Patch applied" when any changed, else
+// "Already applied". A failure stops the walk at its row, shows "Patch failed"
+// and goes on to the caller unchanged; rows patched before it stay patched.
+void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus,
+                              FileSystem& fs = NativeFileSystem());
+
+// Puts every target's ".org" back and shows "Patch removed" when any was
+// restored, else "Nothing to do"; a failure shows "Uninstall failed" and goes on.
+void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus,
+                               FileSystem& fs = NativeFileSystem());
+
+// Makes FileName + ".org" the file again, dropping the current file whatever it
+// holds. False when there is no ".org"; raises when the swap fails.
+bool RestoreFile(const std::string& fileName, FileSystem& fs = NativeFileSystem());
+
+}  // namespace quillmend

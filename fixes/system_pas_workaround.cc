@@ -1,0 +1,109 @@
+#include "fixes/system_pas_workaround.h"
+
+#include <string>
+
+#include "app/status_display.h"
+#include "engine/patch_engine.h"
+#include "platform/exception.h"
+
+namespace quillmend {
+namespace {
+
+constexpr const char* kSourceFile = "\\source\\Win32\\rtl\\sys\\System.pas";
+constexpr const char* kReleaseUnit = "\\Lib\\System.dcu";
+constexpr const char* kDebugUnit = "\\Lib\\Debug\\System.dcu";
+constexpr const char* kDebugBackupSuffix = ".debugdcu";
+constexpr const char* kTemporaryCopySuffix = ".patch.tmp";
+constexpr const char* kRemovalParkingSuffix = ".restorefile";
+// The uninstall parks the release copy under the temporary copy's name.
+constexpr const char* kUninstallParkingSuffix = ".patch.tmp";
+// The probe names the backup in one piece.
+constexpr const char* kProbedDebugBackup = "\\Lib\\Debug\\System.dcu.debugdcu";
+
+struct SystemPasFiles {
+  std::string sourceFile, releaseUnit, debugUnit, debugBackup;
+};
+
+SystemPasFiles FilesOf(const TInstallDirs& dirs) {
+  const std::string debugUnit = dirs.RootDir + kDebugUnit;
+  return {dirs.RootDir + kSourceFile, dirs.RootDir + kReleaseUnit, debugUnit, debugUnit + kDebugBackupSuffix};
+}
+
+// The source file has appeared while the workaround is installed: the debug
+// unit comes back and the fix is not offered again in this run.
+void RemoveAutomatically(const SystemPasFiles& files, widgets::TCheckBox& chkSystemPasPatch,
+                         widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
+  try {
+    const std::string parked = files.debugUnit + kRemovalParkingSuffix;
+    ReplaceFile(files.debugBackup, files.debugUnit, parked, fs);
+    fs.Delete(parked);
+    ShowStatus(lblSystemPasPatchStatus, psRemoved);
+    chkSystemPasPatch.SetChecked(false);  // its click handler greys the description
+    chkSystemPasPatch.SetEnabled(false);
+  } catch (...) {
+    ShowStatus(lblSystemPasPatchStatus, psUninstallFailed);
+    throw;
+  }
+}
+
+void Install(const SystemPasFiles& files, widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
+  const std::string temporaryCopy = files.debugUnit + kTemporaryCopySuffix;
+  if (!fs.Copy(files.releaseUnit, temporaryCopy)) {  // replaces a leftover copy
+    ShowStatus(lblSystemPasPatchStatus, psFailed);
+    throw Exception::CreateFmt("Cannot copy file \"%s\" to \"%s\"", {files.releaseUnit, temporaryCopy});
+  }
+  try {
+    ReplaceFile(temporaryCopy, files.debugUnit, files.debugBackup, fs);
+    ShowStatus(lblSystemPasPatchStatus, psApplied);
+  } catch (...) {
+    fs.Delete(temporaryCopy);
+    ShowStatus(lblSystemPasPatchStatus, psFailed);
+    throw;
+  }
+}
+
+}  // namespace
+
+void ApplySystemPasWorkaround(const TInstallDirs& dirs, widgets::TCheckBox& chkSystemPasPatch,
+                              widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
+  const SystemPasFiles files = FilesOf(dirs);
+  if (!fs.Exists(files.debugBackup)) {
+    Install(files, lblSystemPasPatchStatus, fs);
+  } else if (fs.Exists(files.sourceFile)) {
+    RemoveAutomatically(files, chkSystemPasPatch, lblSystemPasPatchStatus, fs);
+  } else {
+    ShowStatus(lblSystemPasPatchStatus, psAlreadyApplied);
+  }
+}
+
+void RemoveSystemPasWorkaround(const TInstallDirs& dirs, widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
+  const SystemPasFiles files = FilesOf(dirs);
+  if (!fs.Exists(files.debugBackup)) {
+    ShowStatus(lblSystemPasPatchStatus, psNothingToDo);
+    return;
+  }
+  try {
+    const std::string parked = files.debugUnit + kUninstallParkingSuffix;
+    ReplaceFile(files.debugBackup, files.debugUnit, parked, fs);
+    fs.Delete(parked);
+    ShowStatus(lblSystemPasPatchStatus, psRemoved);
+  } catch (...) {
+    ShowStatus(lblSystemPasPatchStatus, psUninstallFailed);
+    throw;
+  }
+}
+
+void ProbeSystemPasWorkaround(const TInstallDirs& dirs, widgets::TCheckBox& chkSystemPasPatch,
+                              widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
+  if (!fs.Exists(dirs.RootDir + kSourceFile)) return;
+  if (fs.Exists(dirs.RootDir + kProbedDebugBackup)) {
+    lblSystemPasPatchStatus.SetCaption("Uninstall");
+  } else {
+    chkSystemPasPatch.SetChecked(false);  // its click handler greys the description
+    chkSystemPasPatch.SetEnabled(false);
+    lblSystemPasPatchStatus.SetCaption("System.pas exists");
+  }
+  lblSystemPasPatchStatus.SetVisible(true);
+}
+
+}  // namespace quillmend

@@ -1,0 +1,21 @@
+// Off Windows there is no system directory and no registry.
+
+#include "platform/system_info.h"
+
+namespace quillmend {
+namespace {
+
+class PosixSystemInfo final : public SystemInfo {
+ public:
+  unsigned GetSystemDirectoryA(char* /*buffer*/, unsigned /*size*/) override { return 0; }
+  std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string& /*path*/) override { return nullptr; }
+};
+
+}  // namespace
+
+SystemInfo& NativeSystemInfo() {
+  static PosixSystemInfo info;
+  return info;
+}
+
+}  // namespace quillmend

@@ -1,0 +1,164 @@
+// The file system on Windows, through the ANSI calls of kernel32.
+
+#include <algorithm>
+
+#include "platform/exception.h"
+#include "platform/file_system.h"
+#include "platform/win32/scoped_handle.h"
+#include "platform/win32/windows_api.h"
+
+namespace quillmend {
+namespace {
+
+using win32::ScopedKernelHandle;
+
+// Transfers of at most this much per call keep every count within a DWORD.
+constexpr std::size_t kLargestTransfer = 64u << 20;
+
+std::string SystemMessage(DWORD error) {
+  char* text = nullptr;
+  const DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+      reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length != 0 && text != nullptr ? std::string(text, length) : "";
+  if (text != nullptr) ::LocalFree(text);
+  while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  if (message.empty()) message = "System error " + std::to_string(error) + ".";
+  return message;
+}
+
+[[noreturn]] void Fail(const char* pattern, const std::string& name, DWORD error) {
+  throw Exception::CreateFmt(pattern, {name, SystemMessage(error)});
+}
+
+bool SizeOf(HANDLE file, std::int64_t* size) {
+  LARGE_INTEGER value;
+  if (!::GetFileSizeEx(file, &value)) return false;
+  *size = value.QuadPart;
+  return true;
+}
+
+class WinReadStream : public ReadStream {
+ public:
+  WinReadStream(std::string name, ScopedKernelHandle file) : name_(std::move(name)), file_(std::move(file)) {}
+
+  std::int64_t Size() override {
+    std::int64_t size = 0;
+    if (!SizeOf(file_.Get(), &size)) Fail("Cannot read file \"%s\". %s", name_, ::GetLastError());
+    return size;
+  }
+
+  std::size_t Read(void* buffer, std::size_t count) override {
+    auto* const bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+      const auto chunk = static_cast<DWORD>(std::min(count - done, kLargestTransfer));
+      DWORD got = 0;
+      if (!::ReadFile(file_.Get(), bytes + done, chunk, &got, nullptr)) {
+        Fail("Cannot read file \"%s\". %s", name_, ::GetLastError());
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
+  }
+
+ private:
+  std::string name_;
+  ScopedKernelHandle file_;
+};
+
+class WinWriteStream : public WriteStream {
+ public:
+  WinWriteStream(std::string name, ScopedKernelHandle file) : name_(std::move(name)), file_(std::move(file)) {}
+
+  std::size_t Write(const void* data, std::size_t count) override {
+    const auto* const bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < count) {
+      const auto chunk = static_cast<DWORD>(std::min(count - done, kLargestTransfer));
+      DWORD put = 0;
+      if (!::WriteFile(file_.Get(), bytes + done, chunk, &put, nullptr)) {
+        Fail("Cannot write file \"%s\". %s", name_, ::GetLastError());
+      }
+      if (put == 0) break;
+      done += put;
+    }
+    return done;
+  }
+
+  void Flush() override {
+    if (!::FlushFileBuffers(file_.Get())) Fail("Cannot write file \"%s\". %s", name_, ::GetLastError());
+  }
+
+  void Close() override {
+    const HANDLE file = file_.Release();
+    if (file != INVALID_HANDLE_VALUE && !::CloseHandle(file)) {
+      Fail("Cannot write file \"%s\". %s", name_, ::GetLastError());
+    }
+  }
+
+ private:
+  std::string name_;
+  ScopedKernelHandle file_;
+};
+
+class WinFileSystem : public FileSystem {
+ public:
+  bool Exists(const std::string& name) override {
+    const DWORD attributes = ::GetFileAttributesA(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+
+  std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override {
+    ScopedKernelHandle file(::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) Fail("Cannot open file \"%s\". %s", name, ::GetLastError());
+    return std::make_unique<WinReadStream>(name, std::move(file));
+  }
+
+  std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override {
+    ScopedKernelHandle file(::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) Fail("Cannot create file \"%s\". %s", name, ::GetLastError());
+    return std::make_unique<WinWriteStream>(name, std::move(file));
+  }
+
+  // MoveFileA without flags never replaces an existing file.
+  bool Rename(const std::string& from, const std::string& to) override {
+    return ::MoveFileA(from.c_str(), to.c_str()) != FALSE;
+  }
+
+  bool Delete(const std::string& name) override { return ::DeleteFileA(name.c_str()) != FALSE; }
+
+  bool Copy(const std::string& from, const std::string& to) override {
+    std::int64_t sourceSize = 0;
+    {
+      const ScopedKernelHandle source(::CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!source || !SizeOf(source.Get(), &sourceSize)) return false;
+    }
+    if (!::CopyFileA(from.c_str(), to.c_str(), FALSE)) return false;
+    // The copy counts only once it is on the disk, whole.
+    bool whole = false;
+    {
+      const ScopedKernelHandle copy(::CreateFileA(to.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      std::int64_t copySize = -1;
+      whole = copy && ::FlushFileBuffers(copy.Get()) && SizeOf(copy.Get(), &copySize) && copySize == sourceSize;
+    }
+    if (!whole) ::DeleteFileA(to.c_str());
+    return whole;
+  }
+};
+
+}  // namespace
+
+FileSystem& NativeFileSystem() {
+  static WinFileSystem fileSystem;
+  return fileSystem;
+}
+
+}  // namespace quillmend

@@ -1,0 +1,79 @@
+// The system directory and the registry, through the ANSI Win32 calls.
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/exception.h"
+#include "platform/system_info.h"
+#include "platform/win32/scoped_hkey.h"
+#include "platform/win32/windows_api.h"
+
+namespace quillmend {
+namespace {
+
+class Win32RegistryKey final : public SystemInfo::RegistryKey {
+ public:
+  explicit Win32RegistryKey(win32::ScopedHKey key) : key_(std::move(key)) {}
+
+  bool ValueExists(const std::string& name) override {
+    return RegQueryValueExA(key_.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  }
+
+  std::string ReadString(const std::string& name) override {
+    DWORD type = 0;
+    std::vector<BYTE> data = ReadData(name, type);
+    if (type != REG_SZ && type != REG_EXPAND_SZ) throw Exception::CreateFmt("Invalid data type for '%s'", {name});
+    // Stored text need not carry its null: it ends at the first null or at
+    // the end of the data, whichever comes first.
+    const char* text = reinterpret_cast<const char*>(data.data());
+    const void* null = std::memchr(text, '\0', data.size());
+    const std::size_t length = null ? static_cast<std::size_t>(static_cast<const char*>(null) - text) : data.size();
+    return std::string(text, length);
+  }
+
+ private:
+  // The value's raw bytes. The size is asked first; a value that grows in
+  // between is asked for again.
+  std::vector<BYTE> ReadData(const std::string& name, DWORD& type) {
+    for (;;) {
+      DWORD size = 0;
+      LONG result = RegQueryValueExA(key_.get(), name.c_str(), nullptr, &type, nullptr, &size);
+      if (result != ERROR_SUCCESS) break;
+      std::vector<BYTE> data(size + 1u, 0);  // never empty, so data() is valid
+      result = RegQueryValueExA(key_.get(), name.c_str(), nullptr, &type, data.data(), &size);
+      if (result == ERROR_MORE_DATA) continue;
+      if (result != ERROR_SUCCESS) break;
+      data.resize(size);
+      return data;
+    }
+    throw Exception::CreateFmt("Failed to get data for '%s'", {name});
+  }
+
+  win32::ScopedHKey key_;
+};
+
+class Win32SystemInfo final : public SystemInfo {
+ public:
+  unsigned GetSystemDirectoryA(char* buffer, unsigned size) override { return ::GetSystemDirectoryA(buffer, size); }
+
+  std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string& path) override {
+    HKEY opened = nullptr;
+    // The 32-bit view: where a 32-bit RAD Studio registers itself, whatever
+    // the word size of this build.
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &opened) != ERROR_SUCCESS)
+      return nullptr;
+    win32::ScopedHKey key(opened);
+    return std::make_unique<Win32RegistryKey>(std::move(key));
+  }
+};
+
+}  // namespace
+
+SystemInfo& NativeSystemInfo() {
+  static Win32SystemInfo info;
+  return info;
+}
+
+}  // namespace quillmend

@@ -1,0 +1,137 @@
+#include "app/discovery.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/exception.h"
+
+namespace quillmend {
+namespace {
+
+const char* const kNoSystemDir = "Cannot obtain System directory";
+const char* const kNoRootDir = "Cannot obtain Delphi root directory. Is Delphi 2007 installed?";
+const char* const kKeyPath = "Software\\Borland\\BDS\\5.0";
+
+// Answers as the test sets them, and records what discovery asked.
+class FakeSystemInfo final : public SystemInfo {
+ public:
+  // The directory each successive query finds (the last one repeats); an
+  // empty text makes the query fail.
+  std::vector<std::string> systemDirs{"C:\\WINDOWS\\system32"};
+  bool keyExists = true;
+  std::optional<std::string> rootDir;  // nullopt: no "RootDir" value
+  bool rootDirIsText = true;
+
+  std::vector<unsigned> bufferSizesAsked;
+  std::vector<std::string> keysOpened;
+  int keysOpen = 0;
+
+  unsigned GetSystemDirectoryA(char* buffer, unsigned size) override {
+    const std::string& dir = systemDirs[std::min(bufferSizesAsked.size(), systemDirs.size() - 1)];
+    bufferSizesAsked.push_back(size);
+    const auto length = static_cast<unsigned>(dir.size());
+    if (length + 1 > size) return length + 1;
+    std::memcpy(buffer, dir.c_str(), length + 1);
+    return length;
+  }
+
+  std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string& path) override {
+    keysOpened.push_back(path);
+    if (!keyExists) return nullptr;
+    return std::make_unique<Key>(*this);
+  }
+
+ private:
+  class Key final : public RegistryKey {
+   public:
+    explicit Key(FakeSystemInfo& owner) : owner_(owner) { ++owner_.keysOpen; }
+    ~Key() override { --owner_.keysOpen; }
+    bool ValueExists(const std::string& name) override { return name == "RootDir" && owner_.rootDir.has_value(); }
+    std::string ReadString(const std::string& name) override {
+      if (!ValueExists(name)) throw Exception("no such value");
+      if (!owner_.rootDirIsText) throw Exception("Invalid data type for 'RootDir'");
+      return *owner_.rootDir;
+    }
+
+   private:
+    FakeSystemInfo& owner_;
+  };
+};
+
+// Shift-JIS lead bytes: 0x81-0x9F and 0xE0-0xFC.
+bool ShiftJisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+TEST(DiscoveryTest, DirectoriesOrTheFatalMessage) {
+  const std::string longDir = "C:\\" + std::string(300, 'w');
+  struct Case {
+    const char* name;
+    std::vector<std::string> systemDirs;
+    bool keyExists;
+    std::optional<std::string> rootDir;
+    bool rootDirIsText;
+    const char* message;
+    std::string systemDir;
+    std::string rootDirResult;
+    bool registryRead;
+  } const cases[] = {
+      {"trailing backslashes removed", {"C:\\WINDOWS\\system32\\"}, true, "C:\\RAD\\", true, "", "C:\\WINDOWS\\system32", "C:\\RAD", true},
+      {"no trailing backslash", {"C:\\WINDOWS\\system32"}, true, "D:\\BDS\\5.0", true, "", "C:\\WINDOWS\\system32", "D:\\BDS\\5.0", true},
+      {"two trailing backslashes keep one", {"C:\\WINDOWS\\system32"}, true, "C:\\RAD\\\\", true, "", "C:\\WINDOWS\\system32", "C:\\RAD\\", true},
+      {"empty value", {"C:\\WINDOWS\\system32"}, true, "", true, kNoRootDir, "C:\\WINDOWS\\system32", "", true},
+      {"single backslash", {"C:\\WINDOWS\\system32"}, true, "\\", true, kNoRootDir, "C:\\WINDOWS\\system32", "", true},
+      {"missing key", {"C:\\WINDOWS\\system32"}, false, std::nullopt, true, kNoRootDir, "C:\\WINDOWS\\system32", "", true},
+      {"missing value", {"C:\\WINDOWS\\system32"}, true, std::nullopt, true, kNoRootDir, "C:\\WINDOWS\\system32", "", true},
+      {"value of another type", {"C:\\WINDOWS\\system32"}, true, "C:\\RAD", false, kNoRootDir, "C:\\WINDOWS\\system32", "", true},
+      {"system directory query fails", {""}, true, "C:\\RAD", true, kNoSystemDir, "", "", false},
+      {"directory still longer than the second buffer", {longDir, longDir + "x"}, true, "C:\\RAD", true, kNoSystemDir, "", "", false},
+      // 0x95 0x5C is one double-byte character whose trail byte is a backslash.
+      {"double-byte character ending in a backslash byte", {"C:\\\x95\x5C"}, true, "C:\\\x95\x5C", true, "", "C:\\\x95\x5C", "C:\\\x95\x5C", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSystemInfo system;
+    system.systemDirs = c.systemDirs;
+    system.keyExists = c.keyExists;
+    system.rootDir = c.rootDir;
+    system.rootDirIsText = c.rootDirIsText;
+    TInstallDirs dirs;
+
+    EXPECT_EQ(DiscoverInstallDirs(system, dirs, ShiftJisLead), c.message);
+
+    if (std::string(c.message) != kNoSystemDir) {
+      EXPECT_EQ(dirs.SystemDir, c.systemDir);
+    }
+    if (std::string(c.message).empty()) {
+      EXPECT_EQ(dirs.RootDir, c.rootDirResult);
+    }
+    ASSERT_FALSE(system.bufferSizesAsked.empty());
+    EXPECT_EQ(system.bufferSizesAsked.front(), 260u);
+    if (c.registryRead) {
+      EXPECT_EQ(system.keysOpened, std::vector<std::string>{kKeyPath});
+    } else {
+      EXPECT_TRUE(system.keysOpened.empty());
+    }
+    EXPECT_EQ(system.keysOpen, 0) << "the registry key was not closed";
+  }
+}
+
+TEST(DiscoveryTest, LongSystemDirectoryIsAskedAgainWithTheSizeItNeeds) {
+  FakeSystemInfo system;
+  const std::string longDir = "C:\\" + std::string(300, 'w');
+  system.systemDirs = {longDir};
+  system.rootDir = "C:\\RAD";
+  TInstallDirs dirs;
+
+  EXPECT_EQ(DiscoverInstallDirs(system, dirs), "");
+  EXPECT_EQ(system.bufferSizesAsked, (std::vector<unsigned>{260u, static_cast<unsigned>(longDir.size() + 1)}));
+  EXPECT_EQ(dirs.SystemDir, longDir);
+}
+
+}  // namespace
+}  // namespace quillmend

@@ -1,0 +1,131 @@
+// The window's creation handler on the headless widget side: either the
+// start-up probe runs with the discovered folders, or the fatal message ends
+// the application before its window is shown.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/main_frm.h"
+#include "fixes/install_dirs.h"
+#include "platform/exception.h"
+#include "widgets/application.h"
+#include "widgets/headless/headless.h"
+
+namespace quillmend {
+namespace {
+
+class FakeSystemInfo final : public SystemInfo {
+ public:
+  std::string systemDir = "C:\\WINDOWS\\system32";
+  bool keyExists = true;
+
+  unsigned GetSystemDirectoryA(char* buffer, unsigned size) override {
+    const auto length = static_cast<unsigned>(systemDir.size());
+    if (length + 1 > size) return length + 1;
+    std::memcpy(buffer, systemDir.c_str(), length + 1);
+    return length;
+  }
+  std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string&) override {
+    if (!keyExists) return nullptr;
+    return std::make_unique<Key>();
+  }
+
+ private:
+  struct Key final : RegistryKey {
+    bool ValueExists(const std::string& name) override { return name == "RootDir"; }
+    std::string ReadString(const std::string&) override { return "C:\\RAD\\"; }
+  };
+};
+
+// Files that exist by name; nothing is ever opened or changed.
+class FakeFileSystem final : public FileSystem {
+ public:
+  std::set<std::string> files;
+  std::vector<std::string> asked;
+
+  bool Exists(const std::string& name) override {
+    asked.push_back(name);
+    return files.count(name) != 0;
+  }
+  std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override { throw Exception("unexpected read of " + name); }
+  std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override {
+    throw Exception("unexpected write of " + name);
+  }
+  bool Rename(const std::string&, const std::string&) override { return false; }
+  bool Delete(const std::string&) override { return false; }
+  bool Copy(const std::string&, const std::string&) override { return false; }
+};
+
+class FormCreateTest : public ::testing::Test {
+ protected:
+  // FormCreate writes the process-wide application object and folders.
+  void SetUp() override { ResetProcessState(); }
+  void TearDown() override { ResetProcessState(); }
+  static void ResetProcessState() {
+    widgets::Application() = widgets::TApplication();
+    InstallDirs() = TInstallDirs();
+    widgets::headless::ShownMessages().clear();
+  }
+
+  FakeSystemInfo system_;
+  FakeFileSystem files_;
+};
+
+TEST_F(FormCreateTest, FatalStartupErrorEndsTheApplicationWithoutTheProbe) {
+  struct Case {
+    const char* name;
+    std::string systemDir;
+    bool keyExists;
+    const char* message;
+  } const cases[] = {
+      {"no system directory", "", true, "Cannot obtain System directory"},
+      {"no root directory", "C:\\WINDOWS\\system32", false, "Cannot obtain Delphi root directory. Is Delphi 2007 installed?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetProcessState();
+    system_.systemDir = c.systemDir;
+    system_.keyExists = c.keyExists;
+    files_.files = {"C:\\RAD\\source\\Win32\\rtl\\sys\\System.pas"};
+    files_.asked.clear();
+    TFormMain designed(files_, system_);
+    TFormMain form(files_, system_);
+
+    form.FormCreate(&form);
+
+    EXPECT_EQ(widgets::headless::ShownMessages(), std::vector<std::string>{c.message});
+    EXPECT_FALSE(widgets::Application().ShowMainForm);
+    EXPECT_TRUE(widgets::Application().Terminated());
+    EXPECT_TRUE(files_.asked.empty()) << "the probe ran";
+    EXPECT_EQ(form.chkSystemPasPatch.Checked(), designed.chkSystemPasPatch.Checked());
+    EXPECT_EQ(form.chkSystemPasPatch.Enabled(), designed.chkSystemPasPatch.Enabled());
+    EXPECT_EQ(form.lblSystemPasPatchStatus.Visible(), designed.lblSystemPasPatchStatus.Visible());
+    EXPECT_EQ(form.lblSystemPasPatchStatus.Caption(), designed.lblSystemPasPatchStatus.Caption());
+  }
+}
+
+TEST_F(FormCreateTest, FoundInstallationEndsWithTheProbe) {
+  files_.files = {"C:\\RAD\\source\\Win32\\rtl\\sys\\System.pas"};
+  TFormMain form(files_, system_);
+
+  form.FormCreate(&form);
+
+  EXPECT_EQ(InstallDirs().SystemDir, "C:\\WINDOWS\\system32");
+  EXPECT_EQ(InstallDirs().RootDir, "C:\\RAD");
+  EXPECT_TRUE(widgets::headless::ShownMessages().empty());
+  EXPECT_TRUE(widgets::Application().ShowMainForm);
+  EXPECT_FALSE(widgets::Application().Terminated());
+  // The probe found the source without a backup, under the discovered root.
+  EXPECT_FALSE(form.chkSystemPasPatch.Checked());
+  EXPECT_FALSE(form.chkSystemPasPatch.Enabled());
+  EXPECT_TRUE(form.lblSystemPasPatchStatus.Visible());
+  EXPECT_EQ(form.lblSystemPasPatchStatus.Caption(), "System.pas exists");
+}
+
+}  // namespace
+}  // namespace quillmend

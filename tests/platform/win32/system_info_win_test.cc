@@ -1,0 +1,87 @@
+// The Win32 system answers: the system directory, and registry values read
+// back from a key of this test's own in the 32-bit view of HKEY_LOCAL_MACHINE.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/exception.h"
+#include "platform/system_info.h"
+#include "platform/win32/windows_api.h"
+
+namespace quillmend {
+namespace {
+
+class SystemInfoWinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    keyPath_ = "Software\\QuillmendTests\\SystemInfo-" + std::to_string(GetCurrentProcessId());
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                              nullptr, &key_, nullptr),
+              ERROR_SUCCESS);
+  }
+  void TearDown() override {
+    RegCloseKey(key_);
+    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, keyPath_.c_str(), KEY_WOW64_32KEY, 0);
+    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "Software\\QuillmendTests", KEY_WOW64_32KEY, 0);  // fails while others use it
+  }
+  void SetValue(const char* name, DWORD type, const std::string& bytes) {
+    ASSERT_EQ(RegSetValueExA(key_, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                             static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+  }
+
+  std::string keyPath_;
+  HKEY key_ = nullptr;
+};
+
+TEST_F(SystemInfoWinTest, ReadsTextValuesAsStoredAndRefusesOtherTypes) {
+  struct Case {
+    const char* name;
+    DWORD type;
+    std::string stored;  // the raw bytes, null included only where given
+    const char* text;    // null: the read throws
+  } const cases[] = {
+      {"terminated", REG_SZ, std::string("C:\\RAD\\\0", 8), "C:\\RAD\\"},
+      {"unterminated", REG_SZ, "C:\\RAD", "C:\\RAD"},
+      {"expandable, not expanded", REG_EXPAND_SZ, std::string("%SystemRoot%\\x\0", 15), "%SystemRoot%\\x"},
+      {"ends at the first null", REG_SZ, std::string("C:\\A\0junk\0", 10), "C:\\A"},
+      {"empty", REG_SZ, "", ""},
+      {"number", REG_DWORD, std::string("\x01\0\0\0", 4), nullptr},
+      {"bytes", REG_BINARY, "C:\\RAD", nullptr},
+      {"list", REG_MULTI_SZ, std::string("C:\\RAD\0\0", 8), nullptr},
+  };
+  for (const Case& c : cases) SetValue(c.name, c.type, c.stored);
+
+  const std::unique_ptr<SystemInfo::RegistryKey> key = NativeSystemInfo().OpenLocalMachineKeyReadOnly(keyPath_);
+  ASSERT_NE(key, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(key->ValueExists(c.name));
+    if (c.text) {
+      EXPECT_EQ(key->ReadString(c.name), c.text);
+    } else {
+      EXPECT_THROW(key->ReadString(c.name), Exception);
+    }
+  }
+  EXPECT_FALSE(key->ValueExists("RootDir"));
+  EXPECT_THROW(key->ReadString("RootDir"), Exception);
+}
+
+TEST_F(SystemInfoWinTest, MissingKeyIsNotOpened) {
+  EXPECT_EQ(NativeSystemInfo().OpenLocalMachineKeyReadOnly(keyPath_ + "\\missing"), nullptr);
+}
+
+TEST(SystemInfoWin, SystemDirectoryLengthOrNeededSize) {
+  char buffer[260];
+  const unsigned length = NativeSystemInfo().GetSystemDirectoryA(buffer, sizeof buffer);
+  ASSERT_GT(length, 0u);
+  ASSERT_LT(length, sizeof buffer);
+  EXPECT_EQ(std::string(buffer).size(), length);
+  char tooSmall[4];
+  EXPECT_EQ(NativeSystemInfo().GetSystemDirectoryA(tooSmall, sizeof tooSmall), length + 1);
+}
+
+}  // namespace
+}  // namespace quillmend

@@ -1,0 +1,77 @@
+#pragma once
+// Peers that are windows of the tool's own classes and hold other controls:
+// panels, and the form as the top-level window.
+
+#include <memory>
+#include <vector>
+
+#include "widgets/win32/control_window.h"
+#include "widgets/win32/window_class.h"
+
+namespace quillmend::widgets::win32 {
+
+class ButtonWindow;
+
+// Paints its background and answers its children's notifications and colour
+// requests.
+class ContainerWindow : public ControlWindow, public MessageTarget {
+ public:
+  using ControlWindow::ControlWindow;
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  virtual TColor Background() const = 0;
+  void* CreateParam() override { return static_cast<MessageTarget*>(this); }
+};
+
+class PanelWindow : public ContainerWindow {
+ public:
+  explicit PanelWindow(TPanel& panel) : ContainerWindow(panel), panel_(panel) {}
+
+ protected:
+  TColor Background() const override { return panel_.Color(); }
+  const char* ClassName() const override;
+  DWORD Style() const override { return WS_CLIPCHILDREN | WS_CLIPSIBLINGS; }
+  // The dialog manager's Tab and access keys reach into the panel.
+  DWORD ExStyle() const override { return WS_EX_CONTROLPARENT; }
+
+ private:
+  TPanel& panel_;
+};
+
+// The form's window and the peers of all the controls on it.
+class FormWindow : public ContainerWindow {
+ public:
+  explicit FormWindow(TForm& form) : ContainerWindow(form), form_(form) {}
+  ~FormWindow() override;
+
+  // Creates the hidden top-level window and, below it, a window for every control.
+  void Build();
+  void Show();
+  TForm& Form() const { return form_; }
+
+  void Changed(TControl& control, TChange what) override;
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  TColor Background() const override { return form_.Color(); }
+  const char* ClassName() const override;
+  DWORD Style() const override { return WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN; }
+  DWORD ExStyle() const override { return WS_EX_APPWINDOW; }
+  HWND MakeWindow(HWND parent, int id) override;
+
+ private:
+  void BuildChildren(TControl& parent, HWND parentHandle);
+  void OnEnter();
+  void OnEscape();
+  ButtonWindow* FindButton(bool (TButton::*role)() const) const;
+  HWND FirstTabStop() const;
+
+  TForm& form_;
+  std::vector<std::unique_ptr<ControlWindow>> controls_;
+  std::vector<ButtonWindow*> buttons_;
+  HWND focus_ = nullptr;  // kept while the window is inactive
+  int nextId_ = 100;
+};
+
+}  // namespace quillmend::widgets::win32
