@@ -7,6 +7,11 @@ quillmend_wine_prefix() {  # quillmend_wine_prefix DIR: makes DIR a Wine prefix 
     mkdir -p "$WINEPREFIX"
     wineboot --init >/dev/null 2>&1 </dev/null
   fi
+  # The window's font, and the caption buttons of Wine's own title bar.
+  local font
+  for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
+    [ -f "$WINEPREFIX/drive_c/windows/Fonts/$font" ] || cp "/usr/share/wine/fonts/$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+  done
   # Wine's services must be running before a test starts, or they inherit the
   # test's pipes and the test runner waits for them.
   wineserver -w
