@@ -5,11 +5,14 @@
 #include <exception>
 
 #include "app/main_frm.h"
+#include "app/main_frm_control_ids.h"
 #include "widgets/application.h"
+#include "widgets/win32/control_ids.h"
 
 int main() {
   using quillmend::widgets::Application;
   try {
+    quillmend::widgets::win32::SetControlIds(quillmend::MainFormControlIds());
     Application().Initialize();
     Application().MainFormOnTaskBar = true;
     Application().Title = "Quillmend";

@@ -18,7 +18,9 @@ constexpr ComponentLayout Bevel(const char* name, const char* parent, int left, 
   return Component(name, TKind::Bevel, parent, left, top, width, height);
 }
 constexpr ComponentLayout AutoLabel(const char* name, const char* parent, int left, int top) {
-  return Component(name, TKind::Label, parent, left, top, kAuto, kAuto);
+  ComponentLayout c = Component(name, TKind::Label, parent, left, top, kAuto, kAuto);
+  c.autoSize = true;
+  return c;
 }
 constexpr ComponentLayout FixedLabel(const char* name, const char* parent, int left, int top, int width, int height) {
   return Component(name, TKind::Label, parent, left, top, width, height).WordWrap();

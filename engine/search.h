@@ -14,4 +14,14 @@ namespace quillmend {
 // Never reads outside `content`.
 std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from = 0);
 
+// Which of two keys comes first in table order, and where: the first
+// occurrence of `first` if it occurs at all, else the first occurrence of
+// `second`. One scan looks for both, so content with only the second key is
+// not scanned twice.
+struct TKeyMatch {
+  int key;             // 0 for `first`, 1 for `second`, -1 when neither occurs
+  std::size_t offset;  // std::string_view::npos when neither occurs
+};
+TKeyMatch FindFirstKey(std::string_view content, std::string_view first, std::string_view second);
+
 }  // namespace quillmend

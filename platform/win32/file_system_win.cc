@@ -126,9 +126,10 @@ class WinFileSystem : public FileSystem {
     return std::make_unique<WinWriteStream>(name, std::move(file));
   }
 
-  // MoveFileA without flags never replaces an existing file.
+  // Without MOVEFILE_REPLACE_EXISTING an existing `to` makes it fail, and
+  // without MOVEFILE_COPY_ALLOWED it is a rename, never a copy and delete.
   bool Rename(const std::string& from, const std::string& to) override {
-    return ::MoveFileA(from.c_str(), to.c_str()) != FALSE;
+    return ::MoveFileExA(from.c_str(), to.c_str(), 0) != FALSE;
   }
 
   bool Delete(const std::string& name) override { return ::DeleteFileA(name.c_str()) != FALSE; }
@@ -141,6 +142,12 @@ class WinFileSystem : public FileSystem {
       if (!source || !SizeOf(source.Get(), &sourceSize)) return false;
     }
     if (!::CopyFileA(from.c_str(), to.c_str(), FALSE)) return false;
+    // CopyFileA carries a read-only attribute over; such a copy could not be
+    // flushed, nor later be deleted or replaced by the next copy.
+    const DWORD attributes = ::GetFileAttributesA(to.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      ::SetFileAttributesA(to.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    }
     // The copy counts only once it is on the disk, whole.
     bool whole = false;
     {

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # A Wine prefix of the project's own and a quiet Wine; sourced by the scripts.
 
-quillmend_wine_prefix() {  # quillmend_wine_prefix DIR: makes DIR a Wine prefix once
+quillmend_use_wine_prefix() {  # quillmend_use_wine_prefix DIR: Wine runs in DIR, quietly; DIR is left as it is
   export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+quillmend_wine_prefix() {  # quillmend_wine_prefix DIR: makes DIR a Wine prefix once
+  quillmend_use_wine_prefix "$1"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot --init >/dev/null 2>&1 </dev/null
@@ -20,7 +24,7 @@ quillmend_wine_prefix() {  # quillmend_wine_prefix DIR: makes DIR a Wine prefix 
 }
 
 quillmend_start_xvfb() {  # sets DISPLAY to a private Xvfb unless one is given
-  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
+  if quillmend_display_usable; then return 0; fi
   local n
   for n in $(seq 90 120); do
     [ -e "/tmp/.X$n-lock" ] && continue
@@ -33,6 +37,25 @@ quillmend_start_xvfb() {  # sets DISPLAY to a private Xvfb unless one is given
     fi
   done
   echo "cannot start Xvfb" >&2
+  return 1
+}
+
+quillmend_display_usable() {  # true when DISPLAY names an X server that answers
+  [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
+}
+
+quillmend_wait_for_x_window() {  # quillmend_wait_for_x_window NAME [SECONDS]: prints the X window id once it is mapped
+  local name="$1" tries=$(( ${2:-30} * 10 )) info
+  while [ "$tries" -gt 0 ]; do
+    info=$(xwininfo -name "$name" 2>/dev/null || true)
+    if grep -q 'Map State: IsViewable' <<<"$info"; then
+      awk '/Window id:/ {print $4; exit}' <<<"$info"
+      return 0
+    fi
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  echo "no window \"$name\" appeared" >&2
   return 1
 }
 

@@ -1,4 +1,263 @@
+// Quillmend.exe's resources as Windows reads them: the version information,
+// the two manifests (of the real manifest type) and the program icon.
+
 #include <gtest/gtest.h>
 
-// Placeholder until the resource checks land.
-TEST(ResourcesTest, Placeholder) { SUCCEED(); }
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/win32/windows_api.h"
+
+namespace {
+
+// The folder of this test executable, with its trailing backslash.
+std::string OwnFolder() {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, length);
+  return folder.substr(0, folder.find_last_of("\\/") + 1);
+}
+
+std::string QuillmendExe() { return OwnFolder() + QUILLMEND_EXE_FROM_TESTS; }
+
+class LoadedAsData {
+ public:
+  explicit LoadedAsData(const std::string& path)
+      : module_(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
+  ~LoadedAsData() {
+    if (module_) FreeLibrary(module_);
+  }
+  LoadedAsData(const LoadedAsData&) = delete;
+  LoadedAsData& operator=(const LoadedAsData&) = delete;
+  HMODULE Get() const { return module_; }
+
+ private:
+  HMODULE module_;
+};
+
+// The raw bytes of one resource; empty when it is missing.
+std::string ResourceBytes(HMODULE module, const char* name, const char* type) {
+  HRSRC found = FindResourceA(module, name, type);
+  if (!found) return {};
+  HGLOBAL loaded = LoadResource(module, found);
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  if (!data) return {};
+  return std::string(static_cast<const char*>(data), SizeofResource(module, found));
+}
+
+class ResourcesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(module_.Get(), nullptr) << "cannot load " << QuillmendExe() << " as data";
+  }
+  LoadedAsData module_{QuillmendExe()};
+};
+
+// The file's version block, read through the version API.
+class VersionInfo {
+ public:
+  explicit VersionInfo(const std::string& path) {
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+    if (size == 0) return;
+    data_.resize(size);
+    if (!GetFileVersionInfoA(path.c_str(), 0, size, data_.data())) data_.clear();
+  }
+  bool Loaded() const { return !data_.empty(); }
+
+  // The value at a sub-block path, or null when there is none.
+  const void* Query(const std::string& block, UINT* length) const {
+    void* value = nullptr;
+    *length = 0;
+    auto* data = const_cast<char*>(data_.data());
+    if (!VerQueryValueA(data, block.c_str(), &value, length)) return nullptr;
+    return value;
+  }
+
+ private:
+  std::vector<char> data_;
+};
+
+TEST(VersionResourceTest, FixedPartTranslationAndStrings) {
+  const VersionInfo info(QuillmendExe());
+  ASSERT_TRUE(info.Loaded()) << "no version information in " << QuillmendExe();
+
+  UINT length = 0;
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(info.Query("\\", &length));
+  ASSERT_NE(fixed, nullptr);
+  ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+  struct Field {
+    const char* name;
+    DWORD actual, expected;
+  } const fields[] = {
+      {"file version, high", fixed->dwFileVersionMS, 0x00010000u},  // 1.0
+      {"file version, low", fixed->dwFileVersionLS, 0x00010000u},   // 1.0
+      {"product version, high", fixed->dwProductVersionMS, 0x00010000u},
+      {"product version, low", fixed->dwProductVersionLS, 0x00010000u},
+      {"flags mask", fixed->dwFileFlagsMask, 0x3Fu},
+      {"flags", fixed->dwFileFlags, 0u},
+      {"operating system", fixed->dwFileOS, 4u},  // 32-bit Windows
+      {"file type", fixed->dwFileType, 1u},       // application
+      {"file subtype", fixed->dwFileSubtype, 0u},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(f.actual, f.expected);
+  }
+
+  const auto* translation = static_cast<const WORD*>(info.Query("\\VarFileInfo\\Translation", &length));
+  ASSERT_NE(translation, nullptr);
+  ASSERT_EQ(length, 2 * sizeof(WORD)) << "exactly one language and code page";
+  EXPECT_EQ(translation[0], 0x0409);
+  EXPECT_EQ(translation[1], 1252);
+
+  struct Entry {
+    const char* name;
+    const char* value;
+  } const entries[] = {
+      {"CompanyName", ""},
+      {"FileDescription", "Binary Patcher for RAD Studio 2007"},
+      {"FileVersion", "1.0.1.0"},
+      {"InternalName", "Quillmend"},
+      {"OriginalFilename", "Quillmend.exe"},
+      {"ProductName", "Quillmend"},
+      {"ProductVersion", "1.0"},
+      {"Comments", ""},
+  };
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    const auto* text =
+        static_cast<const char*>(info.Query(std::string("\\StringFileInfo\\040904E4\\") + e.name, &length));
+    if (*e.value == '\0' && !text) continue;  // an empty entry may be stored without a value
+    ASSERT_NE(text, nullptr) << "missing from the string table 040904E4";
+    EXPECT_EQ(std::string(text, strnlen(text, length)), e.value);
+  }
+}
+
+// The elements of a manifest in document order: name and attributes.
+struct Element {
+  std::string name;
+  std::map<std::string, std::string> attributes;
+};
+
+std::vector<Element> Elements(const std::string& xml) {
+  static const std::regex tag(R"(<([A-Za-z][\w:.-]*)((?:\s+[\w:.-]+\s*=\s*"[^"]*")*)\s*/?>)");
+  static const std::regex attribute(R"(([\w:.-]+)\s*=\s*"([^"]*)\")");
+  std::vector<Element> elements;
+  for (std::sregex_iterator t(xml.begin(), xml.end(), tag), end; t != end; ++t) {
+    Element element{(*t)[1].str(), {}};
+    const std::string attributes = (*t)[2].str();
+    for (std::sregex_iterator a(attributes.begin(), attributes.end(), attribute); a != end; ++a) {
+      element.attributes[(*a)[1].str()] = (*a)[2].str();
+    }
+    elements.push_back(std::move(element));
+  }
+  return elements;
+}
+
+using Attributes = std::map<std::string, std::string>;
+
+TEST_F(ResourcesTest, ManifestsOfTheManifestType) {
+  const Attributes commonControls = {
+      {"type", "win32"},          {"name", "Microsoft.Windows.Common-Controls"},
+      {"version", "6.0.0.0"},     {"publicKeyToken", "6595b64144ccf1df"},
+      {"language", "*"},
+  };
+  struct Case {
+    const char* name;
+    int id;
+    bool ownIdentity;
+    const char* dependencyArchitecture;
+    const char* executionLevel;
+  } const cases[] = {
+      {"process manifest", 1, true, "*", "asInvoker"},
+      {"second manifest", 20, false, "X86", "requireAdministrator"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Found only when the resource has the real manifest type (24), not a
+    // custom type spelled "RT_MANIFEST".
+    const std::string text = ResourceBytes(module_.Get(), MAKEINTRESOURCEA(c.id), MAKEINTRESOURCEA(24));
+    ASSERT_FALSE(text.empty()) << "no manifest resource " << c.id;
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+
+    const std::vector<Element> elements = Elements(text);
+    ASSERT_FALSE(elements.empty());
+    std::vector<Attributes> identities, dependencies, levels;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      const Element& e = elements[i];
+      if (e.name == "assemblyIdentity") {
+        const bool inDependency = i > 0 && elements[i - 1].name == "dependentAssembly";
+        (inDependency ? dependencies : identities).push_back(e.attributes);
+      }
+      if (e.name == "requestedExecutionLevel") levels.push_back(e.attributes);
+    }
+    const Element& root = elements.front();
+    EXPECT_EQ(root.name, "assembly");
+    EXPECT_EQ(root.attributes, (Attributes{{"xmlns", "urn:schemas-microsoft-com:asm.v1"}, {"manifestVersion", "1.0"}}));
+
+    if (c.ownIdentity) {
+      ASSERT_EQ(identities.size(), 1u);
+      EXPECT_EQ(identities[0]["type"], "win32");
+      EXPECT_EQ(identities[0]["processorArchitecture"], "*");
+      EXPECT_FALSE(identities[0]["name"].empty());
+      EXPECT_FALSE(identities[0]["version"].empty());
+    } else {
+      EXPECT_TRUE(identities.empty());
+    }
+    Attributes dependency = commonControls;
+    dependency["processorArchitecture"] = c.dependencyArchitecture;
+    ASSERT_EQ(dependencies.size(), 1u);
+    EXPECT_EQ(dependencies[0], dependency);
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0], (Attributes{{"level", c.executionLevel}, {"uiAccess", "false"}}));
+  }
+}
+
+#pragma pack(push, 2)
+struct GroupIconEntry {
+  BYTE width, height, colorCount, reserved;
+  WORD planes, bitCount;
+  DWORD bytesInResource;
+  WORD id;
+};
+struct GroupIconHeader {
+  WORD reserved, type, count;
+};
+#pragma pack(pop)
+
+TEST_F(ResourcesTest, MainIconIsOne32By32ImageAt32BitsPerPixel) {
+  const std::string group = ResourceBytes(module_.Get(), "MAINICON", MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+  ASSERT_GE(group.size(), sizeof(GroupIconHeader));
+  GroupIconHeader header;
+  std::memcpy(&header, group.data(), sizeof header);
+  EXPECT_EQ(header.type, 1) << "an icon, not a cursor";
+  ASSERT_EQ(header.count, 1);
+  ASSERT_EQ(group.size(), sizeof header + sizeof(GroupIconEntry));
+  GroupIconEntry entry;
+  std::memcpy(&entry, group.data() + sizeof header, sizeof entry);
+  EXPECT_EQ(entry.width, 32);
+  EXPECT_EQ(entry.height, 32);
+  EXPECT_EQ(entry.bitCount, 32);
+
+  // The image itself: a DIB of 32 x 32 (XOR and AND masks stacked: 64 high).
+  const std::string image = ResourceBytes(module_.Get(), MAKEINTRESOURCEA(entry.id), MAKEINTRESOURCEA(3));  // RT_ICON
+  ASSERT_GE(image.size(), sizeof(BITMAPINFOHEADER));
+  BITMAPINFOHEADER bitmap;
+  std::memcpy(&bitmap, image.data(), sizeof bitmap);
+  EXPECT_EQ(bitmap.biWidth, 32);
+  EXPECT_EQ(bitmap.biHeight, 64);
+  EXPECT_EQ(bitmap.biBitCount, 32);
+  EXPECT_EQ(image.size(), entry.bytesInResource);
+
+  HICON icon = static_cast<HICON>(LoadImageA(module_.Get(), "MAINICON", IMAGE_ICON, 32, 32, 0));
+  ASSERT_NE(icon, nullptr) << "the group icon does not load as an icon";
+  DestroyIcon(icon);
+}
+
+}  // namespace

@@ -9,10 +9,7 @@
 #include "widgets/application.h"
 #include "widgets/backend.h"
 #include "widgets/win32/container_windows.h"
-#include "widgets/win32/gdi_text_measurer.h"
 #include "widgets/win32/guarded_call.h"
-
-#include <commctrl.h>
 
 namespace quillmend::widgets {
 namespace {
@@ -20,25 +17,6 @@ namespace {
 std::vector<std::unique_ptr<win32::FormWindow>>& FormWindows() {
   static std::vector<std::unique_ptr<win32::FormWindow>> windows;
   return windows;
-}
-
-// Visual styles (the process manifest asks for common controls 6) and GDI
-// text measurement, before the first window exists.
-void InitializeOnce() {
-  static const bool initialized = [] {
-    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
-    static win32::GdiTextMeasurer measurer;
-    SetTextMeasurer(&measurer);
-    return true;
-  }();
-  (void)initialized;
-}
-
-// The form's constructor sized its labels before GDI could measure them.
-void RefitAutoSizedLabels(TControl& control) {
-  if (auto* label = dynamic_cast<TLabel*>(&control); label && label->AutoSize()) label->SetAutoSize(true);
-  for (TControl* child : control.Controls()) RefitAutoSizedLabels(*child);
 }
 
 void DestroyFormWindow(const TForm& form) {
@@ -53,8 +31,6 @@ void DestroyFormWindow(const TForm& form) {
 namespace backend {
 
 void CreateWindows(TForm& form) {
-  InitializeOnce();
-  RefitAutoSizedLabels(form);
   auto window = std::make_unique<win32::FormWindow>(form);
   window->Build();
   FormWindows().push_back(std::move(window));
@@ -80,6 +56,7 @@ void Run(TApplication& application, TForm& mainForm) {
     }
     if (quit || application.Terminated()) break;
     // The queue has run empty: the application is idle.
+    window->FollowFocus();
     win32::GuardedCall([&] { mainForm.UpdateActions(); });
     if (application.Terminated()) break;
     WaitMessage();

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "widgets/win32/control_ids.h"
 #include "widgets/win32/gdi_resources.h"
+#include "widgets/win32/gdi_text_measurer.h"
 #include "widgets/win32/standard_controls.h"
+
+#include <commctrl.h>
 
 namespace quillmend::widgets::win32 {
 namespace {
@@ -26,9 +30,31 @@ std::vector<TControl*> InTabOrder(const std::vector<TControl*>& controls) {
   return ordered;
 }
 
-HICON MainIcon() {
-  HICON icon = LoadIconA(GetModuleHandleA(nullptr), "MAINICON");
+// The program's icon at the size the system asks for; shared, never destroyed.
+HICON MainIcon(int sizeMetric) {
+  const int size = GetSystemMetrics(sizeMetric);
+  auto* icon =
+      static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, LR_SHARED));
   return icon ? icon : LoadIconA(nullptr, IDI_APPLICATION);
+}
+
+// Visual styles (the process manifest asks for common controls 6) and GDI
+// text measurement, before the first window exists.
+void InitializeOnce() {
+  static const bool initialized = [] {
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    static GdiTextMeasurer measurer;
+    SetTextMeasurer(&measurer);
+    return true;
+  }();
+  (void)initialized;
+}
+
+// The form's constructor sized its labels before GDI could measure them.
+void RefitAutoSizedLabels(TControl& control) {
+  if (auto* label = dynamic_cast<TLabel*>(&control); label && label->AutoSize()) label->SetAutoSize(true);
+  for (TControl* child : control.Controls()) RefitAutoSizedLabels(*child);
 }
 
 }  // namespace
@@ -47,6 +73,14 @@ LRESULT ContainerWindow::HandleMessage(HWND window, UINT message, WPARAM wParam,
         return reinterpret_cast<LRESULT>(child->PrepareColors(reinterpret_cast<HDC>(wParam), Background()));
       }
       break;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (ControlWindow* child = FromHandle(item->hwndItem)) {
+        child->DrawItem(*item, Background());
+        return TRUE;
+      }
+      break;
+    }
     case WM_COMMAND:
       if (ControlWindow* child = FromHandle(reinterpret_cast<HWND>(lParam))) {
         child->Notified(HIWORD(wParam));
@@ -61,6 +95,8 @@ LRESULT ContainerWindow::HandleMessage(HWND window, UINT message, WPARAM wParam,
 
 const char* PanelWindow::ClassName() const { return EnsureWindowClass("QuillmendPanel", nullptr, nullptr); }
 
+FormWindow::FormWindow(TForm& form) : ContainerWindow(form), form_(form), nextUnlistedId_(kFirstUnlistedControlId) {}
+
 FormWindow::~FormWindow() {
   controls_.clear();
   if (HWND window = Handle(); window && IsWindow(window)) {
@@ -69,7 +105,9 @@ FormWindow::~FormWindow() {
   }
 }
 
-const char* FormWindow::ClassName() const { return EnsureWindowClass("QuillmendForm", nullptr, MainIcon()); }
+const char* FormWindow::ClassName() const {
+  return EnsureWindowClass("QuillmendForm", nullptr, MainIcon(SM_CXICON));
+}
 
 HWND FormWindow::MakeWindow(HWND, int) {
   const int clientWidth = form_.ClientWidth() > 0 ? form_.ClientWidth() : form_.Bounds().Width;
@@ -82,13 +120,15 @@ HWND FormWindow::MakeWindow(HWND, int) {
   const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   HWND window = CreateBoundWindow(*this, ExStyle(), ClassName(), form_.Caption().c_str(), Style(), left, top, width,
                                   height, nullptr, nullptr);
-  const HICON icon = MainIcon();
-  SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-  SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  if (!window) return nullptr;
+  SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(MainIcon(SM_CXICON)));
+  SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(MainIcon(SM_CXSMICON)));
   return window;
 }
 
 void FormWindow::Build() {
+  InitializeOnce();
+  RefitAutoSizedLabels(form_);
   Create(nullptr, 0);
   BuildChildren(form_, Handle());
 }
@@ -97,7 +137,8 @@ void FormWindow::BuildChildren(TControl& parent, HWND parentHandle) {
   for (TControl* child : InTabOrder(parent.Controls())) {
     std::unique_ptr<ControlWindow> window = MakeControlWindow(*child);
     if (!window) continue;
-    window->Create(parentHandle, nextId_++);
+    const int listed = ListedControlId(*child);
+    window->Create(parentHandle, listed ? listed : nextUnlistedId_++);
     if (auto* button = dynamic_cast<ButtonWindow*>(window.get())) buttons_.push_back(button);
     const HWND handle = window->Handle();
     controls_.push_back(std::move(window));
@@ -111,6 +152,7 @@ void FormWindow::Show() {
   SetForegroundWindow(Handle());
   if (!focus_) focus_ = FirstTabStop();
   if (focus_) SetFocus(focus_);
+  FollowFocus();
 }
 
 HWND FormWindow::FirstTabStop() const { return GetNextDlgTabItem(Handle(), nullptr, FALSE); }
@@ -118,9 +160,9 @@ HWND FormWindow::FirstTabStop() const { return GetNextDlgTabItem(Handle(), nullp
 void FormWindow::Changed(TControl& control, TChange what) {
   switch (what) {
     case TChange::CloseRequest:
-      // The main form closing ends the application's message loop.
-      ShowWindow(Handle(), SW_HIDE);
-      PostQuitMessage(0);
+      // The same way as the close button and Alt+F4; the main form's window
+      // going ends the message loop.
+      if (Handle()) PostMessageA(Handle(), WM_CLOSE, 0, 0);
       break;
     case TChange::Caption:
     case TChange::Enabled:
@@ -138,24 +180,55 @@ ButtonWindow* FormWindow::FindButton(bool (TButton::*role)() const) const {
   return nullptr;
 }
 
-// Enter: the focused button if a button has the focus, else the default button.
-void FormWindow::OnEnter() {
-  ControlWindow* focused = FromHandle(GetFocus());
+ButtonWindow* FormWindow::ActiveButton() const {
+  const HWND focused = GetFocus();
   for (ButtonWindow* button : buttons_) {
-    if (button == focused) return button->ClickIfUsable();
+    if (button->Handle() == focused) return button;
   }
-  if (ButtonWindow* button = FindButton(&TButton::Default)) button->ClickIfUsable();
+  return FindButton(&TButton::Default);
 }
 
-void FormWindow::OnEscape() {
-  if (ButtonWindow* button = FindButton(&TButton::Cancel)) button->ClickIfUsable();
+void FormWindow::FollowFocus() {
+  const ButtonWindow* active = ActiveButton();
+  for (ButtonWindow* button : buttons_) button->ShowAsDefault(button == active);
+}
+
+void FormWindow::OnDialogCommand(int id) {
+  ButtonWindow* target = nullptr;
+  if (id == IDOK) {
+    target = ActiveButton();
+  } else if (id == IDCANCEL) {
+    target = FindButton(&TButton::Cancel);
+  } else {
+    for (ButtonWindow* button : buttons_) {
+      if (GetDlgCtrlID(button->Handle()) == id) target = button;
+    }
+  }
+  if (target) target->ClickIfUsable();
+}
+
+// As a dialog's own procedure does: lParam set, wParam is the window to focus;
+// else the next (wParam 0) or previous tab stop.
+void FormWindow::MoveFocus(HWND window, WPARAM wParam, LPARAM lParam) {
+  const HWND target = lParam ? reinterpret_cast<HWND>(wParam)
+                             : GetNextDlgTabItem(window, GetFocus(), wParam ? TRUE : FALSE);
+  if (target && IsChild(window, target)) SetFocus(target);
+  FollowFocus();
 }
 
 LRESULT FormWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
-      form_.Close();
+      DestroyWindow(window);
       return 0;
+    case WM_DESTROY:
+      // Children are destroyed after this; their peers forget them first.
+      for (const auto& control : controls_) control->ReleaseWindow();
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      ReleaseWindow();
+      break;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focused = GetFocus();
@@ -167,16 +240,20 @@ LRESULT FormWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
         if (focus_) SetFocus(focus_);
       }
       return 0;
-    case WM_COMMAND:
-      if (lParam == 0 && LOWORD(wParam) == IDOK) {
-        OnEnter();
-        return 0;
-      }
-      if (lParam == 0 && LOWORD(wParam) == IDCANCEL) {
-        OnEscape();
-        return 0;
-      }
-      break;
+    case DM_GETDEFID:
+      if (ButtonWindow* button = ActiveButton()) return MAKELRESULT(GetDlgCtrlID(button->Handle()), DC_HASDEFID);
+      return 0;
+    case WM_NEXTDLGCTL:
+      MoveFocus(window, wParam, lParam);
+      return 0;
+    case WM_COMMAND: {
+      // The form's own children are panels; a command naming none of them
+      // comes from the dialog manager.
+      const HWND from = reinterpret_cast<HWND>(lParam);
+      if (from && GetParent(from) == window) break;
+      OnDialogCommand(LOWORD(wParam));
+      return 0;
+    }
     default:
       break;
   }

@@ -42,12 +42,15 @@ class PanelWindow : public ContainerWindow {
 // The form's window and the peers of all the controls on it.
 class FormWindow : public ContainerWindow {
  public:
-  explicit FormWindow(TForm& form) : ContainerWindow(form), form_(form) {}
+  explicit FormWindow(TForm& form);
   ~FormWindow() override;
 
   // Creates the hidden top-level window and, below it, a window for every control.
   void Build();
   void Show();
+  // Gives the default-button border to the focused button, or to the form's
+  // default button while no button has the focus.
+  void FollowFocus();
   TForm& Form() const { return form_; }
 
   void Changed(TControl& control, TChange what) override;
@@ -62,16 +65,19 @@ class FormWindow : public ContainerWindow {
 
  private:
   void BuildChildren(TControl& parent, HWND parentHandle);
-  void OnEnter();
-  void OnEscape();
+  // WM_COMMAND from the dialog manager: Enter, Escape, an access key.
+  void OnDialogCommand(int id);
+  void MoveFocus(HWND window, WPARAM wParam, LPARAM lParam);
   ButtonWindow* FindButton(bool (TButton::*role)() const) const;
+  // The button Enter presses: the focused one, else the default one.
+  ButtonWindow* ActiveButton() const;
   HWND FirstTabStop() const;
 
   TForm& form_;
   std::vector<std::unique_ptr<ControlWindow>> controls_;
   std::vector<ButtonWindow*> buttons_;
   HWND focus_ = nullptr;  // kept while the window is inactive
-  int nextId_ = 100;
+  int nextUnlistedId_;
 };
 
 }  // namespace quillmend::widgets::win32

@@ -1,5 +1,6 @@
 #include "widgets/win32/control_window.h"
 
+#include "platform/exception.h"
 #include "widgets/win32/gdi_resources.h"
 
 namespace quillmend::widgets::win32 {
@@ -16,6 +17,7 @@ ControlWindow::~ControlWindow() {
 
 void ControlWindow::Create(HWND parent, int id) {
   handle_ = MakeWindow(parent, id);
+  if (!handle_) throw Exception::CreateFmt("Cannot create the window of %s", {control_.Name()});
   SetPropA(handle_, kPeerProperty, this);
   SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control_.Font())), FALSE);
   AfterCreate();
@@ -33,11 +35,17 @@ HWND ControlWindow::MakeWindow(HWND parent, int id) {
                          GetModuleHandleA(nullptr), CreateParam());
 }
 
+void ControlWindow::ReleaseWindow() {
+  if (handle_) RemovePropA(handle_, kPeerProperty);
+  handle_ = nullptr;
+}
+
 ControlWindow* ControlWindow::FromHandle(HWND window) {
   return window ? static_cast<ControlWindow*>(GetPropA(window, kPeerProperty)) : nullptr;
 }
 
 void ControlWindow::Changed(TControl& control, TChange what) {
+  if (!handle_) return;
   switch (what) {
     case TChange::Caption:
       SetWindowTextA(handle_, control.Caption().c_str());

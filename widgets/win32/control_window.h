@@ -17,6 +17,8 @@ class ControlWindow : public ControlPeer {
   // Makes the window, a child of parent, from the control's current state.
   void Create(HWND parent, int id);
   HWND Handle() const { return handle_; }
+  // Called as the window is destroyed: unlinks it; later changes go nowhere.
+  void ReleaseWindow();
   TControl& Control() const { return control_; }
 
   void Changed(TControl& control, TChange what) override;
@@ -26,6 +28,8 @@ class ControlWindow : public ControlPeer {
   // Answers WM_CTLCOLORSTATIC / WM_CTLCOLORBTN for this control, drawn on a
   // parent whose background is parentColor.
   virtual HBRUSH PrepareColors(HDC dc, TColor parentColor);
+  // Paints an owner-drawn control (WM_DRAWITEM) on a parent of parentColor.
+  virtual void DrawItem(const DRAWITEMSTRUCT& /*item*/, TColor /*parentColor*/) {}
   // Whether the dialog manager moves the focus here with Tab.
   virtual bool TakesFocus() const { return false; }
 

@@ -11,10 +11,15 @@ namespace {
 
 constexpr TColor kSystemColorFlag = 0xFF000000;
 
+// Asked once: the screen DC is a shared one, so a caller that holds it while
+// making a font must not see it released underneath.
 int PixelsPerInch() {
-  ScreenDC screen;
-  const int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0;
-  return dpi > 0 ? dpi : 96;
+  static const int dpi = [] {
+    ScreenDC screen;
+    const int asked = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0;
+    return asked > 0 ? asked : 96;
+  }();
+  return dpi;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "widgets/win32/standard_controls.h"
 
+#include "widgets/win32/gdi_resources.h"
+
 namespace quillmend::widgets::win32 {
 
 DWORD LabelWindow::Style() const {
@@ -7,6 +9,17 @@ DWORD LabelWindow::Style() const {
   // wrap sizes itself to one line, so the style can be the same.
   if (label_.Alignment() == TAlignment::taRightJustify) return SS_RIGHT;
   return label_.WordWrap() || !label_.AutoSize() ? SS_LEFT : SS_LEFTNOWORDWRAP;
+}
+
+// A lowered bevel's line: shadow, then highlight below it.
+void BevelWindow::DrawItem(const DRAWITEMSTRUCT& item, TColor parentColor) {
+  const RECT& area = item.rcItem;
+  FillRect(item.hDC, &area, BrushFor(parentColor));
+  const LONG top = bevel_.Shape() == TBevelShape::bsTopLine ? area.top : area.bottom - 2;
+  const RECT shadow{area.left, top, area.right, top + 1};
+  const RECT highlight{area.left, top + 1, area.right, top + 2};
+  FillRect(item.hDC, &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
+  FillRect(item.hDC, &highlight, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
 }
 
 void CheckBoxWindow::AfterCreate() {
@@ -31,6 +44,12 @@ void ButtonWindow::Notified(WORD code) {
 
 void ButtonWindow::ClickIfUsable() {
   if (button_.Visible() && button_.Enabled() && IsWindowEnabled(Handle())) button_.Click();
+}
+
+void ButtonWindow::ShowAsDefault(bool isDefault) {
+  const bool shown = (GetWindowLongA(Handle(), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  if (isDefault == shown) return;
+  SendMessageA(Handle(), BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
 }
 
 }  // namespace quillmend::widgets::win32

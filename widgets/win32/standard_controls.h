@@ -18,13 +18,20 @@ class LabelWindow : public ControlWindow {
   TLabel& label_;
 };
 
+// Owner-drawn: SS_ETCHEDHORZ lets the system resize the control and choose
+// which edges to draw, where the bevel needs its etched line exactly along
+// the one edge of its shape.
 class BevelWindow : public ControlWindow {
  public:
-  explicit BevelWindow(TBevel& bevel) : ControlWindow(bevel) {}
+  explicit BevelWindow(TBevel& bevel) : ControlWindow(bevel), bevel_(bevel) {}
+  void DrawItem(const DRAWITEMSTRUCT& item, TColor parentColor) override;
 
  protected:
   const char* ClassName() const override { return "STATIC"; }
-  DWORD Style() const override { return SS_ETCHEDHORZ; }
+  DWORD Style() const override { return SS_OWNERDRAW; }
+
+ private:
+  TBevel& bevel_;
 };
 
 // The state lives in TCheckBox: a click asks it to toggle, which runs its
@@ -53,6 +60,8 @@ class ButtonWindow : public ControlWindow {
   TButton& Button() const { return button_; }
   // Clicks the button if a user could: visible and enabled.
   void ClickIfUsable();
+  // Whether it shows the thick default-button border.
+  void ShowAsDefault(bool isDefault);
 
  protected:
   const char* ClassName() const override { return "BUTTON"; }

@@ -16,15 +16,17 @@ namespace {
 class SystemInfoWinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    keyPath_ = "Software\\QuillmendTests\\SystemInfo-" + std::to_string(GetCurrentProcessId());
+    keyPath_ = "Software\\QuillmendTest\\SystemInfo-" + std::to_string(GetCurrentProcessId());
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
                               nullptr, &key_, nullptr),
               ERROR_SUCCESS);
   }
   void TearDown() override {
     RegCloseKey(key_);
-    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, keyPath_.c_str(), KEY_WOW64_32KEY, 0);
-    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "Software\\QuillmendTests", KEY_WOW64_32KEY, 0);  // fails while others use it
+    for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+      RegDeleteKeyExA(HKEY_LOCAL_MACHINE, keyPath_.c_str(), view, 0);
+      RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "Software\\QuillmendTest", view, 0);  // fails while others use it
+    }
   }
   void SetValue(const char* name, DWORD type, const std::string& bytes) {
     ASSERT_EQ(RegSetValueExA(key_, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
@@ -67,6 +69,25 @@ TEST_F(SystemInfoWinTest, ReadsTextValuesAsStoredAndRefusesOtherTypes) {
   }
   EXPECT_FALSE(key->ValueExists("RootDir"));
   EXPECT_THROW(key->ReadString("RootDir"), Exception);
+}
+
+// RAD Studio 2007 registers itself in the 32-bit view; on 64-bit Windows the
+// same path in the 64-bit view is another key, which must not be read.
+TEST_F(SystemInfoWinTest, ReadsThe32BitViewOfTheRegistry) {
+  BOOL wow64 = FALSE;
+  if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64) GTEST_SKIP() << "no 64-bit view on this system";
+  SetValue("RootDir", REG_SZ, std::string("C:\\32\0", 6));
+  HKEY key64 = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                            nullptr, &key64, nullptr),
+            ERROR_SUCCESS);
+  const std::string text64("C:\\64\0", 6);
+  RegSetValueExA(key64, "RootDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(text64.data()), 6);
+  RegCloseKey(key64);
+
+  const std::unique_ptr<SystemInfo::RegistryKey> key = NativeSystemInfo().OpenLocalMachineKeyReadOnly(keyPath_);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->ReadString("RootDir"), "C:\\32");
 }
 
 TEST_F(SystemInfoWinTest, MissingKeyIsNotOpened) {

@@ -1,0 +1,564 @@
+// TFormMain as real windows: every control a child window of a standard class
+// with its fixed ID, the layout, fonts and colours as designed, state changes
+// mirrored into the windows, the keyboard through the dialog manager, the
+// standard error box for a failing handler, and the message loop.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "app/main_frm.h"
+#include "app/main_frm_control_ids.h"
+#include "app/status_display.h"
+#include "platform/exception.h"
+#include "platform/win32/windows_api.h"
+#include "widgets/application.h"
+#include "widgets/backend.h"
+#include "widgets/win32/container_windows.h"
+#include "widgets/win32/control_ids.h"
+
+namespace quillmend {
+namespace {
+
+constexpr int kForm = 0;  // parent "ID" of the panels: the window itself
+constexpr int kAuto = -1;
+
+void Pump() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+struct IdSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK MatchId(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<IdSearch*>(param);
+  if (GetDlgCtrlID(window) != search->id) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+HWND FindById(HWND root, int id) {
+  IdSearch search{id, nullptr};
+  EnumChildWindows(root, MatchId, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A window's rectangle relative to its parent's client area.
+RECT RectInParent(HWND window) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::string WindowText(HWND window) {
+  char text[512] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+LOGFONTA FontOf(HWND window) {
+  LOGFONTA font{};
+  GetObjectA(reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return font;
+}
+
+// The width GDI gives the window's text in the window's font.
+int TextWidth(HWND window) {
+  const std::string text = WindowText(window);
+  HDC dc = GetDC(window);
+  HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+  RECT extent{0, 0, 0, 0};
+  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &extent, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, previous);
+  ReleaseDC(window, dc);
+  return extent.right;
+}
+
+DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)); }
+
+// TFormMain and its windows; the windows go first.
+template <class TFormClass = TFormMain>
+class FormWithWindows {
+ public:
+  FormWithWindows() {
+    widgets::win32::SetControlIds(MainFormControlIds());
+    window_.Build();
+  }
+  TFormClass form;
+  HWND Window() const { return window_.Handle(); }
+  HWND Control(int id) const { return FindById(window_.Handle(), id); }
+  widgets::win32::FormWindow& Peer() { return window_; }
+
+ private:
+  widgets::win32::FormWindow window_{form};
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  FormWithWindows<> windows_;
+  TFormMain& form_ = windows_.form;
+  HWND Control(int id) const { return windows_.Control(id); }
+};
+
+TEST_F(MainWindowTest, TheWindowAsDesigned) {
+  const HWND window = windows_.Window();
+  EXPECT_EQ(ClassOf(window), "QuillmendForm");
+  EXPECT_EQ(WindowText(window), "Quillmend");
+  EXPECT_FALSE(IsWindowVisible(window)) << "shown before the message loop runs";
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 403);
+  EXPECT_EQ(client.bottom, 247);
+
+  const DWORD style = StyleOf(window);
+  EXPECT_EQ(style & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME) << "the border must be fixed";
+
+  RECT frame;
+  GetWindowRect(window, &frame);
+  EXPECT_LE(std::abs(frame.left + frame.right - GetSystemMetrics(SM_CXSCREEN)), 1) << "not centred";
+  EXPECT_LE(std::abs(frame.top + frame.bottom - GetSystemMetrics(SM_CYSCREEN)), 1) << "not centred";
+
+  for (const WPARAM which : {ICON_BIG, ICON_SMALL}) {
+    SCOPED_TRACE(which == ICON_BIG ? "big icon" : "small icon");
+    const auto icon = reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, which, 0));
+    EXPECT_NE(icon, nullptr);
+  }
+}
+
+TEST_F(MainWindowTest, EveryControlIsAChildWindowAsDesigned) {
+  const DWORD checkBox = BS_CHECKBOX;
+  struct Row {
+    const char* name;
+    int id;
+    const char* className;
+    int parentId;
+    int left, top, width, height;  // width kAuto: as GDI measures the text; left then is the anchor edge
+    bool rightAligned;             // left is the right edge
+    const char* text;
+    bool bold;
+    bool visible;
+    DWORD typeMask, type;  // of the style
+    bool tabStop;
+  } const rows[] = {
+      {"pnlHeader", 100, "QuillmendPanel", kForm, 0, 0, 403, 49, false, "", false, true, 0, 0, false},
+      {"bvlHeader", 101, "Static", 100, 0, 47, 403, 2, false, "", false, true, SS_TYPEMASK, SS_OWNERDRAW, false},
+      {"lblHeaderCaption", 102, "Static", 100, 16, 8, kAuto, 13, false, "Quillmend", true, true, 0, 0, false},
+      {"lblHeaderText", 103, "Static", 100, 16, 27, kAuto, 13, false,
+       "Fix RAD Studio 2007 bugs by pressing the Patch button.", false, true, 0, 0, false},
+      {"pnlClient", 104, "QuillmendPanel", kForm, 0, 49, 403, 163, false, "", false, true, 0, 0, false},
+      {"chkDefaultHandlerPatch", 105, "Button", 104, 16, 6, 260, 17, false, "TWinControl.DefaultHandler patch", true,
+       true, BS_TYPEMASK, checkBox, true},
+      {"lblDefaultHandlerPatchStatus", 106, "Static", 104, 397, 7, 0, 13, true, "", true, false, SS_TYPEMASK,
+       SS_RIGHT, false},
+      {"lblDefaultHandlerPatchDescr", 107, "Static", 104, 32, 26, 351, 43, false,
+       "The fix for QC 42752  broke the default context menus for TEdit, TMemo, TComboBox, ... The Patch changes "
+       "the Controls.dcu and the vcl100.bpl",
+       false, true, SS_TYPEMASK, SS_LEFT, false},
+      {"chkSystemPasPatch", 108, "Button", 104, 16, 78, 260, 17, false, "Missing System.pas debug workaround", true,
+       true, BS_TYPEMASK, checkBox, true},
+      {"lblSystemPasPatchStatus", 109, "Static", 104, 397, 79, 0, 13, true, "", true, false, SS_TYPEMASK, SS_RIGHT,
+       false},
+      {"lblSystemPasPatchDescr", 110, "Static", 104, 32, 98, 351, 58, false,
+       "For all localizations except English, the System.pas source code is missing. This causes the IDE to jump "
+       "into the CPU View everytime the Debugger wants to show System.pas code. The patch replaces the "
+       "Debug\\System.dcu by the release System.dcu",
+       false, true, SS_TYPEMASK, SS_LEFT, false},
+      {"pnlBottom", 111, "QuillmendPanel", kForm, 0, 212, 403, 35, false, "", false, true, 0, 0, false},
+      {"bvlBottom", 112, "Static", 111, 0, 0, 403, 2, false, "", false, true, SS_TYPEMASK, SS_OWNERDRAW, false},
+      {"Label1", 113, "Static", 111, 4, 17, kAuto, 13, false, "Version 1.0", false, true, 0, 0, false},
+      {"btnPatch", 114, "Button", 111, 148, 6, 75, 25, false, "&Patch", false, true, BS_TYPEMASK, BS_DEFPUSHBUTTON,
+       true},
+      {"btnUninstall", 115, "Button", 111, 229, 6, 75, 25, false, "&Uninstall", false, true, BS_TYPEMASK,
+       BS_PUSHBUTTON, true},
+      {"btnQuit", 116, "Button", 111, 320, 5, 77, 25, false, "&Quit", false, true, BS_TYPEMASK, BS_PUSHBUTTON, true},
+  };
+  EXPECT_EQ(MainFormControlIds().size(), std::size(rows));
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(MainFormControlIds().at(r.name), r.id);
+    const HWND control = Control(r.id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(ClassOf(control), r.className);
+    EXPECT_EQ(GetDlgCtrlID(GetParent(control)), r.parentId);
+    EXPECT_EQ(GetParent(control) == windows_.Window(), r.parentId == kForm);
+    EXPECT_EQ(WindowText(control), r.text);
+
+    const RECT rect = RectInParent(control);
+    const int width = r.width == kAuto ? TextWidth(control) : r.width;
+    if (r.width == kAuto) {
+      EXPECT_GT(width, 0);
+    }
+    EXPECT_EQ(r.rightAligned ? rect.right : rect.left, r.left);
+    EXPECT_EQ(rect.top, r.top);
+    EXPECT_EQ(rect.right - rect.left, width);
+    EXPECT_EQ(rect.bottom - rect.top, r.height);
+
+    const DWORD style = StyleOf(control);
+    EXPECT_EQ((style & WS_VISIBLE) != 0, r.visible);
+    EXPECT_FALSE(style & WS_DISABLED);
+    EXPECT_EQ(style & r.typeMask, r.type);
+    EXPECT_EQ((style & WS_TABSTOP) != 0, r.tabStop);
+    if (r.parentId == kForm) {
+      EXPECT_TRUE(GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) << "Tab and access keys stop here";
+    }
+
+    if (r.parentId == kForm) continue;  // a panel draws no text
+    const LOGFONTA font = FontOf(control);
+    EXPECT_STREQ(font.lfFaceName, "Tahoma");
+    EXPECT_EQ(font.lfHeight, -11);
+    EXPECT_EQ(font.lfWeight, r.bold ? FW_BOLD : FW_NORMAL);
+  }
+  EXPECT_EQ(SendMessageA(Control(105), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(Control(108), BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+TEST_F(MainWindowTest, StateChangesReachTheWindows) {
+  const HWND status = Control(109);
+  const HWND statusParent = GetParent(status);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::function<void()> check;
+  } const steps[] = {
+      {"a long status grows to the left of 397",
+       [&] { ShowStatus(form_.lblSystemPasPatchStatus, psUninstallFailed); },
+       [&] {
+         EXPECT_EQ(WindowText(status), "Uninstall failed");
+         EXPECT_TRUE(StyleOf(status) & WS_VISIBLE);
+         const RECT rect = RectInParent(status);
+         EXPECT_EQ(rect.right, 397);
+         EXPECT_EQ(rect.right - rect.left, TextWidth(status));
+         EXPECT_EQ(GetParent(status), statusParent);
+       }},
+      {"a shorter one keeps the right edge",
+       [&] { ShowStatus(form_.lblSystemPasPatchStatus, psNothingToDo); },
+       [&] {
+         EXPECT_EQ(WindowText(status), "Nothing to do");
+         const RECT rect = RectInParent(status);
+         EXPECT_EQ(rect.right, 397);
+         EXPECT_EQ(rect.right - rect.left, TextWidth(status));
+       }},
+      {"hidden", [&] { ShowStatus(form_.lblSystemPasPatchStatus, psHidden); },
+       [&] { EXPECT_FALSE(StyleOf(status) & WS_VISIBLE); }},
+      {"unticked by code greys the description",
+       [&] { form_.chkSystemPasPatch.SetChecked(false); },
+       [&] {
+         EXPECT_EQ(SendMessageA(Control(108), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+         EXPECT_FALSE(IsWindowEnabled(Control(110)));
+       }},
+      {"a disabled check box", [&] { form_.chkSystemPasPatch.SetEnabled(false); },
+       [&] { EXPECT_FALSE(IsWindowEnabled(Control(108))); }},
+      {"a click on a check box toggles it once",
+       [&] { SendMessageA(Control(105), BM_CLICK, 0, 0); },
+       [&] {
+         EXPECT_FALSE(form_.chkDefaultHandlerPatch.Checked());
+         EXPECT_EQ(SendMessageA(Control(105), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+         EXPECT_FALSE(IsWindowEnabled(Control(107)));
+       }},
+      {"and again back", [&] { SendMessageA(Control(105), BM_CLICK, 0, 0); },
+       [&] {
+         EXPECT_TRUE(form_.chkDefaultHandlerPatch.Checked());
+         EXPECT_EQ(SendMessageA(Control(105), BM_GETCHECK, 0, 0), BST_CHECKED);
+         EXPECT_TRUE(IsWindowEnabled(Control(107)));
+       }},
+      {"a disabled button", [&] { form_.btnUninstall.SetEnabled(false); },
+       [&] { EXPECT_FALSE(IsWindowEnabled(Control(115))); }},
+      {"a caption", [&] { form_.Label1.SetCaption("Version 1.0.1"); },
+       [&] {
+         EXPECT_EQ(WindowText(Control(113)), "Version 1.0.1");
+         EXPECT_EQ(RectInParent(Control(113)).right - RectInParent(Control(113)).left, TextWidth(Control(113)));
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    Pump();
+    step.check();
+  }
+}
+
+// What a control's parent answers to WM_CTLCOLORSTATIC: text colour, and the
+// background as the brush's colour.
+struct Colors {
+  COLORREF text, background;
+};
+Colors ColorsOf(HWND control) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  const auto brush = reinterpret_cast<HBRUSH>(
+      SendMessageA(GetParent(control), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+  LOGBRUSH logBrush{};
+  GetObjectA(brush, sizeof logBrush, &logBrush);
+  const Colors colors{GetTextColor(dc), logBrush.lbColor};
+  DeleteDC(dc);
+  return colors;
+}
+
+TEST_F(MainWindowTest, LabelColours) {
+  const COLORREF green = 0x008000, blue = 0xFF0000, red = 0x0000FF;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), white = GetSysColor(COLOR_WINDOW);
+  const COLORREF text = GetSysColor(COLOR_WINDOWTEXT), grey = GetSysColor(COLOR_GRAYTEXT);
+  struct Case {
+    const char* name;
+    int id;
+    std::function<void()> change;
+    COLORREF textColor, background;
+  } const cases[] = {
+      {"header caption on the white header", 102, [] {}, text, white},
+      {"header text", 103, [] {}, text, white},
+      {"status as designed", 106, [] {}, green, face},
+      {"failed", 106, [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psFailed); }, red, face},
+      {"hidden keeps the colour", 106, [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psHidden); }, red, face},
+      {"nothing to do", 106, [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psNothingToDo); }, blue, face},
+      {"applied", 106, [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psApplied); }, green, face},
+      {"description", 110, [] {}, text, face},
+      {"disabled description is grey", 110, [&] { form_.chkSystemPasPatch.SetChecked(false); }, grey, face},
+      {"check box", 105, [] {}, text, face},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    const Colors colors = ColorsOf(Control(c.id));
+    EXPECT_EQ(colors.text, c.textColor);
+    EXPECT_EQ(colors.background, c.background);
+  }
+}
+
+// Drawn on the screen: the etched lines of the bevels and a status text in
+// its colour. Needs the window on a display.
+TEST_F(MainWindowTest, BevelsAndStatusAsDrawn) {
+  ShowStatus(form_.lblDefaultHandlerPatchStatus, psFailed);
+  SetWindowPos(windows_.Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  RedrawWindow(windows_.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Pump();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Pump();
+
+  HDC screen = GetDC(nullptr);
+  const auto pixel = [&](int x, int y) {
+    POINT point{x, y};
+    ClientToScreen(windows_.Window(), &point);
+    return GetPixel(screen, point.x, point.y);
+  };
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+  struct Case {
+    const char* name;
+    int x, y;
+    COLORREF expected;
+  } const cases[] = {
+      {"header above its bevel", 200, 46, GetSysColor(COLOR_WINDOW)},
+      {"header bevel, dark line", 200, 47, shadow},
+      {"header bevel, light line", 200, 48, highlight},
+      {"header bevel, left end", 0, 47, shadow},
+      {"header bevel, right end", 402, 47, shadow},
+      {"client area", 200, 49, GetSysColor(COLOR_BTNFACE)},
+      {"above the bottom bevel", 200, 211, GetSysColor(COLOR_BTNFACE)},
+      {"bottom bevel, dark line", 200, 212, shadow},
+      {"bottom bevel, light line", 200, 213, highlight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pixel(c.x, c.y), c.expected);
+  }
+
+  // The status text: somewhere in its rectangle, pixels of exactly red.
+  RECT status;
+  GetWindowRect(Control(106), &status);
+  MapWindowPoints(nullptr, windows_.Window(), reinterpret_cast<POINT*>(&status), 2);
+  int red = 0;
+  for (int y = status.top; y < status.bottom; ++y)
+    for (int x = status.left; x < status.right; ++x) red += pixel(x, y) == 0x0000FF;
+  ReleaseDC(nullptr, screen);
+  EXPECT_GT(red, 10) << "the failure status is not drawn in red";
+}
+
+TEST_F(MainWindowTest, KeyboardThroughTheDialogManager) {
+  int patch = 0, uninstall = 0, quit = 0;
+  form_.btnPatch.OnClick = [&](widgets::TControl*) { ++patch; };
+  form_.btnUninstall.OnClick = [&](widgets::TControl*) { ++uninstall; };
+  form_.btnQuit.OnClick = [&](widgets::TControl*) { ++quit; };
+  windows_.Peer().Show();
+  Pump();
+
+  // Tab order, forward and back, and the default button follows the focus.
+  SetFocus(Control(105));
+  for (const int expected : {108, 114, 115, 116, 105}) {
+    SCOPED_TRACE(expected);
+    SendMessageA(windows_.Window(), WM_NEXTDLGCTL, 0, FALSE);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), expected);
+  }
+  SendMessageA(windows_.Window(), WM_NEXTDLGCTL, 1, FALSE);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), 116);
+  EXPECT_EQ(StyleOf(Control(116)) & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(StyleOf(Control(114)) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
+  SendMessageA(windows_.Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(108)), TRUE);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), 108);
+  EXPECT_EQ(StyleOf(Control(114)) & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(StyleOf(Control(116)) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
+  EXPECT_EQ(SendMessageA(windows_.Window(), DM_GETDEFID, 0, 0), MAKELRESULT(114, DC_HASDEFID));
+
+  struct Case {
+    const char* name;
+    int focus;
+    UINT message;
+    WPARAM key;
+    bool patchEnabled;
+    int patch, uninstall, quit;
+  } const cases[] = {
+      {"Enter on a check box presses Patch", 105, WM_KEYDOWN, VK_RETURN, true, 1, 0, 0},
+      {"Enter presses nothing while Patch is disabled", 108, WM_KEYDOWN, VK_RETURN, false, 0, 0, 0},
+      {"Enter on Uninstall presses Uninstall", 115, WM_KEYDOWN, VK_RETURN, true, 0, 1, 0},
+      {"Escape presses Quit", 108, WM_KEYDOWN, VK_ESCAPE, true, 0, 0, 1},
+      {"Escape on a button presses Quit", 114, WM_KEYDOWN, VK_ESCAPE, true, 0, 0, 1},
+      {"Alt+P", 105, WM_SYSCHAR, 'p', true, 1, 0, 0},
+      {"Alt+U", 105, WM_SYSCHAR, 'u', true, 0, 1, 0},
+      {"Alt+Q", 105, WM_SYSCHAR, 'q', true, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    patch = uninstall = quit = 0;
+    form_.btnPatch.SetEnabled(c.patchEnabled);
+    SetFocus(Control(c.focus));
+    windows_.Peer().FollowFocus();
+    MSG message{GetFocus(), c.message, c.key, c.message == WM_SYSCHAR ? (1 << 29) : 1, 0, {0, 0}};
+    EXPECT_TRUE(IsDialogMessageA(windows_.Window(), &message));
+    Pump();
+    EXPECT_EQ(patch, c.patch);
+    EXPECT_EQ(uninstall, c.uninstall);
+    EXPECT_EQ(quit, c.quit);
+  }
+}
+
+TEST_F(MainWindowTest, QuitAndTheCloseButtonDestroyTheWindowAndEndTheLoop) {
+  struct Case {
+    const char* name;
+    std::function<void(FormWithWindows<>&)> close;
+  } const cases[] = {
+      {"Quit", [](FormWithWindows<>& w) { SendMessageA(w.Control(116), BM_CLICK, 0, 0); }},
+      {"Escape", [](FormWithWindows<>& w) { SendMessageA(w.Window(), WM_COMMAND, IDCANCEL, 0); }},
+      {"close button or Alt+F4", [](FormWithWindows<>& w) { SendMessageA(w.Window(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormWithWindows<> windows;
+    const HWND window = windows.Window();
+    c.close(windows);
+    MSG message{};
+    bool quit = false;
+    while (!quit && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      quit = message.message == WM_QUIT;
+      if (!quit) DispatchMessageA(&message);
+    }
+    EXPECT_TRUE(quit) << "the message loop would not end";
+    EXPECT_FALSE(IsWindow(window));
+  }
+}
+
+// Closes the next message box of this process and keeps its text.
+class MessageBoxCloser {
+ public:
+  MessageBoxCloser()
+      : thread_([this] {
+          for (int tries = 0; tries < 500 && !done_; ++tries) {
+            if (HWND box = FindWindowA("#32770", nullptr)) {
+              DWORD process = 0;
+              GetWindowThreadProcessId(box, &process);
+              if (process == GetCurrentProcessId() && IsWindowVisible(box)) {
+                text_ = WindowText(GetDlgItem(box, 0xFFFF));
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+                return;
+              }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+        }) {}
+  ~MessageBoxCloser() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string Text() {
+    if (thread_.joinable()) thread_.join();
+    return text_;
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::string text_;
+  std::thread thread_;
+};
+
+TEST_F(MainWindowTest, AnExceptionFromAHandlerIsShownAndTheWindowStaysUsable) {
+  const std::string message = "Cannot rename file \"C:\\rad\\lib\\Controls.dcu\"";
+  form_.btnPatch.OnClick = [&](widgets::TControl*) { throw Exception(message); };
+  {
+    MessageBoxCloser closer;
+    SendMessageA(Control(114), BM_CLICK, 0, 0);
+    EXPECT_EQ(closer.Text(), message);
+  }
+  EXPECT_TRUE(IsWindow(windows_.Window()));
+  int clicks = 0;
+  form_.btnPatch.OnClick = [&](widgets::TControl*) { ++clicks; };
+  SendMessageA(Control(114), BM_CLICK, 0, 0);
+  EXPECT_EQ(clicks, 1);
+}
+
+class IdleCountingForm : public TFormMain {
+ public:
+  int idle = 0;
+  void UpdateActions() override {
+    TFormMain::UpdateActions();
+    if (++idle == 1) Close();
+  }
+};
+
+TEST(MessageLoopTest, UpdateActionsRunsWhenIdleAndClosingEndsTheLoop) {
+  FormWithWindows<IdleCountingForm> windows;
+  windows.form.chkDefaultHandlerPatch.SetChecked(false);
+  windows.form.chkSystemPasPatch.SetChecked(false);
+  widgets::TApplication application;
+  const HWND window = windows.Window();
+
+  widgets::backend::Run(application, windows.form);
+
+  EXPECT_GE(windows.form.idle, 1);
+  EXPECT_FALSE(windows.form.btnPatch.Enabled());
+  EXPECT_FALSE(windows.form.btnUninstall.Enabled());
+  EXPECT_FALSE(IsWindow(window));
+}
+
+TEST(MessageLoopTest, ATerminatedApplicationNeverShowsItsWindow) {
+  FormWithWindows<IdleCountingForm> windows;
+  widgets::TApplication application;
+  application.ShowMainForm = false;
+  application.Terminate();
+
+  widgets::backend::Run(application, windows.form);
+
+  EXPECT_EQ(windows.form.idle, 0);
+  EXPECT_FALSE(IsWindowVisible(windows.Window()));
+}
+
+}  // namespace
+}  // namespace quillmend

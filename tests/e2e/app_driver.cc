@@ -1,0 +1,301 @@
+#include "tests/e2e/app_driver.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace quillmend::e2e {
+namespace {
+
+constexpr Milliseconds kPollInterval{25};
+constexpr UINT kSendTimeoutMs = 5000;
+
+// In upper case: Wine and Windows spell the system classes differently.
+std::string ClassOf(HWND window) {
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  std::string upper(name);
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return upper;
+}
+
+std::string TextOf(HWND window) {
+  char text[1024] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+DWORD ProcessOf(HWND window) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  return process;
+}
+
+struct TopLevelSearch {
+  DWORD process;
+  bool messageBox;
+  HWND found;
+};
+
+BOOL CALLBACK MatchTopLevel(HWND window, LPARAM param) {
+  auto& search = *reinterpret_cast<TopLevelSearch*>(param);
+  if (ProcessOf(window) != search.process) return TRUE;
+  const bool isBox = ClassOf(window) == "#32770";
+  if (search.messageBox ? isBox : (!isBox && TextOf(window) == "Quillmend")) {
+    search.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindTopLevel(DWORD process, bool messageBox) {
+  TopLevelSearch search{process, messageBox, nullptr};
+  EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A child window as the lookup sees it.
+struct Child {
+  HWND window;
+  HWND parent;
+  std::string className;
+  std::string text;
+  Bounds bounds;
+};
+
+Bounds BoundsIn(HWND form, HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM param) {
+  auto& children = *reinterpret_cast<std::vector<Child>*>(param);
+  children.push_back({window, GetParent(window), ClassOf(window), TextOf(window), Bounds{}});
+  return TRUE;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The components by what a user sees of them: panels by their place, buttons
+// and check boxes by their captions, labels by their captions or, for the two
+// status labels whose text changes, as the other labels beside a fix; a bevel
+// is the static without text.
+HWND FindComponent(HWND form, const std::string& name) {
+  std::vector<Child> children;
+  EnumChildWindows(form, CollectChild, reinterpret_cast<LPARAM>(&children));
+  for (Child& child : children) child.bounds = BoundsIn(form, child.window);
+
+  std::vector<const Child*> panels;
+  for (const Child& child : children)
+    if (child.parent == form) panels.push_back(&child);
+  std::sort(panels.begin(), panels.end(), [](const Child* a, const Child* b) { return a->bounds.top < b->bounds.top; });
+  const char* const kPanels[] = {"pnlHeader", "pnlClient", "pnlBottom"};
+  if (panels.size() != 3) return nullptr;
+  for (std::size_t i = 0; i < 3; ++i)
+    if (name == kPanels[i]) return panels[i]->window;
+  HWND const header = panels[0]->window, client = panels[1]->window, bottom = panels[2]->window;
+
+  struct Rule {
+    const char* name;
+    const char* className;
+    HWND parent;
+    std::function<bool(const Child&)> matches;
+  };
+  const auto caption = [](const char* text) { return [text](const Child& c) { return c.text == text; }; };
+  const auto startsWith = [](const char* text) { return [text](const Child& c) { return StartsWith(c.text, text); }; };
+  const auto status = [](bool upper) {
+    return [upper](const Child& c) {
+      return !StartsWith(c.text, "The fix for QC") && !StartsWith(c.text, "For all localizations") &&
+             (c.bounds.top < 49 + 78) == upper;
+    };
+  };
+  const Rule rules[] = {
+      {"bvlHeader", "STATIC", header, caption("")},
+      {"lblHeaderCaption", "STATIC", header, caption("Quillmend")},
+      {"lblHeaderText", "STATIC", header, startsWith("Fix RAD Studio")},
+      {"chkDefaultHandlerPatch", "BUTTON", client, caption("TWinControl.DefaultHandler patch")},
+      {"chkSystemPasPatch", "BUTTON", client, caption("Missing System.pas debug workaround")},
+      {"lblDefaultHandlerPatchDescr", "STATIC", client, startsWith("The fix for QC")},
+      {"lblSystemPasPatchDescr", "STATIC", client, startsWith("For all localizations")},
+      {"lblDefaultHandlerPatchStatus", "STATIC", client, status(true)},
+      {"lblSystemPasPatchStatus", "STATIC", client, status(false)},
+      {"bvlBottom", "STATIC", bottom, caption("")},
+      {"Label1", "STATIC", bottom, [](const Child& c) { return !c.text.empty(); }},
+      {"btnPatch", "BUTTON", bottom, caption("&Patch")},
+      {"btnUninstall", "BUTTON", bottom, caption("&Uninstall")},
+      {"btnQuit", "BUTTON", bottom, caption("&Quit")},
+  };
+  for (const Rule& rule : rules) {
+    if (name != rule.name) continue;
+    for (const Child& child : children)
+      if (child.parent == rule.parent && child.className == rule.className && rule.matches(child)) return child.window;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& done, Milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return done();
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+AppProcess::AppProcess(const std::string& exe) {
+  const std::string folder = exe.substr(0, exe.find_last_of('\\'));
+  std::vector<char> commandLine(exe.begin(), exe.end());
+  commandLine.insert(commandLine.begin(), '"');
+  commandLine.push_back('"');
+  commandLine.push_back('\0');
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                      &process_)) {
+    throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(GetLastError()));
+  }
+  stopWatchdog_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  watchdog_ = std::thread([process = process_.hProcess, stop = stopWatchdog_] {
+    const HANDLE ends[] = {process, stop};
+    if (WaitForMultipleObjects(2, ends, FALSE, static_cast<DWORD>(kScenarioLimit.count())) == WAIT_TIMEOUT)
+      TerminateProcess(process, 1);
+  });
+}
+
+AppProcess::~AppProcess() {
+  SetEvent(stopWatchdog_);
+  watchdog_.join();
+  CloseHandle(stopWatchdog_);
+  Kill();
+  CloseHandle(process_.hThread);
+  CloseHandle(process_.hProcess);
+}
+
+bool AppProcess::Running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+bool AppProcess::WaitForExit(Milliseconds limit) {
+  return WaitForSingleObject(process_.hProcess, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
+}
+
+void AppProcess::Kill() {
+  if (!Running()) return;
+  TerminateProcess(process_.hProcess, 1);
+  WaitForSingleObject(process_.hProcess, 5000);
+}
+
+HWND AppProcess::FindMainWindow() const { return FindTopLevel(process_.dwProcessId, false); }
+
+HWND AppProcess::WaitForMainWindow(Milliseconds limit) {
+  HWND window = nullptr;
+  WaitUntil([&] {
+    window = FindMainWindow();
+    return (window && IsWindowVisible(window)) || !Running();
+  }, limit);
+  return window && IsWindowVisible(window) ? window : nullptr;
+}
+
+HWND AppProcess::FindMessageBox() const { return FindTopLevel(process_.dwProcessId, true); }
+
+HWND AppProcess::WaitForMessageBox(Milliseconds limit) {
+  HWND box = nullptr;
+  WaitUntil([&] { return ((box = FindMessageBox()) != nullptr && IsWindowVisible(box)) || !Running(); }, limit);
+  return box && IsWindowVisible(box) ? box : nullptr;
+}
+
+std::string MessageBoxText(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
+
+void CloseMessageBox(HWND box) {
+  HWND ok = GetDlgItem(box, IDOK);
+  if (ok) {
+    PostMessageA(ok, BM_CLICK, 0, 0);
+  } else {
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  }
+}
+
+HWND MainWindow::Control(const std::string& name) const { return FindComponent(form_, name); }
+
+ControlState MainWindow::Read(const std::string& name) const {
+  HWND window = Control(name);
+  if (!window) throw std::runtime_error("no window for " + name);
+  ControlState state;
+  state.text = TextOf(window);
+  state.visible = IsWindowVisible(window) != FALSE;
+  state.enabled = IsWindowEnabled(window) != FALSE;
+  if (ClassOf(window) == "BUTTON") {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(window, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
+    state.checked = result == BST_CHECKED;
+  }
+  state.bounds = BoundsIn(form_, window);
+  return state;
+}
+
+void MainWindow::Click(const std::string& name) const {
+  HWND window = Control(name);
+  if (!window) throw std::runtime_error("no window for " + name);
+  PostMessageA(window, BM_CLICK, 0, 0);
+}
+
+HWND MainWindow::Focus() const {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(form_, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+void MainWindow::PressKey(WORD virtualKey, WORD modifier) const {
+  // Keys go to the foreground window's focus; until the window is active
+  // they would reach nobody, as a user's would.
+  SetForegroundWindow(form_);
+  WaitUntil([&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetForegroundWindow() == form_ && GetGUIThreadInfo(GetWindowThreadProcessId(form_, nullptr), &info) &&
+           info.hwndActive == form_ && info.hwndFocus != nullptr;
+  });
+  std::vector<INPUT> keys;
+  const auto key = [&](WORD vk, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = flags;
+    keys.push_back(input);
+  };
+  if (modifier) key(modifier, 0);
+  key(virtualKey, 0);
+  key(virtualKey, KEYEVENTF_KEYUP);
+  if (modifier) key(modifier, KEYEVENTF_KEYUP);
+  SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
+bool MainWindow::ShowsColour(const std::string& name, COLORREF rgb) const {
+  HWND window = Control(name);
+  if (!window || !IsWindowVisible(window)) return false;
+  RECT client{};
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  HDC screen = GetDC(nullptr);
+  bool found = false;
+  for (LONG y = client.top; y < client.bottom && !found; ++y)
+    for (LONG x = client.left; x < client.right && !found; ++x)
+      found = GetPixel(screen, origin.x + x, origin.y + y) == rgb;
+  ReleaseDC(nullptr, screen);
+  return found;
+}
+
+Bounds MainWindow::ClientSize() const {
+  RECT r{};
+  GetClientRect(form_, &r);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+}  // namespace quillmend::e2e

@@ -1,0 +1,96 @@
+#pragma once
+// Drives a running Quillmend.exe from outside, as a user would: finds its
+// window and controls, reads them, clicks, presses keys, answers message
+// boxes and looks at the screen. Everything polls with a time limit, and the
+// process is killed whenever the driver gives up on it.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/win32/windows_api.h"
+
+namespace quillmend::e2e {
+
+using Milliseconds = std::chrono::milliseconds;
+constexpr Milliseconds kPatience{15000};
+// The longest one program may run in a scenario before it is killed.
+constexpr Milliseconds kScenarioLimit{120000};
+
+// Polls until `done` holds or `limit` has passed; the last answer of `done`.
+bool WaitUntil(const std::function<bool()>& done, Milliseconds limit = kPatience);
+
+struct Bounds {
+  int left, top, width, height;
+  int Right() const { return left + width; }
+  bool operator==(const Bounds& other) const {
+    return left == other.left && top == other.top && width == other.width && height == other.height;
+  }
+};
+
+struct ControlState {
+  std::string text;
+  bool visible = false;
+  bool enabled = false;
+  bool checked = false;
+  Bounds bounds{};  // relative to the main window's client area
+};
+
+class AppProcess {
+ public:
+  // Starts the program with its own folder as the current one; it is killed
+  // once it has run for kScenarioLimit.
+  explicit AppProcess(const std::string& exe);
+  ~AppProcess();  // kills the program if it still runs
+  AppProcess(const AppProcess&) = delete;
+  AppProcess& operator=(const AppProcess&) = delete;
+
+  bool Running() const;
+  bool WaitForExit(Milliseconds limit = kPatience);
+  void Kill();
+
+  // The top-level window captioned "Quillmend" that is not a message box,
+  // visible or not; null when there is none.
+  HWND FindMainWindow() const;
+  // The main window once it is visible; null after the limit.
+  HWND WaitForMainWindow(Milliseconds limit = kPatience);
+  // A message box (#32770) of this process, or null.
+  HWND FindMessageBox() const;
+  HWND WaitForMessageBox(Milliseconds limit = kPatience);
+
+ private:
+  PROCESS_INFORMATION process_{};
+  HANDLE stopWatchdog_ = nullptr;
+  std::thread watchdog_;
+};
+
+// The text of a message box and how it is dismissed.
+std::string MessageBoxText(HWND box);
+void CloseMessageBox(HWND box);
+
+class MainWindow {
+ public:
+  explicit MainWindow(HWND form) : form_(form) {}
+  HWND Handle() const { return form_; }
+
+  // A component by its name in the form ("btnPatch"); null if it has no window.
+  HWND Control(const std::string& name) const;
+  ControlState Read(const std::string& name) const;
+  // Posts BM_CLICK: never blocks, also when the click opens a message box.
+  void Click(const std::string& name) const;
+  // The control that has the keyboard focus in the window's thread.
+  HWND Focus() const;
+  // A key pressed and released on the keyboard while the window is in front,
+  // with a modifier (VK_MENU, ...) held down if one is given.
+  void PressKey(WORD virtualKey, WORD modifier = 0) const;
+  // Whether a pixel of exactly `rgb` shows on the screen inside the control.
+  bool ShowsColour(const std::string& name, COLORREF rgb) const;
+
+  Bounds ClientSize() const;
+
+ private:
+  HWND form_;
+};
+
+}  // namespace quillmend::e2e

@@ -1,0 +1,139 @@
+// Patch and Uninstall on the real program: status texts and colours on the
+// screen, and the installation's files after every command.
+
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/support/signature_content.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillmend::e2e {
+namespace {
+
+const char* const kDefaultHandlerStatus = "lblDefaultHandlerPatchStatus";
+const char* const kSystemPasStatus = "lblSystemPasPatchStatus";
+
+TEST_F(E2eTest, PatchAndUninstallTwiceOnAFreshInstallation) {
+  Install();
+  ASSERT_TRUE(Start());
+  ExpectHidden(kDefaultHandlerStatus);
+  ExpectHidden(kSystemPasStatus);
+
+  struct Step {
+    const char* button;
+    const char* text;
+    COLORREF colour;
+    bool installed;
+  } const steps[] = {
+      {"btnPatch", "Patch applied", kGreen, true},
+      {"btnPatch", "Already applied", kBlue, true},
+      {"btnUninstall", "Patch removed", kGreen, false},
+      {"btnUninstall", "Nothing to do", kBlue, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.button) + " -> " + step.text);
+    Window().Click(step.button);
+    ExpectStatus(kDefaultHandlerStatus, step.text, step.colour);
+    ExpectStatus(kSystemPasStatus, step.text, step.colour);
+    EXPECT_EQ(App().FindMessageBox(), nullptr);
+    ExpectDefaultHandlerTargets(step.installed);
+    ExpectSystemDcu(step.installed);
+  }
+}
+
+// Controls.dcu with the key of the register form twice, the first occurrence
+// with wrong check bytes.
+std::string UnsafeContent(const SandboxFile& intact) {
+  std::string content = intact.content;
+  const std::string decoy = testing::SignatureKey(testing::SignatureForm::Register) + std::string("\x2A\x01\x00\x00", 4) +
+                            "\x8B\x3B\x83\xFF\x7C\x75\x1C";
+  content.replace(0x1000, decoy.size(), decoy);
+  return content;
+}
+
+TEST_F(E2eTest, AFailingFirstFixEndsTheCommandAndTheWindowStaysUsable) {
+  struct Case {
+    const char* name;
+    bool patch;           // else Uninstall
+    bool unsafeControls;  // else a Controls.dcu.org without its file
+    const char* message;  // after "<RootDir>"
+    const char* failure;
+    const char* secondOutcome;  // of the System.pas workaround, run alone afterwards
+  } const cases[] = {
+      {"Patch, unsafe Controls.dcu", true, true, "It is unsafe to patch the file \"%R\\lib\\Controls.dcu\"",
+       "Patch failed", "Patch applied"},
+      {"Uninstall, Controls.dcu missing beside its .org", false, false,
+       "Cannot rename file \"%R\\Lib\\Controls.dcu\" to \"Controls.dcu.restorefile\"", "Uninstall failed",
+       "Nothing to do"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SandboxFile> files = Sandbox(false);
+    const SandboxFile controls = files[kReleaseControls];
+    if (c.unsafeControls) {
+      files[kReleaseControls].content = UnsafeContent(controls);
+    } else {
+      files[kReleaseControls].relativeName += ".org";
+    }
+    Install(files, Dirs().rootDir);
+    ASSERT_TRUE(Start());
+
+    Window().Click(c.patch ? "btnPatch" : "btnUninstall");
+    const HWND box = App().WaitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    std::string message = c.message;
+    message.replace(message.find("%R"), 2, Dirs().rootDir);
+    EXPECT_EQ(MessageBoxText(box), message);
+    // The status is set before the box shows, and the second fix never ran.
+    const ControlState failed = Window().Read(kDefaultHandlerStatus);
+    EXPECT_TRUE(failed.visible);
+    EXPECT_EQ(failed.text, c.failure);
+    ExpectHidden(kSystemPasStatus);
+    CloseMessageBox(box);
+    ASSERT_TRUE(WaitUntil([&] { return App().FindMessageBox() == nullptr; }));
+
+    ExpectStatus(kDefaultHandlerStatus, c.failure, kRed);
+    ExpectHidden(kSystemPasStatus);
+    EXPECT_TRUE(App().Running());
+    EXPECT_TRUE(testing::ReadFileBytes(FullName(Dirs(), files[kReleaseControls])) ==
+                files[kReleaseControls].content);
+    if (c.patch) {
+      EXPECT_FALSE(testing::FileIsThere(FullName(Dirs(), controls) + ".org"));
+    }
+    for (SandboxRow later : {kDebugControls, kVcl100Bpl, kReleaseVclLib, kDebugVclLib})
+      EXPECT_FALSE(testing::FileIsThere(Name(later) + ".org")) << Name(later);
+    ExpectSystemDcu(false);
+
+    // The window answers the next command as before.
+    Window().Click("chkDefaultHandlerPatch");
+    ASSERT_TRUE(WaitUntil([&] { return !Window().Read("chkDefaultHandlerPatch").checked; }));
+    Window().Click(c.patch ? "btnPatch" : "btnUninstall");
+    ExpectStatus(kSystemPasStatus, c.secondOutcome, c.patch ? kGreen : kBlue);
+    ExpectHidden(kDefaultHandlerStatus);
+    EXPECT_EQ(App().FindMessageBox(), nullptr);
+    ExpectSystemDcu(c.patch);
+    Reset();
+  }
+}
+
+TEST_F(E2eTest, PatchTakesTheWorkaroundBackOnceSystemPasIsThere) {
+  std::vector<SandboxFile> files = Sandbox(true);
+  SandboxFile backup = files[kDebugSystemDcu];
+  backup.relativeName += ".debugdcu";
+  files[kDebugSystemDcu].content = files[kReleaseSystemDcu].content;
+  files.push_back(backup);
+  Install(files, Dirs().rootDir);
+  ASSERT_TRUE(Start());
+
+  Window().Click("btnPatch");
+  ExpectStatus(kDefaultHandlerStatus, "Patch applied", kGreen);
+  ExpectStatus(kSystemPasStatus, "Patch removed", kGreen);
+  const ControlState box = Window().Read("chkSystemPasPatch");
+  EXPECT_FALSE(box.checked);
+  EXPECT_FALSE(box.enabled);
+  EXPECT_FALSE(Window().Read("lblSystemPasPatchDescr").enabled);
+  EXPECT_TRUE(testing::ReadFileBytes(Name(kDebugSystemDcu)) == backup.content);
+  for (const char* suffix : {".debugdcu", ".restorefile", ".patch.tmp"})
+    EXPECT_FALSE(testing::FileIsThere(Name(kDebugSystemDcu) + suffix)) << suffix;
+}
+
+}  // namespace
+}  // namespace quillmend::e2e

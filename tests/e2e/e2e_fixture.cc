@@ -1,0 +1,128 @@
+#include "tests/e2e/e2e_fixture.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "tests/support/temp_dir.h"
+
+namespace quillmend::e2e {
+namespace {
+
+using testing::FileIsThere;
+using testing::ReadFileBytes;
+
+const char* const kSandboxes = "C:\\quillmend-e2e";
+const char* const kTransientSuffixes[] = {".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
+
+// Quillmend.exe sits at a fixed place relative to this test program in the build tree.
+std::string QuillmendExe() {
+  char self[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  std::string path(self);
+  path = path.substr(0, path.find_last_of('\\') + 1) + QUILLMEND_EXE_FROM_TESTS;
+  char full[MAX_PATH] = "";
+  GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return full;
+}
+
+}  // namespace
+
+void E2eTest::SetUp() {
+  installation_.rootDir = std::string(kSandboxes) + "\\" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  installation_.systemDir = SystemDirectory();
+  RemoveSandbox(installation_);
+}
+
+void E2eTest::TearDown() {
+  Reset();
+  std::error_code ec;
+  std::filesystem::remove(kSandboxes, ec);  // only once empty
+}
+
+void E2eTest::Install(const std::vector<SandboxFile>& files, std::optional<std::string> rootDirValue) {
+  files_ = files;
+  WriteSandbox(installation_, files_);
+  if (rootDirValue) {
+    SetRootDirValue(*rootDirValue);
+  } else {
+    DeleteRootDirValue();
+  }
+}
+
+void E2eTest::Reset() {
+  window_.reset();
+  app_.reset();
+  DeleteRootDirValue();
+  RemoveSandbox(installation_);
+}
+
+AppProcess& E2eTest::Launch() {
+  window_.reset();
+  app_ = std::make_unique<AppProcess>(QuillmendExe());
+  return *app_;
+}
+
+HWND E2eTest::Start() {
+  Launch();
+  HWND form = app_->WaitForMainWindow();
+  if (!form) {
+    app_->Kill();
+    return nullptr;
+  }
+  window_ = std::make_unique<MainWindow>(form);
+  return form;
+}
+
+void E2eTest::ExpectStatus(const char* label, const char* text, COLORREF colour) {
+  SCOPED_TRACE(label);
+  const bool shown = WaitUntil([&] {
+    const ControlState state = window_->Read(label);
+    return state.visible && state.text == text;
+  });
+  const ControlState state = window_->Read(label);
+  EXPECT_TRUE(shown) << "shows \"" << state.text << "\", visible " << state.visible << "; expected \"" << text << "\"";
+  EXPECT_EQ(state.bounds.Right(), 397);
+  EXPECT_TRUE(WaitUntil([&] { return window_->ShowsColour(label, colour); }))
+      << "no pixel of colour 0x" << std::hex << colour;
+}
+
+void E2eTest::ExpectHidden(const char* label) {
+  const ControlState state = window_->Read(label);
+  EXPECT_FALSE(state.visible) << label << " shows \"" << state.text << "\"";
+  EXPECT_EQ(state.text, "") << label;
+}
+
+void E2eTest::ExpectDefaultHandlerTargets(bool patched) {
+  for (SandboxRow row : {kReleaseControls, kDebugControls, kVcl100Bpl, kReleaseVclLib, kDebugVclLib}) {
+    const std::string name = Name(row);
+    SCOPED_TRACE(name);
+    std::string expected = File(row).content;
+    if (patched) expected[File(row).jumpByteAt] = '\xEB';
+    EXPECT_TRUE(ReadFileBytes(name) == expected) << "content " << (patched ? "not patched" : "changed");
+    bool backupThere = false;
+    const std::string backup = ReadFileBytes(name + ".org", &backupThere);
+    EXPECT_EQ(backupThere, patched) << ".org";
+    if (patched) {
+      EXPECT_TRUE(backup == File(row).content) << ".org is not the former content";
+    }
+    for (const char* suffix : kTransientSuffixes) EXPECT_FALSE(FileIsThere(name + suffix)) << suffix;
+  }
+}
+
+void E2eTest::ExpectSystemDcu(bool replaced) {
+  const std::string debug = Name(kDebugSystemDcu);
+  SCOPED_TRACE(debug);
+  EXPECT_TRUE(ReadFileBytes(Name(kReleaseSystemDcu)) == File(kReleaseSystemDcu).content) << "release unit changed";
+  EXPECT_TRUE(ReadFileBytes(debug) == File(replaced ? kReleaseSystemDcu : kDebugSystemDcu).content)
+      << "debug unit " << (replaced ? "not replaced" : "not the original");
+  bool backupThere = false;
+  const std::string backup = ReadFileBytes(debug + ".debugdcu", &backupThere);
+  EXPECT_EQ(backupThere, replaced) << ".debugdcu";
+  if (replaced) {
+    EXPECT_TRUE(backup == File(kDebugSystemDcu).content) << ".debugdcu is not the former debug unit";
+  }
+  for (const char* suffix : kTransientSuffixes) EXPECT_FALSE(FileIsThere(debug + suffix)) << suffix;
+}
+
+}  // namespace quillmend::e2e

@@ -1,0 +1,62 @@
+#pragma once
+// One scenario: a sandbox installation of its own under C:\quillmend-e2e,
+// registered for the tool, and the real Quillmend.exe started on it. The
+// sandbox, the registry value and the program are gone again afterwards.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/app_driver.h"
+#include "tests/e2e/sandbox.h"
+
+namespace quillmend::e2e {
+
+// The colours of the status texts, as GetPixel gives them.
+constexpr COLORREF kGreen = RGB(0, 128, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+class E2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes the files, with the registry value naming the sandbox (nullopt:
+  // no value at all).
+  void Install(const std::vector<SandboxFile>& files, std::optional<std::string> rootDirValue);
+  void Install(bool withSystemPas = false) { Install(Sandbox(withSystemPas), installation_.rootDir); }
+  // Ends the program and removes the sandbox, for the next row of a table.
+  void Reset();
+
+  // Starts Quillmend.exe.
+  AppProcess& Launch();
+  // Launch, then the window once visible, or null.
+  HWND Start();
+  MainWindow& Window() { return *window_; }
+  AppProcess& App() { return *app_; }
+
+  std::string Name(SandboxRow row) const { return FullName(installation_, files_.at(row)); }
+  const SandboxFile& File(SandboxRow row) const { return files_.at(row); }
+  const Installation& Dirs() const { return installation_; }
+
+  // The status label shows text in colour, its right edge at 397.
+  void ExpectStatus(const char* label, const char* text, COLORREF colour);
+  void ExpectHidden(const char* label);
+
+  // Checks of what lies on disk: the five targets patched or not, the debug
+  // System.dcu replaced or not, and no transient file anywhere.
+  void ExpectDefaultHandlerTargets(bool patched);
+  void ExpectSystemDcu(bool replaced);
+
+ private:
+  Installation installation_;
+  std::vector<SandboxFile> files_;
+  std::unique_ptr<AppProcess> app_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace quillmend::e2e

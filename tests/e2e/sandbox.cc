@@ -1,0 +1,116 @@
+#include "tests/e2e/sandbox.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/win32/scoped_hkey.h"
+#include "platform/win32/windows_api.h"
+#include "tests/support/signature_content.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillmend::e2e {
+namespace {
+
+using testing::ContentWithSignature;
+using testing::JumpByteOffset;
+using testing::SignatureForm;
+
+constexpr std::size_t KiB = 1024;
+
+// Sizes in the range of the real files; the optimised release code carries the
+// register form, the debug builds the stack-frame form.
+struct TargetRow {
+  bool inSystemDir;
+  const char* relativeName;
+  std::size_t size;
+  std::size_t signatureAt;
+  SignatureForm form;
+};
+const TargetRow kTargets[] = {
+    {false, "\\lib\\Controls.dcu", 612 * KiB + 37, 0x41A3C, SignatureForm::Register},
+    {false, "\\lib\\Debug\\Controls.dcu", 845 * KiB + 113, 0x5B20E, SignatureForm::StackFrame},
+    {true, "\\vcl100.bpl", 2301 * KiB, 0x1137F5, SignatureForm::Register},
+    {false, "\\lib\\release\\vcl.lib", 3150 * KiB + 9, 0x1C8E41, SignatureForm::Register},
+    {false, "\\lib\\debug\\vcl.lib", 3674 * KiB + 501, 0x2403A7, SignatureForm::StackFrame},
+};
+
+const char* const kSystemPasText =
+    "{ *********************************************************************** }\r\n"
+    "{       Borland Delphi Runtime Library                                    }\r\n"
+    "{ *********************************************************************** }\r\n"
+    "\r\nunit System;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n";
+
+const char* const kTmpSuffixes[] = {"", ".org", ".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
+
+std::string RegistryError(const char* what, LONG code) {
+  return std::string(what) + " HKLM\\Software\\Borland\\BDS\\5.0 failed with error " + std::to_string(code);
+}
+
+}  // namespace
+
+std::vector<SandboxFile> Sandbox(bool withSystemPas) {
+  std::vector<SandboxFile> files;
+  std::uint32_t seed = 11;
+  for (const TargetRow& row : kTargets) {
+    files.push_back({row.inSystemDir, row.relativeName,
+                     ContentWithSignature(row.size, row.signatureAt, row.form, '\x75', seed++),
+                     row.signatureAt + JumpByteOffset(row.form)});
+  }
+  files.push_back({false, "\\Lib\\System.dcu", testing::CodeLikeFiller(47 * KiB + 211, 101), std::string::npos});
+  files.push_back({false, "\\Lib\\Debug\\System.dcu", testing::CodeLikeFiller(73 * KiB + 5, 202), std::string::npos});
+  if (withSystemPas) files.push_back({false, "\\source\\Win32\\rtl\\sys\\System.pas", kSystemPasText, std::string::npos});
+  return files;
+}
+
+std::string FullName(const Installation& installation, const SandboxFile& file) {
+  return (file.inSystemDir ? installation.systemDir : installation.rootDir) + file.relativeName;
+}
+
+void WriteSandbox(const Installation& installation, const std::vector<SandboxFile>& files) {
+  for (const SandboxFile& file : files) testing::WriteFileBytes(FullName(installation, file), file.content);
+}
+
+void RemoveSandbox(const Installation& installation) {
+  std::error_code ec;
+  std::filesystem::remove_all(installation.rootDir, ec);
+  for (const TargetRow& row : kTargets) {
+    if (!row.inSystemDir) continue;
+    for (const char* suffix : kTmpSuffixes)
+      std::filesystem::remove(installation.systemDir + row.relativeName + suffix, ec);
+  }
+}
+
+void SetRootDirValue(const std::string& rootDir) {
+  HKEY key = nullptr;
+  const LONG created = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Borland\\BDS\\5.0", 0, nullptr, 0,
+                                       KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr);
+  if (created != ERROR_SUCCESS) throw std::runtime_error(RegistryError("Creating", created));
+  const win32::ScopedHKey owned(key);
+  const LONG set = RegSetValueExA(key, "RootDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(rootDir.c_str()),
+                                  static_cast<DWORD>(rootDir.size() + 1));
+  if (set != ERROR_SUCCESS) throw std::runtime_error(RegistryError("Setting RootDir under", set));
+}
+
+void DeleteRootDirValue() {
+  HKEY key = nullptr;
+  const LONG opened =
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Borland\\BDS\\5.0", 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key);
+  if (opened == ERROR_FILE_NOT_FOUND) return;
+  if (opened != ERROR_SUCCESS) throw std::runtime_error(RegistryError("Opening", opened));
+  const win32::ScopedHKey owned(key);
+  const LONG deleted = RegDeleteValueA(key, "RootDir");
+  if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND)
+    throw std::runtime_error(RegistryError("Deleting RootDir under", deleted));
+}
+
+std::string SystemDirectory() {
+  char buffer[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(buffer, sizeof buffer);
+  if (length == 0 || length >= sizeof buffer) throw std::runtime_error("cannot obtain the system directory");
+  std::string dir(buffer, length);
+  if (dir.back() == '\\') dir.pop_back();
+  return dir;
+}
+
+}  // namespace quillmend::e2e

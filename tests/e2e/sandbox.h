@@ -1,0 +1,49 @@
+#pragma once
+// A generated RAD Studio 2007 installation for running Quillmend against: the
+// five library files that carry TWinControl.DefaultHandler, the release and
+// the debug System.dcu, optionally System.pas, and the registry value through
+// which the tool finds the installation.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace quillmend::e2e {
+
+struct Installation {
+  std::string rootDir;    // Windows form, no trailing backslash
+  std::string systemDir;  // likewise
+};
+
+struct SandboxFile {
+  bool inSystemDir;
+  std::string relativeName;  // begins with a backslash
+  std::string content;
+  std::size_t jumpByteAt;    // the byte the DefaultHandler patch changes; npos for other files
+};
+
+// Row numbers of Sandbox() for the tests' checks.
+enum SandboxRow : std::size_t {
+  kReleaseControls, kDebugControls, kVcl100Bpl, kReleaseVclLib, kDebugVclLib,  // the five targets, in order
+  kReleaseSystemDcu, kDebugSystemDcu,
+  kSystemPas,  // present only when asked for
+};
+
+// Deterministic contents; the same call gives the same bytes.
+std::vector<SandboxFile> Sandbox(bool withSystemPas);
+
+std::string FullName(const Installation& installation, const SandboxFile& file);
+void WriteSandbox(const Installation& installation, const std::vector<SandboxFile>& files);
+// The root folder with everything in it, and the sandbox's files in the system
+// folder together with the tool's backups and leftovers beside them.
+void RemoveSandbox(const Installation& installation);
+
+// HKEY_LOCAL_MACHINE\Software\Borland\BDS\5.0, value RootDir, in the 32-bit
+// view, as a 32-bit Delphi 2007 installer leaves it. Throws std::runtime_error.
+void SetRootDirValue(const std::string& rootDir);
+void DeleteRootDirValue();
+
+// The system directory as a 32-bit program sees it, without a trailing backslash.
+std::string SystemDirectory();
+
+}  // namespace quillmend::e2e

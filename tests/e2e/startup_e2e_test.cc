@@ -1,0 +1,89 @@
+// Start-up on the real program: the System.pas probe as the window first
+// shows it, and the refusal to start without an installation.
+
+#include "tests/e2e/e2e_fixture.h"
+
+namespace quillmend::e2e {
+namespace {
+
+TEST_F(E2eTest, StartUpProbeShowsTheSystemPasState) {
+  struct Case {
+    const char* name;
+    bool systemPas;
+    bool debugBackup;
+    bool ticked;  // and enabled, and its description enabled
+    const char* status;  // null: hidden
+  } const cases[] = {
+      {"no System.pas", false, false, true, nullptr},
+      {"no System.pas, workaround installed", false, true, true, nullptr},
+      {"System.pas and the debug backup", true, true, true, "Uninstall"},
+      {"System.pas without the debug backup", true, false, false, "System.pas exists"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SandboxFile> files = Sandbox(c.systemPas);
+    if (c.debugBackup) {
+      SandboxFile backup = files[kDebugSystemDcu];
+      backup.relativeName += ".debugdcu";
+      files.push_back(backup);
+    }
+    Install(files, Dirs().rootDir);
+    ASSERT_TRUE(Start());
+
+    const ControlState box = Window().Read("chkSystemPasPatch");
+    EXPECT_EQ(box.checked, c.ticked);
+    EXPECT_EQ(box.enabled, c.ticked);
+    EXPECT_EQ(Window().Read("lblSystemPasPatchDescr").enabled, c.ticked);
+    if (c.status) {
+      ExpectStatus("lblSystemPasPatchStatus", c.status, kGreen);
+    } else {
+      ExpectHidden("lblSystemPasPatchStatus");
+    }
+    // With the first fix unticked, the commands follow the second box alone.
+    Window().Click("chkDefaultHandlerPatch");
+    EXPECT_TRUE(WaitUntil([&] {
+      return Window().Read("btnPatch").enabled == c.ticked && Window().Read("btnUninstall").enabled == c.ticked;
+    })) << "Patch and Uninstall enabled: " << Window().Read("btnPatch").enabled << ", "
+        << Window().Read("btnUninstall").enabled;
+    Reset();
+  }
+}
+
+TEST_F(E2eTest, WithoutARootDirectoryOnlyTheMessageShows) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> value;
+  } const cases[] = {
+      {"no RootDir value", std::nullopt},
+      {"empty RootDir value", std::string()},
+      {"RootDir a single backslash", std::string("\\")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install(Sandbox(true), c.value);
+    AppProcess& app = Launch();
+    bool windowSeen = false;
+    const auto watch = [&] {
+      const HWND form = app.FindMainWindow();
+      windowSeen = windowSeen || (form && IsWindowVisible(form));
+    };
+    HWND box = nullptr;
+    WaitUntil([&] {
+      watch();
+      box = app.FindMessageBox();
+      return (box && IsWindowVisible(box)) || !app.Running();
+    });
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(MessageBoxText(box), "Cannot obtain Delphi root directory. Is Delphi 2007 installed?");
+    CloseMessageBox(box);
+    EXPECT_TRUE(WaitUntil([&] {
+      watch();
+      return !app.Running();
+    })) << "still running once the message was closed";
+    EXPECT_FALSE(windowSeen);
+    Reset();
+  }
+}
+
+}  // namespace
+}  // namespace quillmend::e2e

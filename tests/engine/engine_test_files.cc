@@ -1,0 +1,45 @@
+#include "tests/engine/engine_test_files.h"
+
+#include <filesystem>
+
+#include "tests/support/temp_dir.h"
+
+namespace quillmend::testing {
+
+std::filesystem::path LocalPath(std::string name) {
+#ifndef _WIN32
+  for (char& c : name)
+    if (c == '\\') c = '/';
+#endif
+  return std::filesystem::path(name);
+}
+
+const char kFolderEntry[] = "<folder>";
+
+FolderContent ReadFolder(const std::string& folder) {
+  FolderContent content;
+  for (const auto& entry : std::filesystem::directory_iterator(LocalPath(folder))) {
+    const std::string name = entry.path().filename().string();
+    content[name] = entry.is_directory() ? kFolderEntry : ReadFileBytes(entry.path().string());
+  }
+  return content;
+}
+
+void MakeFolder(const std::string& name) { std::filesystem::create_directories(LocalPath(name)); }
+
+void LayFolder(const std::string& dir, const FolderContent& content) {
+  for (const auto& [name, bytes] : content) {
+    if (bytes == kFolderEntry) {
+      MakeFolder(dir + "\\" + name);
+    } else {
+      WriteFileBytes(dir + "\\" + name, bytes);
+    }
+  }
+}
+
+std::string WithByte(std::string content, std::size_t offset, char value) {
+  content.at(offset) = value;
+  return content;
+}
+
+}  // namespace quillmend::testing

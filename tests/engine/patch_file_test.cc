@@ -1,0 +1,231 @@
+// PatchFile on real files: which byte it changes, when it refuses, and what
+// lies in the folder afterwards.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/patch_engine.h"
+#include "platform/exception.h"
+#include "tests/engine/engine_test_files.h"
+#include "tests/support/signature_content.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillmend {
+namespace {
+
+using testing::CodeLikeFiller;
+using testing::FolderContent;
+using testing::JumpByteOffset;
+using testing::ReadFolder;
+using testing::SignatureBytes;
+using testing::SignatureForm;
+using testing::SignatureKey;
+using testing::TempDir;
+using testing::WithByte;
+using testing::WriteFileBytes;
+
+const char kUnsafe[] = "It is unsafe to patch the file \"%s\"";
+const char kNotFound[] = "Patch could not be applied. Pattern not found in \"%s\"";
+
+// Where each form's check bytes begin, and where a further key counts.
+std::size_t CheckOffset(SignatureForm form) { return SignatureKey(form).size() + 4; }
+std::size_t FurtherFrom(SignatureForm form) { return form == SignatureForm::Register ? 22 : 29; }
+const char* FormName(SignatureForm form) { return form == SignatureForm::Register ? "register" : "stack-frame"; }
+
+std::string Filler(std::size_t size, std::uint32_t seed = 1) { return CodeLikeFiller(size, seed); }
+
+// `content` with `bytes` written over it from `at`.
+std::string Put(std::string content, std::size_t at, const std::string& bytes) {
+  content.replace(at, bytes.size(), bytes);
+  return content;
+}
+
+struct PatchCase {
+  std::string name;
+  std::string content;
+  // Success: the result, and the offset that turns to 0xEB when it is true.
+  bool result = false;
+  std::size_t patchedAt = 0;
+  // Failure: the pattern of the message; the file name fills it.
+  const char* message = nullptr;
+};
+
+PatchCase Patched(std::string name, std::string content, std::size_t at) {
+  return {std::move(name), std::move(content), true, at, nullptr};
+}
+PatchCase LeftAlone(std::string name, std::string content) { return {std::move(name), std::move(content), false, 0, nullptr}; }
+PatchCase Fails(std::string name, std::string content, const char* message) {
+  return {std::move(name), std::move(content), false, 0, message};
+}
+
+// Rows that hold for both forms alike.
+std::vector<PatchCase> CasesOfForm(SignatureForm form) {
+  const std::string f = std::string(FormName(form)) + ": ";
+  const std::string sig = SignatureBytes(form);
+  const std::string key = SignatureKey(form);
+  const std::size_t jump = JumpByteOffset(form);
+  const std::size_t check = CheckOffset(form);
+  const std::size_t checkEnd = jump;  // the check bytes end where the jump byte begins
+  const std::size_t further = FurtherFrom(form);
+  const std::size_t m = 1000;
+  const std::string head = Filler(m);
+  const std::string tail = Filler(1000, 2);
+  const std::string wrongFirstCheck = WithByte(sig, check, '\x89');
+  const std::string wrongLastCheck = WithByte(sig, checkEnd - 1, '\x7C');
+  // A first key with wrong check bytes, and room behind it for a further key.
+  const std::string refused = head + wrongLastCheck + Filler(200, 3);
+
+  return {
+      Patched(f + "0x75 inside the file", head + sig + tail, m + jump),
+      Patched(f + "at offset 0, the file ends with the displacement", sig, jump),
+      Patched(f + "the jump byte is the file's last byte", sig.substr(0, jump + 1), jump),
+      Patched(f + "the four bytes behind the key are not compared",
+              head + Put(sig, key.size(), std::string("\xFF\x00\x75\xEB", 4)) + tail, m + jump),
+      Patched(f + "two intact signatures: only the first is patched", head + sig + tail + sig, m + jump),
+      LeftAlone(f + "0xEB is already patched", head + SignatureBytes(form, '\xEB') + tail),
+      Fails(f + "jump byte 0x74", head + SignatureBytes(form, '\x74') + tail, kNotFound),
+      Fails(f + "jump byte 0x00", head + SignatureBytes(form, '\x00') + tail, kNotFound),
+      Fails(f + "jump byte 0xFF", head + SignatureBytes(form, '\xFF') + tail, kNotFound),
+      Fails(f + "ends right after the check bytes", head + sig.substr(0, checkEnd), kNotFound),
+      Fails(f + "ends inside the check bytes", head + sig.substr(0, checkEnd - 1), kNotFound),
+      Fails(f + "ends inside the bytes not compared", head + sig.substr(0, key.size() + 2), kNotFound),
+      Fails(f + "ends right after the key", head + key, kNotFound),
+      Fails(f + "first check byte wrong", head + wrongFirstCheck + tail, kNotFound),
+      Fails(f + "last check byte wrong", head + wrongLastCheck + tail, kNotFound),
+      Fails(f + "wrong check bytes, a further intact signature", head + wrongLastCheck + tail + sig, kUnsafe),
+      Fails(f + "wrong check bytes, a further key at the first offset searched", Put(refused, m + further, key),
+            kUnsafe),
+      Fails(f + "wrong check bytes, a key one byte before the offset searched", Put(refused, m + further - 1, key),
+            kNotFound),
+      Fails(f + "wrong check bytes, a key right behind the first", Put(refused, m + key.size(), key), kNotFound),
+  };
+}
+
+TEST(PatchFileTest, JumpByteSignaturesAndRefusals) {
+  const std::string sig1 = SignatureBytes(SignatureForm::Register);
+  const std::string sig2 = SignatureBytes(SignatureForm::StackFrame);
+  const std::string head = Filler(700);
+  const std::string mid = Filler(900, 4);
+  std::vector<PatchCase> cases = CasesOfForm(SignatureForm::Register);
+  for (PatchCase& c : CasesOfForm(SignatureForm::StackFrame)) cases.push_back(std::move(c));
+  std::vector<PatchCase> mixed = {
+      LeftAlone("empty file", ""),
+      LeftAlone("neither key", Filler(64 * 1024)),
+      LeftAlone("a key with one of its zero bytes changed", head + WithByte(sig1, 13, '\x01') + mid),
+      // Register form first, whatever the order in the file; no fallback to the other.
+      Patched("both forms, the stack-frame one first", head + sig2 + mid + sig1, 700 + sig2.size() + 900 + 26),
+      LeftAlone("register form already patched, stack-frame form unpatched",
+                head + SignatureBytes(SignatureForm::Register, '\xEB') + mid + sig2),
+      Fails("register form with wrong check bytes, stack-frame form intact",
+            head + WithByte(sig1, 22, '\x00') + mid + sig2, kNotFound),
+      Fails("register form ending early, stack-frame form intact before it", head + sig2 + mid + sig1.substr(0, 24),
+            kNotFound),
+  };
+  for (PatchCase& c : mixed) cases.push_back(std::move(c));
+
+  for (const PatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string target = dir.Join("\\Controls.dcu");
+    WriteFileBytes(target, c.content);
+
+    if (c.message != nullptr) {
+      try {
+        PatchFile(target);
+        ADD_FAILURE() << "no failure";
+      } catch (const Exception& e) {
+        EXPECT_EQ(e.what(), Format(c.message, {target}));
+      }
+      EXPECT_EQ(ReadFolder(dir.Path()), (FolderContent{{"Controls.dcu", c.content}}));
+      continue;
+    }
+    EXPECT_EQ(PatchFile(target), c.result);
+    if (c.result) {
+      EXPECT_EQ(ReadFolder(dir.Path()), (FolderContent{{"Controls.dcu", WithByte(c.content, c.patchedAt, '\xEB')},
+                                                       {"Controls.dcu.org", c.content}}));
+    } else {
+      EXPECT_EQ(ReadFolder(dir.Path()), (FolderContent{{"Controls.dcu", c.content}}));
+    }
+  }
+}
+
+TEST(PatchFileTest, NoSuchFileCreatesNothing) {
+  TempDir dir;
+  EXPECT_FALSE(PatchFile(dir.Join("\\Controls.dcu")));
+  EXPECT_TRUE(ReadFolder(dir.Path()).empty());
+}
+
+// The states a target can be in before the call, and what a successful patch
+// leaves: a first backup always survives, leftovers are overwritten or removed.
+TEST(PatchFileTest, StartingStates) {
+  const std::string former = Filler(3000) + SignatureBytes(SignatureForm::StackFrame) + Filler(50, 5);
+  const std::string patched = WithByte(former, 3000 + 34, '\xEB');
+  const std::string olderBackup = "content from before the first patch";
+  struct Case {
+    const char* name;
+    FolderContent before;
+    bool result;
+    FolderContent after;
+  } const cases[] = {
+      {"unpatched", {{"Controls.dcu", former}}, true, {{"Controls.dcu", patched}, {"Controls.dcu.org", former}}},
+      {"unpatched, .org left over from an earlier patch",
+       {{"Controls.dcu", former}, {"Controls.dcu.org", olderBackup}},
+       true,
+       {{"Controls.dcu", patched}, {"Controls.dcu.org", olderBackup}}},
+      {"patched", {{"Controls.dcu", patched}, {"Controls.dcu.org", former}}, false,
+       {{"Controls.dcu", patched}, {"Controls.dcu.org", former}}},
+      // Longer than the new content: what is not truncated would show.
+      {".patch.tmp left over",
+       {{"Controls.dcu", former}, {"Controls.dcu.patch.tmp", former + former}},
+       true,
+       {{"Controls.dcu", patched}, {"Controls.dcu.org", former}}},
+      {"scratch file left over beside a backup",
+       {{"Controls.dcu", former}, {"Controls.dcu.org", olderBackup}, {"Controls.dcu.delete_temporary.tmp", "old"}},
+       true,
+       {{"Controls.dcu", patched}, {"Controls.dcu.org", olderBackup}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    testing::LayFolder(dir.Path(), c.before);
+    EXPECT_EQ(PatchFile(dir.Join("\\Controls.dcu")), c.result);
+    EXPECT_EQ(ReadFolder(dir.Path()), c.after);
+    // A second call finds the jump byte patched and changes nothing.
+    EXPECT_FALSE(PatchFile(dir.Join("\\Controls.dcu")));
+    EXPECT_EQ(ReadFolder(dir.Path()), c.after);
+  }
+}
+
+// The messages carry the name exactly as the caller spelt it, even where the
+// file system found the file under another letter case.
+TEST(PatchFileTest, MessagesNameTheFileAsPassed) {
+  const std::string sig = SignatureBytes(SignatureForm::Register);
+  const std::string wrongCheck = WithByte(sig, 21, '\x8A');
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* message;
+  } const cases[] = {
+      {"unsafe", Filler(100) + wrongCheck + Filler(100, 2) + sig, kUnsafe},
+      {"pattern not found", Filler(100) + wrongCheck + Filler(100, 2), kNotFound},
+      {"wrong jump byte", Filler(100) + SignatureBytes(SignatureForm::Register, '\x90'), kNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFileBytes(dir.Join("\\lib\\Controls.dcu"), c.content);
+    const std::string asPassed = dir.Join("\\LIB\\controls.DCU");
+    try {
+      PatchFile(asPassed);
+      ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.what(), Format(c.message, {asPassed}));
+    }
+    EXPECT_EQ(ReadFolder(dir.Join("\\lib")), (FolderContent{{"Controls.dcu", c.content}}));
+  }
+}
+
+}  // namespace
+}  // namespace quillmend

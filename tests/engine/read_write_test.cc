@@ -1,0 +1,85 @@
+// Whole-file reading and writing as the engine does it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "engine/patch_engine.h"
+#include "platform/exception.h"
+#include "tests/engine/engine_test_files.h"
+#include "tests/support/fault_injecting_file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillmend {
+namespace {
+
+using testing::FaultInjectingFileSystem;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+std::string EveryByteValue(std::size_t repeats) {
+  std::string content;
+  for (std::size_t r = 0; r < repeats; ++r)
+    for (int b = 0; b < 256; ++b) content += static_cast<char>(b);
+  return content;
+}
+
+TEST(ReadWriteTest, ContentRoundTripsWhole) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string before;  // what the file held before the write, if anything
+  } const cases[] = {
+      {"empty content makes an empty file", "", ""},
+      {"every byte value", EveryByteValue(3), ""},
+      {"a longer file is truncated", "short", EveryByteValue(40)},
+      {"more than one transfer's worth", std::string(5 << 20, '\x75') + EveryByteValue(1), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string name = dir.Join("\\x.dcu");
+    if (!c.before.empty()) WriteFileBytes(name, c.before);
+    WriteStringToFile(name, c.content);
+    EXPECT_EQ(ReadFileBytes(name), c.content);
+    EXPECT_EQ(ReadFileToString(name), c.content);
+  }
+}
+
+TEST(ReadWriteTest, MissingFileFailsNamingIt) {
+  TempDir dir;
+  const std::string name = dir.Join("\\missing.dcu");
+  try {
+    ReadFileToString(name);
+    ADD_FAILURE() << "no failure";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+  }
+}
+
+// Sizes are taken as a signed 32-bit length: from 2 GiB up a file is refused
+// before anything is read, so no partial read can ever be patched.
+TEST(ReadWriteTest, FileOfTwoGiBIsRefusedUnread) {
+  TempDir dir;
+  const std::string name = dir.Join("\\vcl.lib");
+  WriteFileBytes(name, "");
+  std::filesystem::resize_file(testing::LocalPath(name), std::uintmax_t{1} << 31);  // sparse
+
+  FaultInjectingFileSystem counting;
+  counting.FailAt(0);
+  try {
+    PatchFile(name, counting);
+    ADD_FAILURE() << "no failure";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(counting.Count(), 1u) << "only the file was opened";
+  EXPECT_FALSE(testing::FileIsThere(name + ".patch.tmp"));
+  EXPECT_FALSE(testing::FileIsThere(name + ".org"));
+}
+
+}  // namespace
+}  // namespace quillmend

@@ -1,0 +1,115 @@
+// ReplaceFile on real files: its effect with and without a backup, and its
+// three rename failures with what each leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/patch_engine.h"
+#include "platform/exception.h"
+#include "tests/engine/engine_test_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillmend {
+namespace {
+
+using testing::FolderContent;
+using testing::kFolderEntry;
+using testing::LayFolder;
+using testing::ReadFolder;
+using testing::TempDir;
+
+const char kRename[] = "Cannot rename file \"%s\" to \"%s\"";
+
+TEST(ReplaceFileTest, EffectOfASuccessfulCall) {
+  struct Case {
+    const char* name;
+    FolderContent before;
+    FolderContent after;
+  } const cases[] = {
+      {"no backup: the target becomes the backup",
+       {{"Controls.dcu", "target"}, {"Controls.dcu.patch.tmp", "new"}},
+       {{"Controls.dcu", "new"}, {"Controls.dcu.org", "target"}}},
+      {"a backup: it stays, the target is discarded",
+       {{"Controls.dcu", "target"}, {"Controls.dcu.patch.tmp", "new"}, {"Controls.dcu.org", "first backup"}},
+       {{"Controls.dcu", "new"}, {"Controls.dcu.org", "first backup"}}},
+      {"a backup and a scratch file left over: the scratch file goes",
+       {{"Controls.dcu", "target"},
+        {"Controls.dcu.patch.tmp", "new"},
+        {"Controls.dcu.org", "first backup"},
+        {"Controls.dcu.delete_temporary.tmp", "left over"}},
+       {{"Controls.dcu", "new"}, {"Controls.dcu.org", "first backup"}}},
+      {"empty files move like any other",
+       {{"Controls.dcu", ""}, {"Controls.dcu.patch.tmp", ""}},
+       {{"Controls.dcu", ""}, {"Controls.dcu.org", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    LayFolder(dir.Path(), c.before);
+    const std::string target = dir.Join("\\Controls.dcu");
+    ReplaceFile(target + ".patch.tmp", target, target + ".org");
+    EXPECT_EQ(ReadFolder(dir.Path()), c.after);
+  }
+}
+
+// Each failing rename names the file to be moved in full and only the file
+// name of where it was to go; whatever moved is back where it was.
+TEST(ReplaceFileTest, RenameFailures) {
+  struct Case {
+    const char* name;
+    FolderContent before;
+    const char* from;    // the name to be moved, relative to the folder
+    const char* toName;  // the file-name part in the message
+    FolderContent after;
+  } const cases[] = {
+      {"no target, no backup",
+       {{"Controls.dcu.patch.tmp", "new"}},
+       "\\Controls.dcu",
+       "Controls.dcu.org",
+       {{"Controls.dcu.patch.tmp", "new"}}},
+      {"no target, a backup",
+       {{"Controls.dcu.patch.tmp", "new"}, {"Controls.dcu.org", "first backup"}},
+       "\\Controls.dcu",
+       "Controls.dcu.delete_temporary.tmp",
+       {{"Controls.dcu.patch.tmp", "new"}, {"Controls.dcu.org", "first backup"}}},
+      // A scratch name that survives its deletion blocks the call; nothing moves.
+      {"a scratch name that cannot be deleted",
+       {{"Controls.dcu", "target"},
+        {"Controls.dcu.patch.tmp", "new"},
+        {"Controls.dcu.org", "first backup"},
+        {"Controls.dcu.delete_temporary.tmp", kFolderEntry}},
+       "\\Controls.dcu",
+       "Controls.dcu.delete_temporary.tmp",
+       {{"Controls.dcu", "target"},
+        {"Controls.dcu.patch.tmp", "new"},
+        {"Controls.dcu.org", "first backup"},
+        {"Controls.dcu.delete_temporary.tmp", kFolderEntry}}},
+      {"no new file, no backup: the backup made is gone again",
+       {{"Controls.dcu", "target"}},
+       "\\Controls.dcu.patch.tmp",
+       "Controls.dcu",
+       {{"Controls.dcu", "target"}}},
+      {"no new file, a backup: it stays as it was",
+       {{"Controls.dcu", "target"}, {"Controls.dcu.org", "first backup"}},
+       "\\Controls.dcu.patch.tmp",
+       "Controls.dcu",
+       {{"Controls.dcu", "target"}, {"Controls.dcu.org", "first backup"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    LayFolder(dir.Path(), c.before);
+    const std::string target = dir.Join("\\Controls.dcu");
+    try {
+      ReplaceFile(target + ".patch.tmp", target, target + ".org");
+      ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.what(), Format(kRename, {dir.Join(c.from), c.toName}));
+    }
+    EXPECT_EQ(ReadFolder(dir.Path()), c.after);
+  }
+}
+
+}  // namespace
+}  // namespace quillmend

@@ -1,0 +1,148 @@
+// FindKey against a naive reference: on random content rich in near-matches,
+// on adversarial content, with keys at every position relative to the 32-byte
+// blocks the scan steps in, and from every start offset. Buffers are heap
+// blocks of exactly their size, so AddressSanitizer sees any read past them.
+
+#include "engine/search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/signature_content.h"
+
+namespace quillmend {
+namespace {
+
+using testing::SignatureForm;
+using testing::SignatureKey;
+
+constexpr std::size_t npos = std::string_view::npos;
+
+std::size_t NaiveFind(std::string_view content, std::string_view key, std::size_t from) {
+  for (std::size_t at = from; at <= content.size() && content.size() - at >= key.size(); ++at) {
+    if (content.substr(at, key.size()) == key) return at;
+  }
+  return npos;
+}
+
+// A copy of `bytes` in a heap block of exactly its size.
+class ExactBuffer {
+ public:
+  explicit ExactBuffer(const std::string& bytes) : size_(bytes.size()), data_(new char[bytes.size() + (bytes.empty() ? 1 : 0)]) {
+    if (!bytes.empty()) std::memcpy(data_.get(), bytes.data(), bytes.size());
+  }
+  std::string_view View() const { return std::string_view(data_.get(), size_); }
+
+ private:
+  std::size_t size_;
+  std::unique_ptr<char[]> data_;
+};
+
+// Every start offset up to one past the end agrees with the reference.
+void ExpectAgreesEverywhere(const std::string& content, const std::string& key) {
+  const ExactBuffer buffer(content);
+  for (std::size_t from = 0; from <= content.size() + 1; ++from) {
+    const std::size_t expected = NaiveFind(buffer.View(), key, from);
+    const std::size_t got = FindKey(buffer.View(), key, from);
+    if (got != expected) {
+      ADD_FAILURE() << "size " << content.size() << ", key length " << key.size() << ", from " << from
+                    << ": found " << got << ", expected " << expected;
+      return;
+    }
+  }
+}
+
+std::vector<std::string> Keys() {
+  return {SignatureKey(SignatureForm::Register), SignatureKey(SignatureForm::StackFrame), "\x53", std::string("\x00\x84", 2),
+          // First byte equals last byte: every position of uniform content is a candidate.
+          std::string("\x55\x8B\x00\x55", 4), std::string(33, '\x00') + "\x01"};
+}
+
+TEST(FindKeyTest, RandomContentRichInNearMatches) {
+  std::mt19937 random(20261218);
+  for (const std::string& key : Keys()) {
+    // Content drawn from the key's own bytes plus one other makes partial matches common.
+    std::string alphabet = key + '\x90';
+    for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 48u, 63u, 64u, 65u, 100u, 257u, 1000u}) {
+      for (int round = 0; round < 8; ++round) {
+        std::string content(size, '\0');
+        for (char& c : content) c = alphabet[random() % alphabet.size()];
+        // Plant whole keys now and then, also overlapping the end.
+        if (size >= key.size() && round % 2 == 1) {
+          const std::size_t at = random() % (size - key.size() + 1);
+          content.replace(at, key.size(), key);
+        }
+        SCOPED_TRACE("key length " + std::to_string(key.size()) + ", size " + std::to_string(size) + ", round " +
+                     std::to_string(round));
+        ExpectAgreesEverywhere(content, key);
+      }
+    }
+  }
+}
+
+// The key at each offset of buffers whose length walks across two 32-byte
+// blocks, so that its start and its last byte fall in every position of the
+// vector blocks and of the byte-wise tail, the very first and last included.
+TEST(FindKeyTest, KeyAtEveryOffsetAcrossBlockBoundaries) {
+  for (SignatureForm form : {SignatureForm::Register, SignatureForm::StackFrame}) {
+    const std::string key = SignatureKey(form);
+    for (std::size_t size = key.size(); size <= key.size() + 70; ++size) {
+      for (std::size_t at = 0; at + key.size() <= size; ++at) {
+        std::string content(size, '\x90');
+        content.replace(at, key.size(), key);
+        const ExactBuffer buffer(content);
+        SCOPED_TRACE("key length " + std::to_string(key.size()) + ", size " + std::to_string(size) + ", at " +
+                     std::to_string(at));
+        ASSERT_EQ(FindKey(buffer.View(), key), at);
+        ASSERT_EQ(FindKey(buffer.View(), key, at), at);
+        ASSERT_EQ(FindKey(buffer.View(), key, at + 1), npos);
+      }
+    }
+  }
+}
+
+TEST(FindKeyTest, AdversarialContent) {
+  const std::string key = SignatureKey(SignatureForm::Register);
+  const std::string head16 = key.substr(0, 16);
+  std::string prefixes;
+  while (prefixes.size() < 1500) prefixes += head16;
+  // A key whose last byte is missing, over and over: candidates by first byte that all fail late.
+  std::string almost;
+  while (almost.size() < 1500) almost += key.substr(0, key.size() - 1) + '\x85';
+  struct Case {
+    const char* name;
+    std::string content;
+  } const cases[] = {
+      {"the key's first 16 bytes repeated", prefixes},
+      {"the key's first 16 bytes repeated, the key at the end", prefixes + key},
+      {"the key's first byte throughout", std::string(1500, key.front())},
+      {"the key's first byte throughout, the key at the end", std::string(1500, key.front()) + key},
+      {"zeros throughout", std::string(1500, '\0')},
+      {"zeros throughout, the key after", std::string(1500, '\0') + key + std::string(5, '\0')},
+      {"the key but its last byte, repeated", almost},
+      {"the key but its last byte, repeated, then the key", almost + key},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectAgreesEverywhere(c.content, key);
+  }
+}
+
+TEST(FindKeyTest, EmptyContentAndEmptyKey) {
+  const ExactBuffer empty(std::string{});
+  EXPECT_EQ(FindKey(empty.View(), "\x53"), npos);
+  EXPECT_EQ(FindKey(empty.View(), ""), 0u);
+  const ExactBuffer some(std::string("abc"));
+  EXPECT_EQ(FindKey(some.View(), "", 3), 3u);
+  EXPECT_EQ(FindKey(some.View(), "", 4), npos);
+  EXPECT_EQ(FindKey(some.View(), "abcd"), npos);
+}
+
+}  // namespace
+}  // namespace quillmend

@@ -1,0 +1,119 @@
+// PatchFile and ReplaceFile with each file operation failing in turn, from
+// every state a target can be in.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/patch_engine.h"
+#include "platform/exception.h"
+#include "tests/fault_injection/fault_walk.h"
+#include "tests/support/signature_content.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillmend {
+namespace {
+
+using testing::FaultInjectingFileSystem;
+using testing::FolderContent;
+using testing::kFaultModes;
+using testing::RunResult;
+using testing::Scenario;
+using testing::SignatureBytes;
+using testing::SignatureForm;
+using testing::TempDir;
+
+const std::string kTarget = "Controls.dcu";
+const std::string kBackup = "Controls.dcu.org";
+const std::string kTemporary = "Controls.dcu.patch.tmp";
+const std::string kScratch = "Controls.dcu.delete_temporary.tmp";
+
+// Walks k from 1 until the k-th operation is one the call never reaches.
+void WalkEveryFault(const Scenario& scenario, const std::function<void(const std::string&, FaultInjectingFileSystem&)>& call) {
+  for (const testing::FaultMode mode : kFaultModes) {
+    for (std::size_t k = 1;; ++k) {
+      TempDir dir;
+      testing::LayFolder(dir.Path(), scenario.before);
+      FaultInjectingFileSystem fs;
+      fs.FailAt(k, mode);
+      RunResult run;
+      try {
+        call(dir.Path(), fs);
+      } catch (const Exception& e) {
+        run.failed = true;
+        run.message = e.what();
+      }
+      SCOPED_TRACE(scenario.name + ", " + fs.Describe());
+      ExpectSoundOutcome(scenario, fs, run, testing::ReadFolder(dir.Path()));
+      if (!fs.Injected()) break;
+      ASSERT_LT(k, 100u) << "the walk does not end";
+    }
+  }
+}
+
+TEST(EngineFaultTest, PatchFileInEveryStartingState) {
+  // Larger than one transfer of the fault's half, with zero bytes and the signature near the end.
+  const std::string former = testing::CodeLikeFiller(40000) + SignatureBytes(SignatureForm::Register) +
+                             testing::CodeLikeFiller(100, 2);
+  const std::string patched = [&] {
+    std::string p = former;
+    p[40000 + 26] = '\xEB';
+    return p;
+  }();
+  const std::string older = "the content from before the first patch";
+  const std::string leftover(400000, '\x5A');
+  const std::vector<Scenario> scenarios = {
+      {"unpatched", {{kTarget, former}}, {{kTarget, patched}, {kBackup, former}}, {}},
+      {"unpatched, .org left over",
+       {{kTarget, former}, {kBackup, older}},
+       {{kTarget, patched}, {kBackup, older}},
+       {}},
+      {"patched", {{kTarget, patched}, {kBackup, former}}, {{kTarget, patched}, {kBackup, former}}, {}},
+      {"unpatched, .patch.tmp left over",
+       {{kTarget, former}, {kTemporary, leftover}},
+       {{kTarget, patched}, {kBackup, former}},
+       {kTemporary}},
+      {"unpatched, .org and a scratch file left over",
+       {{kTarget, former}, {kBackup, older}, {kScratch, leftover}},
+       {{kTarget, patched}, {kBackup, older}},
+       {kScratch}},
+  };
+  for (const Scenario& scenario : scenarios) {
+    WalkEveryFault(scenario, [](const std::string& dir, FaultInjectingFileSystem& fs) {
+      PatchFile(dir + "\\" + kTarget, fs);
+    });
+  }
+}
+
+TEST(EngineFaultTest, ReplaceFileWithAndWithoutBackup) {
+  const std::string target = "the target's content";
+  const std::string replacement = "the new content";
+  const std::string older = "the first backup";
+  const std::vector<Scenario> scenarios = {
+      {"no backup", {{kTarget, target}, {kTemporary, replacement}}, {{kTarget, replacement}, {kBackup, target}}, {}},
+      {"a backup",
+       {{kTarget, target}, {kTemporary, replacement}, {kBackup, older}},
+       {{kTarget, replacement}, {kBackup, older}},
+       {}},
+      {"a backup and a scratch file left over",
+       {{kTarget, target}, {kTemporary, replacement}, {kBackup, older}, {kScratch, "left over"}},
+       {{kTarget, replacement}, {kBackup, older}},
+       {kScratch}},
+      // A scratch file without a backup is not ReplaceFile's to touch.
+      {"a scratch file left over, no backup",
+       {{kTarget, target}, {kTemporary, replacement}, {kScratch, "left over"}},
+       {{kTarget, replacement}, {kBackup, target}, {kScratch, "left over"}},
+       {}},
+  };
+  for (const Scenario& scenario : scenarios) {
+    WalkEveryFault(scenario, [](const std::string& dir, FaultInjectingFileSystem& fs) {
+      const std::string name = dir + "\\" + kTarget;
+      ReplaceFile(name + ".patch.tmp", name, name + ".org", fs);
+    });
+  }
+}
+
+}  // namespace
+}  // namespace quillmend

@@ -1,0 +1,61 @@
+#include "tests/fault_injection/fault_walk.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmend::testing {
+namespace {
+
+bool IsCopyOfSomethingBefore(const FolderContent& before, const std::string& content) {
+  for (const auto& entry : before)
+    if (entry.second == content) return true;
+  return false;
+}
+
+}  // namespace
+
+void ExpectSoundOutcome(const Scenario& scenario, const FaultInjectingFileSystem& fs, const RunResult& run,
+                        const FolderContent& after) {
+  const bool injected = fs.Injected();
+  const FileOperation op = fs.InjectedOperation();
+  if (!injected || fs.Mode() == FaultMode::ShortTransfer) {
+    EXPECT_FALSE(run.failed) << run.message;
+  } else if (fs.Mode() == FaultMode::NoTransfer || op != FileOperation::Delete) {
+    EXPECT_TRUE(run.failed) << "the fault was reported as success";
+  }
+
+  if (!run.failed) {
+    FolderContent rest = after;
+    for (const auto& [name, content] : scenario.success) {
+      const auto found = rest.find(name);
+      if (found == rest.end()) {
+        ADD_FAILURE() << name << " is missing";
+        continue;
+      }
+      EXPECT_TRUE(found->second == content) << name << " holds " << found->second.size() << " bytes, not the "
+                                            << content.size() << " expected";
+      rest.erase(found);
+    }
+    for (const auto& [name, content] : rest) {
+      EXPECT_TRUE(injected && op == FileOperation::Delete) << name << " is left over";
+      EXPECT_TRUE(IsCopyOfSomethingBefore(scenario.before, content)) << name << " holds something new";
+    }
+    return;
+  }
+
+  if (injected && (op == FileOperation::OpenForReading || op == FileOperation::Read)) {
+    EXPECT_TRUE(after == scenario.before) << "a failed read changed the folder";
+  }
+  for (const auto& [name, content] : scenario.before) {
+    const auto found = after.find(name);
+    if (found == after.end()) {
+      EXPECT_TRUE(scenario.mayVanish.count(name)) << name << " is gone";
+    } else {
+      EXPECT_TRUE(found->second == content) << name << " was changed";
+    }
+  }
+  for (const auto& entry : after) {
+    EXPECT_TRUE(scenario.before.count(entry.first)) << entry.first << " was made";
+  }
+}
+
+}  // namespace quillmend::testing

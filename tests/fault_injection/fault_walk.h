@@ -1,0 +1,41 @@
+#pragma once
+// What any call must leave behind when one file operation fails, whichever it
+// is: the folder either as a successful call leaves it or as it was, never a
+// mixture, and no file's content only in part.
+
+#include <set>
+#include <string>
+
+#include "tests/engine/engine_test_files.h"
+#include "tests/support/fault_injecting_file_system.h"
+
+namespace quillmend::testing {
+
+inline constexpr FaultMode kFaultModes[] = {FaultMode::Fail, FaultMode::ShortTransfer, FaultMode::NoTransfer};
+
+struct Scenario {
+  std::string name;
+  FolderContent before;   // what the folder holds before the call
+  FolderContent success;  // what it holds after a call without a fault
+  // Names a failed call may have removed: temporary and scratch files. Every
+  // other file is after a failure as it was before.
+  std::set<std::string> mayVanish;
+};
+
+struct RunResult {
+  bool failed = false;  // the call raised Exception
+  std::string message;
+};
+
+// Checks the folder after one run of the walk:
+// - a fault that came made the call fail, unless it was a deletion (never
+//   looked at) or a short transfer (which the caller goes on from);
+// - after success the folder is `success`, where a failed deletion may leave
+//   one more file that holds a whole copy of a file from before;
+// - after failure each file of `before` is unchanged or, if in `mayVanish`,
+//   gone, and nothing new is there; after a failure while reading, nothing at
+//   all has changed.
+void ExpectSoundOutcome(const Scenario& scenario, const FaultInjectingFileSystem& fs, const RunResult& run,
+                        const FolderContent& after);
+
+}  // namespace quillmend::testing

@@ -1,0 +1,147 @@
+// The System.pas workaround with each file operation failing in turn, during
+// the install, the uninstall and the automatic removal: the debug unit's
+// former content is always under its own name or the debug backup's, and the
+// status label tells whether the direction failed.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/status_display.h"
+#include "fixes/install_dirs.h"
+#include "fixes/system_pas_workaround.h"
+#include "platform/exception.h"
+#include "tests/fault_injection/fault_walk.h"
+#include "tests/support/temp_dir.h"
+#include "widgets/controls.h"
+
+namespace quillmend {
+namespace {
+
+using testing::FaultInjectingFileSystem;
+using testing::FolderContent;
+using testing::kFaultModes;
+using testing::RunResult;
+using testing::Scenario;
+using testing::TempDir;
+
+const std::string kSource = "source\\Win32\\rtl\\sys\\System.pas";
+const std::string kRelease = "Lib\\System.dcu";
+const std::string kDebug = "Lib\\Debug\\System.dcu";
+const std::string kDebugBackup = kDebug + ".debugdcu";
+const std::string kTemporaryCopy = kDebug + ".patch.tmp";
+const std::string kRemovalParking = kDebug + ".restorefile";
+
+const std::string kReleaseUnit = "release build of System.dcu";
+const std::string kDebugUnit = "debug build of System.dcu, with more in it";
+
+enum class Direction { Install, Uninstall };
+
+struct SystemPasScenario {
+  Scenario files;  // names relative to RootDir
+  Direction direction;
+  TPatchStatus succeeded;
+  TPatchStatus failed;
+  bool untickedOnSuccess;  // the automatic removal unticks and disables the check box
+};
+
+// Every file below the root, by its relative Windows name.
+FolderContent ReadTree(const std::string& root) {
+  FolderContent tree;
+  for (const char* folder : {"", "Lib", "Lib\\Debug", "source\\Win32\\rtl\\sys"}) {
+    const std::string path = std::string(folder).empty() ? root : root + "\\" + folder;
+    if (!std::filesystem::is_directory(testing::LocalPath(path))) continue;
+    for (const auto& [name, content] : testing::ReadFolder(path)) {
+      if (content == testing::kFolderEntry) continue;
+      tree[std::string(folder).empty() ? name : std::string(folder) + "\\" + name] = content;
+    }
+  }
+  return tree;
+}
+
+std::string CaptionFor(TPatchStatus status) {
+  widgets::TForm form("FormMain");
+  widgets::TLabel label(&form, "lblSystemPasPatchStatus");
+  ShowStatus(label, status);
+  return label.Caption();
+}
+
+TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
+  const FolderContent installed = {{kRelease, kReleaseUnit}, {kDebug, kReleaseUnit}, {kDebugBackup, kDebugUnit}};
+  const FolderContent notInstalled = {{kRelease, kReleaseUnit}, {kDebug, kDebugUnit}};
+  const auto with = [](FolderContent content, const std::string& name, const std::string& bytes) {
+    content[name] = bytes;
+    return content;
+  };
+  const std::vector<SystemPasScenario> scenarios = {
+      {{"install", notInstalled, installed, {}}, Direction::Install, psApplied, psFailed, false},
+      {{"install over a leftover temporary copy", with(notInstalled, kTemporaryCopy, "left over"), installed,
+        {kTemporaryCopy}},
+       Direction::Install, psApplied, psFailed, false},
+      {{"install when installed already", installed, installed, {}}, Direction::Install, psAlreadyApplied, psFailed,
+       false},
+      {{"automatic removal", with(installed, kSource, "source"), with(notInstalled, kSource, "source"), {}},
+       Direction::Install, psRemoved, psUninstallFailed, true},
+      {{"automatic removal over a leftover .restorefile",
+        with(with(installed, kSource, "source"), kRemovalParking, "left over"), with(notInstalled, kSource, "source"),
+        {}},
+       Direction::Install, psRemoved, psUninstallFailed, true},
+      {{"uninstall", installed, notInstalled, {}}, Direction::Uninstall, psRemoved, psUninstallFailed, false},
+      {{"uninstall over a leftover .patch.tmp", with(installed, kTemporaryCopy, "left over"), notInstalled,
+        {}},
+       Direction::Uninstall, psRemoved, psUninstallFailed, false},
+      {{"uninstall with the source present", with(installed, kSource, "source"),
+        with(notInstalled, kSource, "source"), {}},
+       Direction::Uninstall, psRemoved, psUninstallFailed, false},
+  };
+
+  for (const SystemPasScenario& s : scenarios) {
+    for (const testing::FaultMode mode : kFaultModes) {
+      for (std::size_t k = 1;; ++k) {
+        TempDir dir;
+        const std::string root = dir.Path();
+        testing::LayFolder(root, s.files.before);
+        widgets::TForm form("FormMain");
+        widgets::TCheckBox chkSystemPasPatch(&form, "chkSystemPasPatch");
+        widgets::TLabel lblSystemPasPatchStatus(&form, "lblSystemPasPatchStatus");
+        chkSystemPasPatch.SetChecked(true);
+        const TInstallDirs dirs{root, root + "\\system32"};
+        FaultInjectingFileSystem fs;
+        fs.FailAt(k, mode);
+        RunResult run;
+        try {
+          if (s.direction == Direction::Install) {
+            ApplySystemPasWorkaround(dirs, chkSystemPasPatch, lblSystemPasPatchStatus, fs);
+          } else {
+            RemoveSystemPasWorkaround(dirs, lblSystemPasPatchStatus, fs);
+          }
+        } catch (const Exception& e) {
+          run.failed = true;
+          run.message = e.what();
+        }
+        SCOPED_TRACE(s.files.name + ", " + fs.Describe());
+        const FolderContent after = ReadTree(root);
+        ExpectSoundOutcome(s.files, fs, run, after);
+
+        const auto debug = after.find(kDebug);
+        const auto backup = after.find(kDebugBackup);
+        EXPECT_TRUE((debug != after.end() && debug->second == kDebugUnit) ||
+                    (backup != after.end() && backup->second == kDebugUnit))
+            << "the debug unit's former content is lost";
+        EXPECT_EQ(lblSystemPasPatchStatus.Caption(), CaptionFor(run.failed ? s.failed : s.succeeded));
+        EXPECT_TRUE(lblSystemPasPatchStatus.Visible());
+        const bool unticked = !run.failed && s.untickedOnSuccess;
+        EXPECT_EQ(chkSystemPasPatch.Checked(), !unticked);
+        EXPECT_EQ(chkSystemPasPatch.Enabled(), !unticked);
+
+        if (!fs.Injected()) break;
+        ASSERT_LT(k, 100u) << "the walk does not end";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmend

@@ -1,0 +1,266 @@
+// The Patch and Uninstall commands, called directly and through the window's
+// buttons: both labels hidden first, the ticked fixes run DefaultHandler patch
+// first, and a failing first fix skipping the second.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/main_frm.h"
+#include "fixes/commands.h"
+#include "fixes/install_dirs.h"
+#include "platform/exception.h"
+#include "tests/fixes/installation.h"
+
+namespace quillmend {
+namespace {
+
+using testing::ContentNames;
+using testing::DescribedFilesUnder;
+using testing::Installation;
+using testing::Patched;
+using testing::Unpatched;
+using testing::WriteFileBytes;
+using Files = std::map<std::string, std::string>;
+
+const std::string kRelease = "release System.dcu";
+const std::string kDebug = "debug System.dcu";
+
+// Keeps every showing and hiding of the status labels, in order.
+class LabelEvents : public widgets::ControlPeer {
+ public:
+  void Changed(widgets::TControl& control, widgets::TChange what) override {
+    if (what != widgets::TChange::Visible) return;
+    events.push_back(control.Name() + (control.Visible() ? " shows " + control.Caption() : " hidden"));
+  }
+  std::vector<std::string> events;
+};
+
+enum class Command { Patch, Uninstall };
+enum class Via { Function, Button };
+
+const char* NameOf(Command command, Via via) {
+  if (command == Command::Patch) return via == Via::Function ? "RunPatchCommand" : "btnPatch";
+  return via == Via::Function ? "RunUninstallCommand" : "btnUninstall";
+}
+
+// A fresh installation with the window over it, one for each case.
+class Session {
+ public:
+  // Neither fix installed, or both.
+  explicit Session(bool installed) {
+    InstallDirs() = install_.Dirs();
+    form_.lblDefaultHandlerPatchStatus.SetPeer(&labels_);
+    form_.lblSystemPasPatchStatus.SetPeer(&labels_);
+    for (int row = 1; row <= 5; ++row) {
+      WriteFileBytes(install_.Target(row).onDisk, installed ? Patched(row) : Unpatched(row));
+      if (installed) WriteFileBytes(install_.Target(row).onDisk + ".org", Unpatched(row));
+    }
+    WriteFileBytes(install_.ReleaseUnit(), kRelease);
+    WriteFileBytes(install_.DebugUnit(), installed ? kRelease : kDebug);
+    if (installed) WriteFileBytes(install_.DebugBackup(), kDebug);
+  }
+  ~Session() { InstallDirs() = TInstallDirs(); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  void Run(Command command, Via via) {
+    const TFixControls controls{form_.chkDefaultHandlerPatch, form_.lblDefaultHandlerPatchStatus,
+                                form_.chkSystemPasPatch, form_.lblSystemPasPatchStatus};
+    if (via == Via::Button) {
+      (command == Command::Patch ? form_.btnPatch : form_.btnUninstall).Click();
+    } else if (command == Command::Patch) {
+      RunPatchCommand(install_.Dirs(), controls, fs_);
+    } else {
+      RunUninstallCommand(install_.Dirs(), controls, fs_);
+    }
+  }
+
+  Files Disk() const {
+    ContentNames names = {{kRelease, "release"}, {kDebug, "debug"}, {testing::UnsafeContent(), "unsafe"}};
+    for (int row = 1; row <= 5; ++row) {
+      names.emplace_back(Unpatched(row), "unpatched");
+      names.emplace_back(Patched(row), "patched");
+    }
+    return DescribedFilesUnder(install_.Dirs().RootDir, names);
+  }
+  // What the disk holds for each fix, installed or not.
+  Files DefaultHandlerFiles(bool installed) const {
+    Files files;
+    for (int row = 1; row <= 5; ++row) {
+      files[install_.Target(row).relative] = installed ? "patched" : "unpatched";
+      if (installed) files[install_.Target(row).relative + ".org"] = "unpatched";
+    }
+    return files;
+  }
+  static Files SystemPasFiles(bool installed) {
+    Files files = {{"Lib\\System.dcu", "release"}, {"Lib\\Debug\\System.dcu", installed ? "release" : "debug"}};
+    if (installed) files["Lib\\Debug\\System.dcu.debugdcu"] = "debug";
+    return files;
+  }
+  bool NamedSystemPasFile() const {
+    return fs_.Named(install_.ReleaseUnit()) || fs_.Named(install_.DebugUnit()) || fs_.Named(install_.SourceFile());
+  }
+  bool NamedDefaultHandlerTarget() const {
+    for (int row = 1; row <= 5; ++row)
+      if (fs_.Named(install_.Target(row).installName)) return true;
+    return false;
+  }
+
+  Installation install_;
+  testing::RecordingFileSystem fs_;
+  LabelEvents labels_;
+  TFormMain form_{fs_};
+};
+
+Files Both(Files a, const Files& b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+const Via kVias[] = {Via::Function, Via::Button};
+
+TEST(CommandsTest, BothTickedRunBothFixesTheDefaultHandlerFirst) {
+  struct Case {
+    Command command;
+    bool installedBefore;
+    const char* outcome;
+  } const cases[] = {{Command::Patch, false, "Patch applied"}, {Command::Uninstall, true, "Patch removed"}};
+  for (const Case& c : cases) {
+    for (const Via via : kVias) {
+      SCOPED_TRACE(NameOf(c.command, via));
+      Session s(c.installedBefore);
+
+      s.Run(c.command, via);
+
+      const std::vector<std::string> events = {std::string("lblDefaultHandlerPatchStatus shows ") + c.outcome,
+                                               std::string("lblSystemPasPatchStatus shows ") + c.outcome};
+      EXPECT_EQ(s.labels_.events, events);
+      const bool installedAfter = !c.installedBefore;
+      EXPECT_EQ(s.Disk(), Both(s.DefaultHandlerFiles(installedAfter), s.SystemPasFiles(installedAfter)));
+    }
+  }
+}
+
+TEST(CommandsTest, AnUntickedFixIsLeftAloneAndItsLabelHidden) {
+  struct Case {
+    const char* name;
+    bool defaultHandler, systemPas;
+    Command command;
+    const char* defaultHandlerShows;  // "" for hidden
+    const char* systemPasShows;
+  } const cases[] = {
+      {"only DefaultHandler, Patch", true, false, Command::Patch, "Patch applied", ""},
+      {"only System.pas, Patch", false, true, Command::Patch, "", "Patch applied"},
+      {"only DefaultHandler, Uninstall", true, false, Command::Uninstall, "Patch removed", ""},
+      {"only System.pas, Uninstall", false, true, Command::Uninstall, "", "Patch removed"},
+      {"neither, Patch", false, false, Command::Patch, "", ""},
+      {"neither, Uninstall", false, false, Command::Uninstall, "", ""},
+  };
+  for (const Case& c : cases) {
+    for (const Via via : kVias) {
+      SCOPED_TRACE(std::string(c.name) + ", " + NameOf(c.command, via));
+      const bool installedBefore = c.command == Command::Uninstall;
+      Session s(installedBefore);
+      s.form_.chkDefaultHandlerPatch.SetChecked(c.defaultHandler);
+      s.form_.chkSystemPasPatch.SetChecked(c.systemPas);
+
+      s.Run(c.command, via);
+
+      const auto expectLabel = [](const widgets::TLabel& label, const char* text) {
+        if (*text == '\0') {
+          testing::ExpectHiddenAndEmpty(label);
+        } else {
+          EXPECT_EQ(label.Caption(), text);
+          EXPECT_TRUE(label.Visible());
+        }
+      };
+      expectLabel(s.form_.lblDefaultHandlerPatchStatus, c.defaultHandlerShows);
+      expectLabel(s.form_.lblSystemPasPatchStatus, c.systemPasShows);
+      EXPECT_EQ(s.NamedDefaultHandlerTarget(), c.defaultHandler);
+      EXPECT_EQ(s.NamedSystemPasFile(), c.systemPas);
+      EXPECT_EQ(s.Disk(), Both(s.DefaultHandlerFiles(installedBefore != c.defaultHandler),
+                               s.SystemPasFiles(installedBefore != c.systemPas)));
+    }
+  }
+}
+
+TEST(CommandsTest, AFailingFirstFixSkipsTheSecondAndReachesTheCaller) {
+  struct Case {
+    Command command;
+    const char* status;
+  } const cases[] = {{Command::Patch, "Patch failed"}, {Command::Uninstall, "Uninstall failed"}};
+  for (const Case& c : cases) {
+    for (const Via via : kVias) {
+      SCOPED_TRACE(NameOf(c.command, via));
+      const bool installedBefore = c.command == Command::Uninstall;
+      Session s(installedBefore);
+      const testing::TargetNames first = s.install_.Target(1);
+      std::string expectedMessage;
+      Files after = Both(s.DefaultHandlerFiles(installedBefore), s.SystemPasFiles(installedBefore));
+      if (c.command == Command::Patch) {
+        WriteFileBytes(first.onDisk, testing::UnsafeContent());
+        expectedMessage = "It is unsafe to patch the file \"" + first.installName + "\"";
+        after[first.relative] = "unsafe";
+      } else {
+        testing::RemoveFromDisk(first.onDisk);
+        expectedMessage = "Cannot rename file \"" + first.uninstallName + "\" to \"Controls.dcu.restorefile\"";
+        after.erase(first.relative);
+      }
+
+      try {
+        s.Run(c.command, via);
+        ADD_FAILURE() << "nothing raised";
+      } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), expectedMessage);
+      }
+
+      EXPECT_EQ(s.labels_.events, std::vector<std::string>{std::string("lblDefaultHandlerPatchStatus shows ") + c.status});
+      testing::ExpectHiddenAndEmpty(s.form_.lblSystemPasPatchStatus);
+      EXPECT_FALSE(s.NamedSystemPasFile()) << "the second fix ran";
+      EXPECT_EQ(s.Disk(), after);
+    }
+  }
+}
+
+TEST(CommandsTest, ACommandAfterAFailedOneStartsWithBothLabelsHidden) {
+  struct Case {
+    const char* name;
+    bool firstFails;  // else the second fix fails
+    Command next;
+    bool nextDefaultHandler;
+    std::vector<std::string> nextEvents;
+  } const cases[] = {
+      {"first fix failed, then Patch", true, Command::Patch, false,
+       {"lblDefaultHandlerPatchStatus hidden", "lblSystemPasPatchStatus shows Patch applied"}},
+      {"second fix failed, then Uninstall", false, Command::Uninstall, true,
+       {"lblDefaultHandlerPatchStatus hidden", "lblSystemPasPatchStatus hidden",
+        "lblDefaultHandlerPatchStatus shows Patch removed", "lblSystemPasPatchStatus shows Nothing to do"}},
+  };
+  for (const Case& c : cases) {
+    for (const Via via : kVias) {
+      SCOPED_TRACE(std::string(c.name) + ", " + NameOf(c.next, via));
+      Session s(false);
+      if (c.firstFails) {
+        WriteFileBytes(s.install_.Target(1).onDisk, testing::UnsafeContent());
+      } else {
+        testing::RemoveFromDisk(s.install_.DebugUnit());
+      }
+      EXPECT_THROW(s.Run(Command::Patch, via), Exception);
+      s.labels_.events.clear();
+      s.form_.chkDefaultHandlerPatch.SetChecked(c.nextDefaultHandler);
+
+      s.Run(c.next, via);
+
+      EXPECT_EQ(s.labels_.events, c.nextEvents);
+      // The new text never shows in the failure's red.
+      const widgets::TLabel& systemPas = s.form_.lblSystemPasPatchStatus;
+      EXPECT_EQ(systemPas.Font().Color, c.firstFails ? widgets::TColor{0x008000} : widgets::TColor{0xFF0000});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmend

@@ -1,0 +1,308 @@
+// The DefaultHandler patch over real files: each state a target can be in, both
+// directions, failures that stop the walk at their row, the two spellings of
+// each target reaching one file, and leftovers of interrupted runs.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "app/main_frm.h"
+#include "fixes/default_handler_patch.h"
+#include "platform/exception.h"
+#include "tests/fixes/installation.h"
+
+namespace quillmend {
+namespace {
+
+using testing::ContentNames;
+using testing::DescribedFilesUnder;
+using testing::ExpectShows;
+using testing::Installation;
+using testing::Patched;
+using testing::TargetNames;
+using testing::Unpatched;
+using testing::WriteFileBytes;
+using Files = std::map<std::string, std::string>;
+
+constexpr widgets::TColor kGreen = 0x008000, kBlue = 0xFF0000, kRed = 0x0000FF;
+
+std::string RenameFailure(const std::string& from, const std::string& toFileName) {
+  return "Cannot rename file \"" + from + "\" to \"" + toFileName + "\"";
+}
+
+// The contents a target row can hold: its unpatched and patched code, and an
+// unpatched copy from before an earlier patch (what a ".org" holds).
+ContentNames RowContents(int row) {
+  return {{Unpatched(row), "unpatched"}, {Patched(row), "patched"}, {Unpatched(row, 1), "original"}};
+}
+ContentNames AllRowContents() {
+  ContentNames names;
+  for (int row = 1; row <= 5; ++row)
+    for (auto [content, name] : RowContents(row)) names.emplace_back(content, name);
+  names.emplace_back(testing::UnsafeContent(), "unsafe");
+  names.emplace_back("leftover", "leftover");
+  return names;
+}
+
+class DefaultHandlerPatchTest : public ::testing::Test {
+ protected:
+  Files Disk() const { return DescribedFilesUnder(install_.Dirs().RootDir, AllRowContents()); }
+
+  Installation install_;
+  testing::RecordingFileSystem fs_;
+  TFormMain form_{fs_};
+  widgets::TLabel& label_ = form_.lblDefaultHandlerPatchStatus;
+};
+
+enum class Content { Absent, Unpatched, Patched, Original };
+
+std::string ContentOf(int row, Content c) {
+  switch (c) {
+    case Content::Unpatched: return Unpatched(row);
+    case Content::Patched: return Patched(row);
+    case Content::Original: return Unpatched(row, 1);
+    case Content::Absent: break;
+  }
+  return {};
+}
+
+enum class Outcome { Changed, Unchanged, Raises };
+
+struct Side {
+  Outcome outcome;
+  Content file, org;  // after the run
+};
+
+TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
+  struct Case {
+    const char* name;
+    Content file, org;  // before the run
+    Side install, uninstall;
+  } const cases[] = {
+      {"file absent, no .org", Content::Absent, Content::Absent,
+       {Outcome::Unchanged, Content::Absent, Content::Absent}, {Outcome::Unchanged, Content::Absent, Content::Absent}},
+      {"unpatched, no .org", Content::Unpatched, Content::Absent,
+       {Outcome::Changed, Content::Patched, Content::Unpatched},
+       {Outcome::Unchanged, Content::Unpatched, Content::Absent}},
+      {"patched, .org present", Content::Patched, Content::Original,
+       {Outcome::Unchanged, Content::Patched, Content::Original},
+       {Outcome::Changed, Content::Original, Content::Absent}},
+      {"patched, no .org", Content::Patched, Content::Absent,
+       {Outcome::Unchanged, Content::Patched, Content::Absent}, {Outcome::Unchanged, Content::Patched, Content::Absent}},
+      {"unpatched, .org present", Content::Unpatched, Content::Original,
+       {Outcome::Changed, Content::Patched, Content::Original},
+       {Outcome::Changed, Content::Original, Content::Absent}},
+      {"file absent, .org present", Content::Absent, Content::Original,
+       {Outcome::Unchanged, Content::Absent, Content::Original},
+       {Outcome::Raises, Content::Absent, Content::Original}},
+  };
+  for (int row = 1; row <= 5; ++row) {
+    for (const Case& c : cases) {
+      for (const bool installing : {true, false}) {
+        SCOPED_TRACE("row " + std::to_string(row) + ", " + c.name + (installing ? ", install" : ", uninstall"));
+        Installation install;
+        const TargetNames target = install.Target(row);
+        if (c.file != Content::Absent) WriteFileBytes(target.onDisk, ContentOf(row, c.file));
+        if (c.org != Content::Absent) WriteFileBytes(target.onDisk + ".org", ContentOf(row, c.org));
+        TFormMain form;
+        widgets::TLabel& label = form.lblDefaultHandlerPatchStatus;
+        const Side& expected = installing ? c.install : c.uninstall;
+
+        try {
+          if (installing) {
+            ApplyDefaultHandlerPatch(install.Dirs(), label);
+          } else {
+            RemoveDefaultHandlerPatch(install.Dirs(), label);
+          }
+          EXPECT_NE(expected.outcome, Outcome::Raises) << "nothing raised";
+        } catch (const Exception& e) {
+          EXPECT_EQ(expected.outcome, Outcome::Raises) << e.what();
+          EXPECT_EQ(e.what(), RenameFailure(target.uninstallName, target.fileName + ".restorefile"));
+        }
+
+        if (expected.outcome == Outcome::Raises) {
+          ExpectShows(label, "Uninstall failed", kRed);
+        } else if (installing) {
+          ExpectShows(label, expected.outcome == Outcome::Changed ? "Patch applied" : "Already applied",
+                      expected.outcome == Outcome::Changed ? kGreen : kBlue);
+        } else {
+          ExpectShows(label, expected.outcome == Outcome::Changed ? "Patch removed" : "Nothing to do",
+                      expected.outcome == Outcome::Changed ? kGreen : kBlue);
+        }
+        // Nothing else is left beside the target, nor anywhere else.
+        Files files;
+        const ContentNames names = RowContents(row);
+        const auto nameOf = [&](Content content) {
+          return content == Content::Original ? "original" : content == Content::Patched ? "patched" : "unpatched";
+        };
+        if (expected.file != Content::Absent) files[target.relative] = nameOf(expected.file);
+        if (expected.org != Content::Absent) files[target.relative + ".org"] = nameOf(expected.org);
+        EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, names), files);
+      }
+    }
+  }
+}
+
+TEST_F(DefaultHandlerPatchTest, AnInstallFailureStopsAtItsRowAndKeepsTheRowsBefore) {
+  for (const int failing : {1, 4}) {
+    SCOPED_TRACE("row " + std::to_string(failing) + " unsafe");
+    Installation install;
+    testing::RecordingFileSystem fs;
+    TFormMain form(fs);
+    for (int row = 1; row <= 5; ++row)
+      WriteFileBytes(install.Target(row).onDisk, row == failing ? testing::UnsafeContent() : Unpatched(row));
+
+    try {
+      ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, fs);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "It is unsafe to patch the file \"" + install.Target(failing).installName + "\"");
+    }
+
+    ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch failed", kRed);
+    Files expected;
+    for (int row = 1; row <= 5; ++row) {
+      const TargetNames target = install.Target(row);
+      if (row < failing) {
+        expected[target.relative] = "patched";
+        expected[target.relative + ".org"] = "unpatched";
+      } else {
+        expected[target.relative] = row == failing ? "unsafe" : "unpatched";
+      }
+      if (row > failing) {
+        EXPECT_FALSE(fs.Named(target.installName)) << "row " << row << " was looked at";
+      }
+    }
+    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), expected);
+  }
+}
+
+TEST_F(DefaultHandlerPatchTest, AnUninstallFailureStopsAtItsRowAndKeepsTheRowsBefore) {
+  for (const int failing : {1, 4}) {
+    SCOPED_TRACE("row " + std::to_string(failing) + " has a .org but no file");
+    Installation install;
+    testing::RecordingFileSystem fs;
+    TFormMain form(fs);
+    for (int row = 1; row <= 5; ++row) {
+      const TargetNames target = install.Target(row);
+      if (row != failing) WriteFileBytes(target.onDisk, Patched(row));
+      WriteFileBytes(target.onDisk + ".org", Unpatched(row, 1));
+    }
+
+    try {
+      RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, fs);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+      const TargetNames target = install.Target(failing);
+      EXPECT_EQ(std::string(e.what()), RenameFailure(target.uninstallName, target.fileName + ".restorefile"));
+    }
+
+    ExpectShows(form.lblDefaultHandlerPatchStatus, "Uninstall failed", kRed);
+    Files expected;
+    for (int row = 1; row <= 5; ++row) {
+      const TargetNames target = install.Target(row);
+      if (row < failing) {
+        expected[target.relative] = "original";
+      } else {
+        if (row > failing) expected[target.relative] = "patched";
+        expected[target.relative + ".org"] = "original";
+      }
+      if (row > failing) {
+        EXPECT_FALSE(fs.Named(target.uninstallName)) << "row " << row << " was touched";
+      }
+    }
+    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), expected);
+  }
+}
+
+// Natively the disk is case-sensitive and the tool's name mapping has to find
+// the one folder; under Wine the file system ignores case itself.
+TEST_F(DefaultHandlerPatchTest, BothSpellingsOfATargetReachTheSameFile) {
+  struct Case {
+    const char* lib;
+    const char* debug;
+  } const cases[] = {{"Lib", "Debug"}, {"lib", "debug"}, {"lib", "Debug"}, {"LIB", "DEBUG"}};
+  for (const Case& c : cases) {
+    const std::string lib = c.lib, debug = c.debug;
+    SCOPED_TRACE("on disk " + lib + "\\" + debug);
+    Installation install;
+    // The rows below RootDir, as this installation spells them.
+    const std::pair<int, std::string> rows[] = {
+        {1, lib + "\\Controls.dcu"},
+        {2, lib + "\\" + debug + "\\Controls.dcu"},
+        {4, lib + "\\release\\vcl.lib"},
+        {5, lib + "\\" + debug + "\\vcl.lib"},
+    };
+    for (const auto& [row, relative] : rows) WriteFileBytes(install.Root("\\" + relative), Unpatched(row));
+    TFormMain form;
+
+    ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus);
+
+    ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch applied", kGreen);
+    Files patched, restored;
+    for (const auto& [row, relative] : rows) {
+      patched[relative] = "patched";
+      patched[relative + ".org"] = "unpatched";
+      restored[relative] = "unpatched";
+    }
+    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), patched);
+
+    RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus);
+
+    ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch removed", kGreen);
+    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), restored);
+  }
+}
+
+TEST_F(DefaultHandlerPatchTest, ALeftOverRestorefileIsClearedOnlyBesideARestorableTarget) {
+  struct Case {
+    const char* name;
+    bool org;
+    const char* status;
+    Files after;
+  };
+  const std::string target = install_.Target(2).relative;
+  const Case cases[] = {
+      {"beside a target with .org", true, "Patch removed", {{target, "original"}}},
+      {"beside a target without .org", false, "Nothing to do",
+       {{target, "patched"}, {target + ".restorefile", "leftover"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation install;
+    const TargetNames names = install.Target(2);
+    WriteFileBytes(names.onDisk, Patched(2));
+    if (c.org) WriteFileBytes(names.onDisk + ".org", Unpatched(2, 1));
+    WriteFileBytes(names.onDisk + ".restorefile", "leftover");
+    TFormMain form;
+
+    RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus);
+
+    ExpectShows(form.lblDefaultHandlerPatchStatus, c.status, c.org ? kGreen : kBlue);
+    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), c.after);
+  }
+}
+
+TEST_F(DefaultHandlerPatchTest, ASecondRunInARowChangesNothing) {
+  for (int row = 1; row <= 5; ++row) WriteFileBytes(install_.Target(row).onDisk, Unpatched(row));
+
+  ApplyDefaultHandlerPatch(install_.Dirs(), label_, fs_);
+  const Files installed = Disk();
+  ApplyDefaultHandlerPatch(install_.Dirs(), label_, fs_);
+
+  ExpectShows(label_, "Already applied", kBlue);
+  EXPECT_EQ(Disk(), installed);
+
+  RemoveDefaultHandlerPatch(install_.Dirs(), label_, fs_);
+  const Files removed = Disk();
+  RemoveDefaultHandlerPatch(install_.Dirs(), label_, fs_);
+
+  ExpectShows(label_, "Nothing to do", kBlue);
+  EXPECT_EQ(Disk(), removed);
+  for (int row = 1; row <= 5; ++row) EXPECT_EQ(removed.at(install_.Target(row).relative), "unpatched");
+}
+
+}  // namespace
+}  // namespace quillmend

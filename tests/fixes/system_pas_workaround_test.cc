@@ -1,0 +1,220 @@
+// The System.pas workaround over real files: the start-up probe and both
+// directions in each state of the installation, what each failure leaves, and
+// leftovers of interrupted runs that must not block a later run.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "app/main_frm.h"
+#include "fixes/commands.h"
+#include "fixes/system_pas_workaround.h"
+#include "platform/exception.h"
+#include "tests/fixes/installation.h"
+
+namespace quillmend {
+namespace {
+
+using testing::ContentNames;
+using testing::DescribedFilesUnder;
+using testing::ExpectShows;
+using testing::Installation;
+using testing::WriteFileBytes;
+using Files = std::map<std::string, std::string>;
+using widgets::TColor;
+
+constexpr TColor kGreen = 0x008000, kBlue = 0xFF0000, kRed = 0x0000FF;
+
+const std::string kReleaseContent("release System.dcu\0\x01\x02 code", 27);
+const std::string kDebugContent("debug System.dcu with line numbers\0\xFF", 36);
+const ContentNames kNames = {{kReleaseContent, "release"},
+                             {kDebugContent, "debug"},
+                             {"unit System;", "source"},
+                             {"leftover", "leftover"}};
+
+const char* const kRelease = "Lib\\System.dcu";
+const char* const kDebug = "Lib\\Debug\\System.dcu";
+const char* const kBackup = "Lib\\Debug\\System.dcu.debugdcu";
+const char* const kSource = "source\\Win32\\rtl\\sys\\System.pas";
+
+struct Present {
+  bool release, debug, backup, source;
+};
+
+// The workaround installed means the debug unit is a copy of the release one
+// and the backup holds the former debug unit.
+void Lay(const Installation& install, const Present& s) {
+  testing::MakeFolder(install.Root("\\Lib\\Debug"));  // there even when the debug unit is not
+  if (s.release) WriteFileBytes(install.ReleaseUnit(), kReleaseContent);
+  if (s.debug) WriteFileBytes(install.DebugUnit(), s.backup ? kReleaseContent : kDebugContent);
+  if (s.backup) WriteFileBytes(install.DebugBackup(), kDebugContent);
+  if (s.source) WriteFileBytes(install.SourceFile(), "unit System;");
+}
+
+struct After {
+  const char* debugUnit;  // "release" or "debug"
+  bool backup;            // the backup holds the former debug unit
+  bool checked, enabled;  // chkSystemPasPatch; its description follows the tick
+  const char* text;       // "" for a hidden status label
+  TColor color;
+};
+
+class SystemPasWorkaroundTest : public ::testing::Test {
+ protected:
+  void ExpectControls(const TFormMain& form, const After& a) {
+    EXPECT_EQ(form.chkSystemPasPatch.Checked(), a.checked);
+    EXPECT_EQ(form.chkSystemPasPatch.Enabled(), a.enabled);
+    EXPECT_EQ(form.lblSystemPasPatchDescr.Enabled(), a.checked) << "the description does not follow the box";
+    if (*a.text == '\0') {
+      testing::ExpectHiddenAndEmpty(form.lblSystemPasPatchStatus);
+    } else {
+      ExpectShows(form.lblSystemPasPatchStatus, a.text, a.color);
+    }
+  }
+};
+
+TEST_F(SystemPasWorkaroundTest, ProbeInstallAndUninstallInEachState) {
+  enum class Run { Probe, Patch, Uninstall };
+  struct Case {
+    const char* name;
+    bool backup, source;
+    After probe, patch, uninstall;
+  } const cases[] = {
+      {"no backup, no source", false, false,
+       {"debug", false, true, true, "", 0},
+       {"release", true, true, true, "Patch applied", kGreen},
+       {"debug", false, true, true, "Nothing to do", kBlue}},
+      {"backup, no source", true, false,
+       {"release", true, true, true, "", 0},
+       {"release", true, true, true, "Already applied", kBlue},
+       {"debug", false, true, true, "Patch removed", kGreen}},
+      {"backup and source", true, true,
+       {"release", true, true, true, "Uninstall", kGreen},
+       {"debug", false, false, false, "Patch removed", kGreen},
+       {"debug", false, true, true, "Patch removed", kGreen}},
+      // The probe takes the fix out of both commands.
+      {"source, no backup", false, true,
+       {"debug", false, false, false, "System.pas exists", kGreen},
+       {"debug", false, false, false, "", 0},
+       {"debug", false, false, false, "", 0}},
+  };
+  for (const Case& c : cases) {
+    for (const Run run : {Run::Probe, Run::Patch, Run::Uninstall}) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (run == Run::Probe ? ", probe" : run == Run::Patch ? ", probe then Patch" : ", probe then Uninstall"));
+      Installation install;
+      Lay(install, {true, true, c.backup, c.source});
+      TFormMain form;
+      // As the window runs it: the probe at start-up, then a command with only
+      // this fix ticked.
+      ProbeSystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus);
+      form.chkDefaultHandlerPatch.SetChecked(false);
+      const TFixControls controls{form.chkDefaultHandlerPatch, form.lblDefaultHandlerPatchStatus,
+                                  form.chkSystemPasPatch, form.lblSystemPasPatchStatus};
+      if (run == Run::Patch) RunPatchCommand(install.Dirs(), controls);
+      if (run == Run::Uninstall) RunUninstallCommand(install.Dirs(), controls);
+
+      const After& a = run == Run::Probe ? c.probe : run == Run::Patch ? c.patch : c.uninstall;
+      ExpectControls(form, a);
+      Files expected = {{kRelease, "release"}, {kDebug, a.debugUnit}};
+      if (a.backup) expected[kBackup] = "debug";
+      if (c.source) expected[kSource] = "source";
+      EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), expected);
+    }
+  }
+}
+
+TEST_F(SystemPasWorkaroundTest, AFailureShowsItsStatusAndLeavesTheFilesSafe) {
+  enum class Direction { Install, Uninstall };
+  struct Case {
+    const char* name;
+    Present present;
+    Direction direction;
+    std::string (*message)(const Installation&);
+    const char* status;
+    Files after;
+  } const cases[] = {
+      {"release unit missing", {false, true, false, false}, Direction::Install,
+       [](const Installation& i) {
+         return "Cannot copy file \"" + i.ReleaseUnit() + "\" to \"" + i.DebugUnit() + ".patch.tmp\"";
+       },
+       "Patch failed", {{kDebug, "debug"}}},
+      {"debug unit missing", {true, false, false, false}, Direction::Install,
+       [](const Installation& i) {
+         return "Cannot rename file \"" + i.DebugUnit() + "\" to \"System.dcu.debugdcu\"";
+       },
+       "Patch failed", {{kRelease, "release"}}},
+      {"uninstall with a backup but no debug unit", {true, false, true, false}, Direction::Uninstall,
+       [](const Installation& i) {
+         return "Cannot rename file \"" + i.DebugUnit() + "\" to \"System.dcu.patch.tmp\"";
+       },
+       "Uninstall failed", {{kRelease, "release"}, {kBackup, "debug"}}},
+      {"automatic removal with a backup but no debug unit", {true, false, true, true}, Direction::Install,
+       [](const Installation& i) {
+         return "Cannot rename file \"" + i.DebugUnit() + "\" to \"System.dcu.restorefile\"";
+       },
+       "Uninstall failed", {{kRelease, "release"}, {kBackup, "debug"}, {kSource, "source"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation install;
+    Lay(install, c.present);
+    TFormMain form;
+
+    try {
+      if (c.direction == Direction::Install) {
+        ApplySystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus);
+      } else {
+        RemoveSystemPasWorkaround(install.Dirs(), form.lblSystemPasPatchStatus);
+      }
+      ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), c.message(install));
+    }
+
+    // A failed removal leaves the box as it was.
+    ExpectControls(form, {"", false, true, true, c.status, kRed});
+    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), c.after);
+  }
+}
+
+TEST_F(SystemPasWorkaroundTest, ALeftoverDoesNotBlockALaterRun) {
+  enum class Direction { Install, Uninstall };
+  struct Case {
+    const char* name;
+    Present present;
+    const char* leftover;  // beside the debug unit
+    Direction direction;
+    After after;
+  } const cases[] = {
+      {".patch.tmp before an install", {true, true, false, false}, ".patch.tmp", Direction::Install,
+       {"release", true, true, true, "Patch applied", kGreen}},
+      {".restorefile before the automatic removal", {true, true, true, true}, ".restorefile", Direction::Install,
+       {"debug", false, false, false, "Patch removed", kGreen}},
+      {".patch.tmp before an uninstall", {true, true, true, false}, ".patch.tmp", Direction::Uninstall,
+       {"debug", false, true, true, "Patch removed", kGreen}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation install;
+    Lay(install, c.present);
+    WriteFileBytes(install.DebugUnit() + c.leftover, "leftover");
+    TFormMain form;
+
+    if (c.direction == Direction::Install) {
+      ApplySystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus);
+    } else {
+      RemoveSystemPasWorkaround(install.Dirs(), form.lblSystemPasPatchStatus);
+    }
+
+    ExpectControls(form, c.after);
+    Files expected = {{kRelease, "release"}, {kDebug, c.after.debugUnit}};
+    if (c.after.backup) expected[kBackup] = "debug";
+    if (c.present.source) expected[kSource] = "source";
+    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), expected);
+  }
+}
+
+}  // namespace
+}  // namespace quillmend

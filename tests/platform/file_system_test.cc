@@ -1,0 +1,266 @@
+// The guarantees of the platform's file system that the engine and the fixes
+// rest on, checked against what is really on the disk.
+
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/exception.h"
+#include "tests/support/temp_dir.h"
+
+#ifdef _WIN32
+#include "platform/win32/windows_api.h"
+#else
+#include "platform/posix/windows_names.h"
+#endif
+
+namespace quillmend {
+namespace {
+
+using testing::FileIsThere;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+std::filesystem::path LocalPath(std::string name) {
+#ifndef _WIN32
+  for (char& c : name)
+    if (c == '\\') c = '/';
+#endif
+  return std::filesystem::path(name);
+}
+
+struct File {
+  const char* name;  // relative to the test's folder, Windows form
+  std::string content;
+};
+
+// Each named file's content, "<none>" for a missing one.
+std::vector<std::string> Contents(const TempDir& dir, const std::vector<File>& files) {
+  std::vector<std::string> contents;
+  for (const File& f : files) {
+    bool exists = false;
+    const std::string content = ReadFileBytes(dir.Join(f.name), &exists);
+    contents.push_back(exists ? content : "<none>");
+  }
+  return contents;
+}
+
+std::vector<std::string> Expected(const std::vector<File>& files) {
+  std::vector<std::string> contents;
+  for (const File& f : files) contents.push_back(f.content);
+  return contents;
+}
+
+struct TwoNameCase {
+  const char* name;
+  std::vector<File> before;  // files laid down first; content "<none>" lays nothing
+  const char* from;
+  const char* to;
+  bool result;
+  std::vector<File> after;  // "<none>": the file must not exist
+};
+
+void Lay(const TempDir& dir, const std::vector<File>& files) {
+  for (const File& f : files)
+    if (f.content != "<none>") WriteFileBytes(dir.Join(f.name), f.content);
+}
+
+TEST(FileSystemTest, RenameNeverReplaces) {
+  const TwoNameCase cases[] = {
+      {"to a free name", {{"\\a.dcu", "A"}}, "\\a.dcu", "\\b.dcu", true, {{"\\a.dcu", "<none>"}, {"\\b.dcu", "A"}}},
+      {"onto an existing file", {{"\\a.dcu", "A"}, {"\\b.dcu", "B"}}, "\\a.dcu", "\\b.dcu", false,
+       {{"\\a.dcu", "A"}, {"\\b.dcu", "B"}}},
+      {"onto an existing file spelt in other letter case", {{"\\a.dcu", "A"}, {"\\b.dcu", "B"}}, "\\a.dcu", "\\B.DCU",
+       false, {{"\\a.dcu", "A"}, {"\\b.dcu", "B"}}},
+      {"a missing source", {{"\\b.dcu", "B"}}, "\\a.dcu", "\\c.dcu", false,
+       {{"\\a.dcu", "<none>"}, {"\\b.dcu", "B"}, {"\\c.dcu", "<none>"}}},
+      {"a missing source onto an existing file", {{"\\b.dcu", "B"}}, "\\a.dcu", "\\b.dcu", false,
+       {{"\\a.dcu", "<none>"}, {"\\b.dcu", "B"}}},
+  };
+  for (const TwoNameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Lay(dir, c.before);
+    EXPECT_EQ(NativeFileSystem().Rename(dir.Join(c.from), dir.Join(c.to)), c.result);
+    EXPECT_EQ(Contents(dir, c.after), Expected(c.after));
+  }
+}
+
+TEST(FileSystemTest, CopyGivesTheWholeContentAndReplaces) {
+  std::string large(3 << 20, '\0');  // several buffers' worth
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4096);
+  const TwoNameCase cases[] = {
+      {"to a new name", {{"\\a.dcu", "AAAA"}}, "\\a.dcu", "\\b.dcu", true, {{"\\a.dcu", "AAAA"}, {"\\b.dcu", "AAAA"}}},
+      {"over a longer file", {{"\\a.dcu", "AA"}, {"\\b.dcu", "BBBBBBBB"}}, "\\a.dcu", "\\b.dcu", true,
+       {{"\\a.dcu", "AA"}, {"\\b.dcu", "AA"}}},
+      {"an empty file", {{"\\a.dcu", ""}, {"\\b.dcu", "B"}}, "\\a.dcu", "\\b.dcu", true,
+       {{"\\a.dcu", ""}, {"\\b.dcu", ""}}},
+      {"a large file", {{"\\a.dcu", large}}, "\\a.dcu", "\\b.dcu", true, {{"\\a.dcu", large}, {"\\b.dcu", large}}},
+      {"a missing source", {{"\\b.dcu", "B"}}, "\\a.dcu", "\\b.dcu", false,
+       {{"\\a.dcu", "<none>"}, {"\\b.dcu", "B"}}},
+      {"a missing source, no destination", {}, "\\a.dcu", "\\b.dcu", false,
+       {{"\\a.dcu", "<none>"}, {"\\b.dcu", "<none>"}}},
+      {"onto itself", {{"\\a.dcu", "AAAA"}}, "\\a.dcu", "\\a.dcu", false, {{"\\a.dcu", "AAAA"}}},
+  };
+  for (const TwoNameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Lay(dir, c.before);
+    EXPECT_EQ(NativeFileSystem().Copy(dir.Join(c.from), dir.Join(c.to)), c.result);
+    EXPECT_EQ(Contents(dir, c.after), Expected(c.after));
+  }
+}
+
+TEST(FileSystemTest, ExistsOnlyForFiles) {
+  TempDir dir;
+  WriteFileBytes(dir.Join("\\lib\\a.dcu"), "A");
+  EXPECT_TRUE(NativeFileSystem().Exists(dir.Join("\\lib\\a.dcu")));
+  EXPECT_FALSE(NativeFileSystem().Exists(dir.Join("\\lib")));
+  EXPECT_FALSE(NativeFileSystem().Exists(dir.Join("\\lib\\b.dcu")));
+  EXPECT_FALSE(NativeFileSystem().Exists(dir.Join("\\none\\a.dcu")));
+}
+
+TEST(FileSystemTest, StreamFailuresNameTheFile) {
+  TempDir dir;
+  const std::string missing = dir.Join("\\missing.dcu");
+  const std::string inMissingFolder = dir.Join("\\no folder\\new.dcu");
+  for (const auto& [what, name, open] : {
+           std::tuple<const char*, std::string, bool>{"open a missing file", missing, true},
+           std::tuple<const char*, std::string, bool>{"create in a missing folder", inMissingFolder, false},
+       }) {
+    SCOPED_TRACE(what);
+    try {
+      if (open) {
+        NativeFileSystem().OpenForReading(name);
+      } else {
+        NativeFileSystem().CreateForWriting(name);
+      }
+      ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find("\"" + name + "\""), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(FileIsThere(name));
+  }
+}
+
+TEST(FileSystemTest, CreateTruncatesAndStreamsMoveEveryByte) {
+  TempDir dir;
+  const std::string name = dir.Join("\\x.dcu");
+  WriteFileBytes(name, std::string(1000, 'x'));
+  std::string content;
+  for (int i = 0; i < 512; ++i) content += static_cast<char>(i);
+  {
+    const auto stream = NativeFileSystem().CreateForWriting(name);
+    EXPECT_EQ(ReadFileBytes(name), "") << "not truncated at once";
+    EXPECT_EQ(stream->Write(content.data(), content.size()), content.size());
+    stream->Flush();
+    stream->Close();
+  }
+  EXPECT_EQ(ReadFileBytes(name), content);
+  const auto reading = NativeFileSystem().OpenForReading(name);
+  EXPECT_EQ(reading->Size(), 512);
+  std::string back(600, '?');
+  EXPECT_EQ(reading->Read(&back[0], back.size()), 512u);
+  EXPECT_EQ(back.substr(0, 512), content);
+  EXPECT_EQ(reading->Read(&back[0], back.size()), 0u);
+}
+
+// Sizes from 2 GiB up must come through whole, so that such files are refused
+// rather than taken for small ones. The files are sparse.
+TEST(FileSystemTest, SizesFromTwoGiBUp) {
+  for (const std::uintmax_t size : {std::uintmax_t{1} << 31, (std::uintmax_t{1} << 32) + 5}) {
+    SCOPED_TRACE(std::to_string(size));
+    TempDir dir;
+    const std::string name = dir.Join("\\large.lib");
+    WriteFileBytes(name, "");
+    std::filesystem::resize_file(LocalPath(name), size);
+    EXPECT_EQ(NativeFileSystem().OpenForReading(name)->Size(), static_cast<std::int64_t>(size));
+  }
+}
+
+#ifdef _WIN32
+
+// The tool reads files that the IDE may hold open for writing, and must not
+// keep the IDE from writing them while it reads.
+TEST(FileSystemTest, ReadingDeniesNoWriter) {
+  TempDir dir;
+  const std::string name = dir.Join("\\Controls.dcu");
+  WriteFileBytes(name, "content");
+  const auto reading = NativeFileSystem().OpenForReading(name);
+  const HANDLE writer = ::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(writer, INVALID_HANDLE_VALUE) << "error " << ::GetLastError();
+  if (writer != INVALID_HANDLE_VALUE) ::CloseHandle(writer);
+}
+
+// A read-only release unit still gives a copy that is flushed, and that a
+// later copy or deletion is not stopped by.
+TEST(FileSystemTest, CopyOfAReadOnlyFile) {
+  TempDir dir;
+  const std::string from = dir.Join("\\System.dcu");
+  const std::string to = dir.Join("\\System.dcu.patch.tmp");
+  WriteFileBytes(from, "release unit");
+  ASSERT_TRUE(::SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(NativeFileSystem().Copy(from, to));
+  EXPECT_EQ(ReadFileBytes(to), "release unit");
+  EXPECT_TRUE(NativeFileSystem().Copy(from, to)) << "the first copy blocks the next";
+  EXPECT_TRUE(NativeFileSystem().Delete(to));
+  ::SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+#else
+
+// Windows names reach files whatever their letter case; new names keep theirs.
+TEST(WindowsNamesTest, LetterCaseIsNotSignificant) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> files;  // laid down relative to the folder, local form
+    const char* asked;               // Windows form, relative to the folder
+    const char* reached;             // local form, relative to the folder
+  } const cases[] = {
+      {"exact", {"lib/Controls.dcu"}, "\\lib\\Controls.dcu", "lib/Controls.dcu"},
+      {"folder in other case", {"lib/Controls.dcu"}, "\\Lib\\Controls.dcu", "lib/Controls.dcu"},
+      {"every part in other case", {"lib/Controls.dcu"}, "\\LIB\\controls.DCU", "lib/Controls.dcu"},
+      {"Debug and debug", {"lib/debug/vcl.lib"}, "\\Lib\\Debug\\vcl.lib", "lib/debug/vcl.lib"},
+      {"an exact match wins", {"Lib/x.dcu", "lib/x.dcu"}, "\\lib\\x.dcu", "lib/x.dcu"},
+      {"else the first in byte order", {"Lib/x.dcu", "lib/x.dcu"}, "\\LIB\\x.dcu", "Lib/x.dcu"},
+      {"a new file keeps its name", {"lib/Controls.dcu"}, "\\Lib\\Controls.dcu.ORG", "lib/Controls.dcu.ORG"},
+      {"a missing folder keeps its name", {"lib/Controls.dcu"}, "\\Lib\\New\\A.dcu", "lib/New/A.dcu"},
+      {"slashes separate too", {"lib/Controls.dcu"}, "/LIB/Controls.dcu", "lib/Controls.dcu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const char* file : c.files) WriteFileBytes(dir.Path() + "/" + file, file);
+    EXPECT_EQ(LocalName(dir.Join(c.asked)), dir.Path() + "/" + c.reached);
+  }
+}
+
+TEST(WindowsNamesTest, FileOperationsGoThroughTheMapping) {
+  TempDir dir;
+  WriteFileBytes(dir.Path() + "/lib/debug/Controls.dcu", "debug unit");
+  FileSystem& fs = NativeFileSystem();
+  const std::string other = dir.Join("\\Lib\\Debug\\controls.dcu");
+  EXPECT_TRUE(fs.Exists(other));
+  std::string content(20, '\0');
+  content.resize(fs.OpenForReading(other)->Read(&content[0], content.size()));
+  EXPECT_EQ(content, "debug unit");
+
+  EXPECT_TRUE(fs.Copy(other, dir.Join("\\LIB\\DEBUG\\Controls.dcu.org")));
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "/lib/debug/Controls.dcu.org"), "debug unit");
+  EXPECT_FALSE(fs.Rename(dir.Join("\\lib\\debug\\Controls.dcu.org"), other)) << "replaced the file of other case";
+  EXPECT_TRUE(fs.Delete(dir.Join("\\LIB\\Debug\\CONTROLS.DCU.ORG")));
+  EXPECT_FALSE(FileIsThere(dir.Path() + "/lib/debug/Controls.dcu.org"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/Lib")) << "a second folder was made";
+}
+
+#endif
+
+}  // namespace
+}  // namespace quillmend

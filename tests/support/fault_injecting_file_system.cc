@@ -1,0 +1,159 @@
+#include "tests/support/fault_injecting_file_system.h"
+
+#include <algorithm>
+
+#include "platform/exception.h"
+
+namespace quillmend::testing {
+namespace {
+
+bool IsTransfer(FileOperation operation) {
+  return operation == FileOperation::Read || operation == FileOperation::Write;
+}
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+[[noreturn]] void Throw(const char* pattern, const std::string& name) {
+  throw Exception::CreateFmt(pattern, {name});
+}
+
+// What a transfer of `count` bytes moves when the mode cuts it short.
+std::size_t CutShort(FaultMode mode, std::size_t count) {
+  if (mode == FaultMode::NoTransfer || count == 0) return 0;
+  return std::max<std::size_t>(1, count / 2);
+}
+
+class InjectingReadStream : public ReadStream {
+ public:
+  InjectingReadStream(FaultInjectingFileSystem& fs, std::string name, std::unique_ptr<ReadStream> inner)
+      : fs_(fs), name_(std::move(name)), inner_(std::move(inner)) {}
+
+  std::int64_t Size() override { return inner_->Size(); }
+
+  std::size_t Read(void* buffer, std::size_t count) override {
+    if (!fs_.Hit(FileOperation::Read, "read " + Quoted(name_))) return inner_->Read(buffer, count);
+    if (fs_.Mode() == FaultMode::Fail) Throw("Cannot read file \"%s\". Injected read error.", name_);
+    const std::size_t part = CutShort(fs_.Mode(), count);
+    return part == 0 ? 0 : inner_->Read(buffer, part);
+  }
+
+ private:
+  FaultInjectingFileSystem& fs_;
+  std::string name_;
+  std::unique_ptr<ReadStream> inner_;
+};
+
+class InjectingWriteStream : public WriteStream {
+ public:
+  InjectingWriteStream(FaultInjectingFileSystem& fs, std::string name, std::unique_ptr<WriteStream> inner)
+      : fs_(fs), name_(std::move(name)), inner_(std::move(inner)) {}
+
+  std::size_t Write(const void* data, std::size_t count) override {
+    if (!fs_.Hit(FileOperation::Write, "write " + Quoted(name_))) return inner_->Write(data, count);
+    const std::size_t part = CutShort(fs_.Mode() == FaultMode::Fail ? FaultMode::ShortTransfer : fs_.Mode(), count);
+    const std::size_t written = part == 0 ? 0 : inner_->Write(data, part);
+    if (fs_.Mode() == FaultMode::Fail) Throw("Cannot write file \"%s\". Injected disk full.", name_);
+    return written;
+  }
+
+  void Flush() override {
+    if (fs_.Hit(FileOperation::Flush, "flush " + Quoted(name_))) {
+      Throw("Cannot write file \"%s\". Injected flush error.", name_);
+    }
+    inner_->Flush();
+  }
+
+  void Close() override {
+    if (fs_.Hit(FileOperation::Close, "close " + Quoted(name_))) {
+      inner_.reset();  // a failed close still releases the file
+      Throw("Cannot write file \"%s\". Injected close error.", name_);
+    }
+    if (inner_) inner_->Close();
+  }
+
+ private:
+  FaultInjectingFileSystem& fs_;
+  std::string name_;
+  std::unique_ptr<WriteStream> inner_;
+};
+
+const char* OperationName(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::OpenForReading: return "open for reading";
+    case FileOperation::Read: return "read";
+    case FileOperation::CreateForWriting: return "create for writing";
+    case FileOperation::Write: return "write";
+    case FileOperation::Flush: return "flush";
+    case FileOperation::Close: return "close";
+    case FileOperation::Rename: return "rename";
+    case FileOperation::Delete: return "delete";
+    case FileOperation::Copy: return "copy";
+  }
+  return "?";
+}
+
+const char* ModeName(FaultMode mode) {
+  switch (mode) {
+    case FaultMode::Fail: return "fails";
+    case FaultMode::ShortTransfer: return "moves half";
+    case FaultMode::NoTransfer: return "moves nothing";
+  }
+  return "?";
+}
+
+}  // namespace
+
+void FaultInjectingFileSystem::FailAt(std::size_t k, FaultMode mode) {
+  failAt_ = k;
+  mode_ = mode;
+  count_ = 0;
+  injected_ = false;
+  injectedDescription_.clear();
+}
+
+bool FaultInjectingFileSystem::Hit(FileOperation operation, const std::string& description) {
+  if (mode_ != FaultMode::Fail && !IsTransfer(operation)) return false;
+  ++count_;
+  if (failAt_ == 0 || count_ != failAt_) return false;
+  injected_ = true;
+  injectedOperation_ = operation;
+  injectedDescription_ = description;
+  return true;
+}
+
+std::string FaultInjectingFileSystem::Describe() const {
+  const std::string fault = "operation " + std::to_string(failAt_) + " " + ModeName(mode_);
+  if (!injected_) return fault + ": none came (" + std::to_string(count_) + " operations)";
+  return fault + ": " + OperationName(injectedOperation_) + " (" + injectedDescription_ + ")";
+}
+
+std::unique_ptr<ReadStream> FaultInjectingFileSystem::OpenForReading(const std::string& name) {
+  if (Hit(FileOperation::OpenForReading, "open " + Quoted(name))) {
+    Throw("Cannot open file \"%s\". Injected sharing violation.", name);
+  }
+  return std::make_unique<InjectingReadStream>(*this, name, inner_.OpenForReading(name));
+}
+
+std::unique_ptr<WriteStream> FaultInjectingFileSystem::CreateForWriting(const std::string& name) {
+  if (Hit(FileOperation::CreateForWriting, "create " + Quoted(name))) {
+    Throw("Cannot create file \"%s\". Injected access denied.", name);
+  }
+  return std::make_unique<InjectingWriteStream>(*this, name, inner_.CreateForWriting(name));
+}
+
+bool FaultInjectingFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (Hit(FileOperation::Rename, "rename " + Quoted(from) + " to " + Quoted(to))) return false;
+  return inner_.Rename(from, to);
+}
+
+bool FaultInjectingFileSystem::Delete(const std::string& name) {
+  if (Hit(FileOperation::Delete, "delete " + Quoted(name))) return false;
+  return inner_.Delete(name);
+}
+
+bool FaultInjectingFileSystem::Copy(const std::string& from, const std::string& to) {
+  if (Hit(FileOperation::Copy, "copy " + Quoted(from) + " to " + Quoted(to))) return false;
+  return inner_.Copy(from, to);
+}
+
+}  // namespace quillmend::testing

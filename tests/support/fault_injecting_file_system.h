@@ -1,0 +1,69 @@
+#pragma once
+// A FileSystem over the real one that counts the operations which can fail and
+// makes a chosen one of them fail the way the platform's own would: stream
+// operations throw Exception, Rename, Delete and Copy report false and change
+// nothing. Existence tests are never counted or failed.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace quillmend::testing {
+
+enum class FileOperation { OpenForReading, Read, CreateForWriting, Write, Flush, Close, Rename, Delete, Copy };
+
+enum class FaultMode {
+  // Every operation counts. A failing Write stores part of its data before it
+  // throws, as a write that runs out of room does; a failing Close still
+  // releases the file.
+  Fail,
+  // Only reads and writes count; the chosen one moves half of what was asked
+  // (at least one byte), which a caller must go on from.
+  ShortTransfer,
+  // Only reads and writes count; the chosen one moves nothing: an early end of
+  // the file, a disk that takes no more.
+  NoTransfer,
+};
+
+class FaultInjectingFileSystem : public FileSystem {
+ public:
+  explicit FaultInjectingFileSystem(FileSystem& inner = NativeFileSystem()) : inner_(inner) {}
+
+  // From now on, the k-th operation that the mode counts (from 1) is the one
+  // that fails; 0 fails none. Resets the count.
+  void FailAt(std::size_t k, FaultMode mode = FaultMode::Fail);
+
+  // Operations counted since FailAt.
+  std::size_t Count() const { return count_; }
+  // Whether the chosen operation came (and was made to fail).
+  bool Injected() const { return injected_; }
+  FileOperation InjectedOperation() const { return injectedOperation_; }
+  // The failed operation with its file names, for failure messages.
+  const std::string& InjectedDescription() const { return injectedDescription_; }
+  // Describes the run for a failure message: the fault, or that none came.
+  std::string Describe() const;
+
+  bool Exists(const std::string& name) override { return inner_.Exists(name); }
+  std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override;
+  std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override;
+  bool Rename(const std::string& from, const std::string& to) override;
+  bool Delete(const std::string& name) override;
+  bool Copy(const std::string& from, const std::string& to) override;
+
+  // Whether this operation is the chosen one; counts it when the mode counts it.
+  bool Hit(FileOperation operation, const std::string& description);
+  FaultMode Mode() const { return mode_; }
+
+ private:
+  FileSystem& inner_;
+  std::size_t failAt_ = 0;
+  FaultMode mode_ = FaultMode::Fail;
+  std::size_t count_ = 0;
+  bool injected_ = false;
+  FileOperation injectedOperation_ = FileOperation::OpenForReading;
+  std::string injectedDescription_;
+};
+
+}  // namespace quillmend::testing
