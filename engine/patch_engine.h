@@ -8,13 +8,12 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
+#include "engine/content.h"
 #include "platform/file_system.h"
 
 namespace quillmend {
-
-// The whole content of one file; every byte value may occur.
-using Content = std::string;
 
 // True when the file's jump byte was 0x75 and is now 0xEB, its former content
 // in FileName + ".org"; false when there is no such file, neither search key
@@ -26,8 +25,10 @@ bool PatchFile(const std::string& fileName, FileSystem& fs = NativeFileSystem())
 void ReplaceFile(const std::string& newName, const std::string& targetName, const std::string& backupName,
                  FileSystem& fs = NativeFileSystem());
 
+// The whole file; files of 2 GiB and more are refused before anything is read.
 Content ReadFileToString(const std::string& fileName, FileSystem& fs = NativeFileSystem());
-void WriteStringToFile(const std::string& fileName, const Content& content, FileSystem& fs = NativeFileSystem());
+// Creates the file, or truncates an existing one, and stores all of `content`.
+void WriteStringToFile(const std::string& fileName, std::string_view content, FileSystem& fs = NativeFileSystem());
 
 // Decides on the jump byte at `offset` (which may lie past the end) and, when it
 // is 0x75, patches it and swaps the patched file in. Its result is PatchFile's.

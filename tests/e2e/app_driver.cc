@@ -1,6 +1,5 @@
 #include "tests/e2e/app_driver.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <stdexcept>
@@ -57,13 +56,31 @@ HWND FindTopLevel(DWORD process, bool messageBox) {
   return search.found;
 }
 
-// A child window as the lookup sees it.
-struct Child {
-  HWND window;
-  HWND parent;
-  std::string className;
-  std::string text;
-  Bounds bounds;
+// The child-window IDs the program gives its controls, written out here so
+// that a control with a wrong ID or under a wrong parent is not found.
+struct ComponentId {
+  const char* name;
+  int id;
+  int parentId;  // 0: the form
+};
+const ComponentId kComponentIds[] = {
+    {"pnlHeader", 100, 0},
+    {"bvlHeader", 101, 100},
+    {"lblHeaderCaption", 102, 100},
+    {"lblHeaderText", 103, 100},
+    {"pnlClient", 104, 0},
+    {"chkDefaultHandlerPatch", 105, 104},
+    {"lblDefaultHandlerPatchStatus", 106, 104},
+    {"lblDefaultHandlerPatchDescr", 107, 104},
+    {"chkSystemPasPatch", 108, 104},
+    {"lblSystemPasPatchStatus", 109, 104},
+    {"lblSystemPasPatchDescr", 110, 104},
+    {"pnlBottom", 111, 0},
+    {"bvlBottom", 112, 111},
+    {"Label1", 113, 111},
+    {"btnPatch", 114, 111},
+    {"btnUninstall", 115, 111},
+    {"btnQuit", 116, 111},
 };
 
 Bounds BoundsIn(HWND form, HWND window) {
@@ -73,67 +90,11 @@ Bounds BoundsIn(HWND form, HWND window) {
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-BOOL CALLBACK CollectChild(HWND window, LPARAM param) {
-  auto& children = *reinterpret_cast<std::vector<Child>*>(param);
-  children.push_back({window, GetParent(window), ClassOf(window), TextOf(window), Bounds{}});
-  return TRUE;
-}
-
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-// The components by what a user sees of them: panels by their place, buttons
-// and check boxes by their captions, labels by their captions or, for the two
-// status labels whose text changes, as the other labels beside a fix; a bevel
-// is the static without text.
 HWND FindComponent(HWND form, const std::string& name) {
-  std::vector<Child> children;
-  EnumChildWindows(form, CollectChild, reinterpret_cast<LPARAM>(&children));
-  for (Child& child : children) child.bounds = BoundsIn(form, child.window);
-
-  std::vector<const Child*> panels;
-  for (const Child& child : children)
-    if (child.parent == form) panels.push_back(&child);
-  std::sort(panels.begin(), panels.end(), [](const Child* a, const Child* b) { return a->bounds.top < b->bounds.top; });
-  const char* const kPanels[] = {"pnlHeader", "pnlClient", "pnlBottom"};
-  if (panels.size() != 3) return nullptr;
-  for (std::size_t i = 0; i < 3; ++i)
-    if (name == kPanels[i]) return panels[i]->window;
-  HWND const header = panels[0]->window, client = panels[1]->window, bottom = panels[2]->window;
-
-  struct Rule {
-    const char* name;
-    const char* className;
-    HWND parent;
-    std::function<bool(const Child&)> matches;
-  };
-  const auto caption = [](const char* text) { return [text](const Child& c) { return c.text == text; }; };
-  const auto startsWith = [](const char* text) { return [text](const Child& c) { return StartsWith(c.text, text); }; };
-  const auto status = [](bool upper) {
-    return [upper](const Child& c) {
-      return !StartsWith(c.text, "The fix for QC") && !StartsWith(c.text, "For all localizations") &&
-             (c.bounds.top < 49 + 78) == upper;
-    };
-  };
-  const Rule rules[] = {
-      {"bvlHeader", "STATIC", header, caption("")},
-      {"lblHeaderCaption", "STATIC", header, caption("Quillmend")},
-      {"lblHeaderText", "STATIC", header, startsWith("Fix RAD Studio")},
-      {"chkDefaultHandlerPatch", "BUTTON", client, caption("TWinControl.DefaultHandler patch")},
-      {"chkSystemPasPatch", "BUTTON", client, caption("Missing System.pas debug workaround")},
-      {"lblDefaultHandlerPatchDescr", "STATIC", client, startsWith("The fix for QC")},
-      {"lblSystemPasPatchDescr", "STATIC", client, startsWith("For all localizations")},
-      {"lblDefaultHandlerPatchStatus", "STATIC", client, status(true)},
-      {"lblSystemPasPatchStatus", "STATIC", client, status(false)},
-      {"bvlBottom", "STATIC", bottom, caption("")},
-      {"Label1", "STATIC", bottom, [](const Child& c) { return !c.text.empty(); }},
-      {"btnPatch", "BUTTON", bottom, caption("&Patch")},
-      {"btnUninstall", "BUTTON", bottom, caption("&Uninstall")},
-      {"btnQuit", "BUTTON", bottom, caption("&Quit")},
-  };
-  for (const Rule& rule : rules) {
-    if (name != rule.name) continue;
-    for (const Child& child : children)
-      if (child.parent == rule.parent && child.className == rule.className && rule.matches(child)) return child.window;
+  for (const ComponentId& component : kComponentIds) {
+    if (name != component.name) continue;
+    HWND parent = component.parentId ? GetDlgItem(form, component.parentId) : form;
+    return parent ? GetDlgItem(parent, component.id) : nullptr;
   }
   return nullptr;
 }

@@ -85,6 +85,12 @@ void E2eTest::ExpectStatus(const char* label, const char* text, COLORREF colour)
   EXPECT_EQ(state.bounds.Right(), 397);
   EXPECT_TRUE(WaitUntil([&] { return window_->ShowsColour(label, colour); }))
       << "no pixel of colour 0x" << std::hex << colour;
+  // Painted now: no trace of another status colour may remain.
+  for (COLORREF other : {kGreen, kBlue, kRed}) {
+    if (other != colour) {
+      EXPECT_FALSE(window_->ShowsColour(label, other)) << "a pixel of colour 0x" << std::hex << other;
+    }
+  }
 }
 
 void E2eTest::ExpectHidden(const char* label) {

@@ -45,7 +45,8 @@ TEST(ReadWriteTest, ContentRoundTripsWhole) {
     if (!c.before.empty()) WriteFileBytes(name, c.before);
     WriteStringToFile(name, c.content);
     EXPECT_EQ(ReadFileBytes(name), c.content);
-    EXPECT_EQ(ReadFileToString(name), c.content);
+    const Content read = ReadFileToString(name);
+    EXPECT_EQ(read.View(), c.content);
   }
 }
 

@@ -47,34 +47,33 @@ const char* NameOf(Command command, Via via) {
 }
 
 // A fresh installation with the window over it, one for each case.
-class Session {
- public:
+struct Session {
   // Neither fix installed, or both.
   explicit Session(bool installed) {
-    InstallDirs() = install_.Dirs();
-    form_.lblDefaultHandlerPatchStatus.SetPeer(&labels_);
-    form_.lblSystemPasPatchStatus.SetPeer(&labels_);
+    InstallDirs() = install.Dirs();
+    form.lblDefaultHandlerPatchStatus.SetPeer(&labels);
+    form.lblSystemPasPatchStatus.SetPeer(&labels);
     for (int row = 1; row <= 5; ++row) {
-      WriteFileBytes(install_.Target(row).onDisk, installed ? Patched(row) : Unpatched(row));
-      if (installed) WriteFileBytes(install_.Target(row).onDisk + ".org", Unpatched(row));
+      WriteFileBytes(install.Target(row).onDisk, installed ? Patched(row) : Unpatched(row));
+      if (installed) WriteFileBytes(install.Target(row).onDisk + ".org", Unpatched(row));
     }
-    WriteFileBytes(install_.ReleaseUnit(), kRelease);
-    WriteFileBytes(install_.DebugUnit(), installed ? kRelease : kDebug);
-    if (installed) WriteFileBytes(install_.DebugBackup(), kDebug);
+    WriteFileBytes(install.ReleaseUnit(), kRelease);
+    WriteFileBytes(install.DebugUnit(), installed ? kRelease : kDebug);
+    if (installed) WriteFileBytes(install.DebugBackup(), kDebug);
   }
   ~Session() { InstallDirs() = TInstallDirs(); }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   void Run(Command command, Via via) {
-    const TFixControls controls{form_.chkDefaultHandlerPatch, form_.lblDefaultHandlerPatchStatus,
-                                form_.chkSystemPasPatch, form_.lblSystemPasPatchStatus};
+    const TFixControls controls{form.chkDefaultHandlerPatch, form.lblDefaultHandlerPatchStatus,
+                                form.chkSystemPasPatch, form.lblSystemPasPatchStatus};
     if (via == Via::Button) {
-      (command == Command::Patch ? form_.btnPatch : form_.btnUninstall).Click();
+      (command == Command::Patch ? form.btnPatch : form.btnUninstall).Click();
     } else if (command == Command::Patch) {
-      RunPatchCommand(install_.Dirs(), controls, fs_);
+      RunPatchCommand(install.Dirs(), controls, fs);
     } else {
-      RunUninstallCommand(install_.Dirs(), controls, fs_);
+      RunUninstallCommand(install.Dirs(), controls, fs);
     }
   }
 
@@ -84,14 +83,14 @@ class Session {
       names.emplace_back(Unpatched(row), "unpatched");
       names.emplace_back(Patched(row), "patched");
     }
-    return DescribedFilesUnder(install_.Dirs().RootDir, names);
+    return DescribedFilesUnder(install.Dirs().RootDir, names);
   }
   // What the disk holds for each fix, installed or not.
   Files DefaultHandlerFiles(bool installed) const {
     Files files;
     for (int row = 1; row <= 5; ++row) {
-      files[install_.Target(row).relative] = installed ? "patched" : "unpatched";
-      if (installed) files[install_.Target(row).relative + ".org"] = "unpatched";
+      files[install.Target(row).relative] = installed ? "patched" : "unpatched";
+      if (installed) files[install.Target(row).relative + ".org"] = "unpatched";
     }
     return files;
   }
@@ -101,18 +100,18 @@ class Session {
     return files;
   }
   bool NamedSystemPasFile() const {
-    return fs_.Named(install_.ReleaseUnit()) || fs_.Named(install_.DebugUnit()) || fs_.Named(install_.SourceFile());
+    return fs.Named(install.ReleaseUnit()) || fs.Named(install.DebugUnit()) || fs.Named(install.SourceFile());
   }
   bool NamedDefaultHandlerTarget() const {
     for (int row = 1; row <= 5; ++row)
-      if (fs_.Named(install_.Target(row).installName)) return true;
+      if (fs.Named(install.Target(row).installName)) return true;
     return false;
   }
 
-  Installation install_;
-  testing::RecordingFileSystem fs_;
-  LabelEvents labels_;
-  TFormMain form_{fs_};
+  Installation install;
+  testing::RecordingFileSystem fs;
+  LabelEvents labels;
+  TFormMain form{fs};
 };
 
 Files Both(Files a, const Files& b) {
@@ -137,7 +136,7 @@ TEST(CommandsTest, BothTickedRunBothFixesTheDefaultHandlerFirst) {
 
       const std::vector<std::string> events = {std::string("lblDefaultHandlerPatchStatus shows ") + c.outcome,
                                                std::string("lblSystemPasPatchStatus shows ") + c.outcome};
-      EXPECT_EQ(s.labels_.events, events);
+      EXPECT_EQ(s.labels.events, events);
       const bool installedAfter = !c.installedBefore;
       EXPECT_EQ(s.Disk(), Both(s.DefaultHandlerFiles(installedAfter), s.SystemPasFiles(installedAfter)));
     }
@@ -164,8 +163,8 @@ TEST(CommandsTest, AnUntickedFixIsLeftAloneAndItsLabelHidden) {
       SCOPED_TRACE(std::string(c.name) + ", " + NameOf(c.command, via));
       const bool installedBefore = c.command == Command::Uninstall;
       Session s(installedBefore);
-      s.form_.chkDefaultHandlerPatch.SetChecked(c.defaultHandler);
-      s.form_.chkSystemPasPatch.SetChecked(c.systemPas);
+      s.form.chkDefaultHandlerPatch.SetChecked(c.defaultHandler);
+      s.form.chkSystemPasPatch.SetChecked(c.systemPas);
 
       s.Run(c.command, via);
 
@@ -177,8 +176,8 @@ TEST(CommandsTest, AnUntickedFixIsLeftAloneAndItsLabelHidden) {
           EXPECT_TRUE(label.Visible());
         }
       };
-      expectLabel(s.form_.lblDefaultHandlerPatchStatus, c.defaultHandlerShows);
-      expectLabel(s.form_.lblSystemPasPatchStatus, c.systemPasShows);
+      expectLabel(s.form.lblDefaultHandlerPatchStatus, c.defaultHandlerShows);
+      expectLabel(s.form.lblSystemPasPatchStatus, c.systemPasShows);
       EXPECT_EQ(s.NamedDefaultHandlerTarget(), c.defaultHandler);
       EXPECT_EQ(s.NamedSystemPasFile(), c.systemPas);
       EXPECT_EQ(s.Disk(), Both(s.DefaultHandlerFiles(installedBefore != c.defaultHandler),
@@ -197,7 +196,7 @@ TEST(CommandsTest, AFailingFirstFixSkipsTheSecondAndReachesTheCaller) {
       SCOPED_TRACE(NameOf(c.command, via));
       const bool installedBefore = c.command == Command::Uninstall;
       Session s(installedBefore);
-      const testing::TargetNames first = s.install_.Target(1);
+      const testing::TargetNames first = s.install.Target(1);
       std::string expectedMessage;
       Files after = Both(s.DefaultHandlerFiles(installedBefore), s.SystemPasFiles(installedBefore));
       if (c.command == Command::Patch) {
@@ -217,8 +216,9 @@ TEST(CommandsTest, AFailingFirstFixSkipsTheSecondAndReachesTheCaller) {
         EXPECT_EQ(std::string(e.what()), expectedMessage);
       }
 
-      EXPECT_EQ(s.labels_.events, std::vector<std::string>{std::string("lblDefaultHandlerPatchStatus shows ") + c.status});
-      testing::ExpectHiddenAndEmpty(s.form_.lblSystemPasPatchStatus);
+      const std::vector<std::string> events = {std::string("lblDefaultHandlerPatchStatus shows ") + c.status};
+      EXPECT_EQ(s.labels.events, events);
+      testing::ExpectHiddenAndEmpty(s.form.lblSystemPasPatchStatus);
       EXPECT_FALSE(s.NamedSystemPasFile()) << "the second fix ran";
       EXPECT_EQ(s.Disk(), after);
     }
@@ -244,19 +244,19 @@ TEST(CommandsTest, ACommandAfterAFailedOneStartsWithBothLabelsHidden) {
       SCOPED_TRACE(std::string(c.name) + ", " + NameOf(c.next, via));
       Session s(false);
       if (c.firstFails) {
-        WriteFileBytes(s.install_.Target(1).onDisk, testing::UnsafeContent());
+        WriteFileBytes(s.install.Target(1).onDisk, testing::UnsafeContent());
       } else {
-        testing::RemoveFromDisk(s.install_.DebugUnit());
+        testing::RemoveFromDisk(s.install.DebugUnit());
       }
       EXPECT_THROW(s.Run(Command::Patch, via), Exception);
-      s.labels_.events.clear();
-      s.form_.chkDefaultHandlerPatch.SetChecked(c.nextDefaultHandler);
+      s.labels.events.clear();
+      s.form.chkDefaultHandlerPatch.SetChecked(c.nextDefaultHandler);
 
       s.Run(c.next, via);
 
-      EXPECT_EQ(s.labels_.events, c.nextEvents);
+      EXPECT_EQ(s.labels.events, c.nextEvents);
       // The new text never shows in the failure's red.
-      const widgets::TLabel& systemPas = s.form_.lblSystemPasPatchStatus;
+      const widgets::TLabel& systemPas = s.form.lblSystemPasPatchStatus;
       EXPECT_EQ(systemPas.Font().Color, c.firstFails ? widgets::TColor{0x008000} : widgets::TColor{0xFF0000});
     }
   }

@@ -88,12 +88,6 @@ void RemoveFromDisk(const std::string& name) {
   if (!std::filesystem::remove(local)) throw std::runtime_error("no file " + name);
 }
 
-std::string Contents(const std::string& name) {
-  bool exists = false;
-  std::string content = ReadFileBytes(name, &exists);
-  return exists ? content : kAbsent;
-}
-
 std::map<std::string, std::string> FilesUnder(const std::string& folder) {
   std::string local = folder;
 #ifndef _WIN32

@@ -57,10 +57,6 @@ void MakeFolder(const std::string& name);
 // Deletes a file straight on the disk.
 void RemoveFromDisk(const std::string& name);
 
-// A file's content, or "<absent>".
-std::string Contents(const std::string& name);
-constexpr const char* kAbsent = "<absent>";
-
 // Every file below a folder (Windows-form name), by its path relative to the
 // folder as spelt on disk ("Lib\\Debug\\System.dcu"), with its content.
 std::map<std::string, std::string> FilesUnder(const std::string& folder);

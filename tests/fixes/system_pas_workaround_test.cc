@@ -101,8 +101,9 @@ TEST_F(SystemPasWorkaroundTest, ProbeInstallAndUninstallInEachState) {
   };
   for (const Case& c : cases) {
     for (const Run run : {Run::Probe, Run::Patch, Run::Uninstall}) {
-      SCOPED_TRACE(std::string(c.name) +
-                   (run == Run::Probe ? ", probe" : run == Run::Patch ? ", probe then Patch" : ", probe then Uninstall"));
+      const char* const runName =
+          run == Run::Probe ? ", probe" : run == Run::Patch ? ", probe then Patch" : ", probe then Uninstall";
+      SCOPED_TRACE(std::string(c.name) + runName);
       Installation install;
       Lay(install, {true, true, c.backup, c.source});
       TFormMain form;
