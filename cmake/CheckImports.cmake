@@ -17,7 +17,7 @@ endforeach()
 
 # The build's own executables; not the compiler checks, not a Wine prefix.
 file(GLOB_RECURSE executables "${BUILD_DIR}/*.exe")
-list(FILTER executables EXCLUDE REGEX "/CMakeFiles/|/wineprefix/")
+list(FILTER executables EXCLUDE REGEX "/CMakeFiles/|/wineprefix/|/drive_c/")
 list(APPEND executables ${REQUIRED})
 list(REMOVE_DUPLICATES executables)
 

@@ -1,7 +1,7 @@
 #include "engine/search.h"
 
-#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,10 +28,6 @@ unsigned Candidates16(const char* at, __m128i firsts, __m128i lasts, std::size_t
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, firsts), _mm_cmpeq_epi8(tail, lasts))));
 }
 #endif
-
-bool IsCandidate(const char* at, std::string_view key) {
-  return at[0] == key.front() && at[key.size() - 1] == key.back();
-}
 
 }  // namespace
 
@@ -71,54 +67,63 @@ std::size_t FindKey(std::string_view content, std::string_view key, std::size_t 
   return std::string_view::npos;
 }
 
-TKeyMatch FindFirstKey(std::string_view content, std::string_view first, std::string_view second) {
-  constexpr std::size_t npos = std::string_view::npos;
-  if (first.empty() || second.empty()) {
-    const std::size_t at = FindKey(content, first);
-    return at != npos ? TKeyMatch{0, at} : TKeyMatch{second.empty() ? -1 : 1, FindKey(content, second)};
+TFirstKeyScan::TFirstKeyScan(std::string_view first, std::string_view second) : first_(first), second_(second) {
+  if (first.size() < 2 || second.size() < 2 || first.substr(first.size() - 2) != second.substr(second.size() - 2)) {
+    throw std::invalid_argument("the keys must end in the same two bytes");
   }
-  // Once the second key is found, only the first can still come before it in
-  // table order, so the rest of the scan looks for the first alone.
-  const auto secondAt = [&](std::size_t at) {
-    const std::size_t firstAt = FindKey(content, first, at);
-    return firstAt != npos ? TKeyMatch{0, firstAt} : TKeyMatch{1, at};
-  };
-  const std::size_t size = content.size();
-  const std::size_t longest = std::max(first.size(), second.size());
-  const char* const base = content.data();
-  std::size_t at = 0;
+}
+
+bool TFirstKeyScan::AtAnchor(const char* base, std::size_t last) {
+  if (last + 1 >= first_.size() && MatchesAt(base + last + 1 - first_.size(), first_)) {
+    firstAt_ = last + 1 - first_.size();
+    return true;
+  }
+  if (secondAt_ == std::string_view::npos && last + 1 >= second_.size() &&
+      MatchesAt(base + last + 1 - second_.size(), second_)) {
+    secondAt_ = last + 1 - second_.size();  // the first key may still come later
+  }
+  return false;
+}
+
+// An anchor needs no byte behind it, so every one that has arrived can be
+// examined at once; anchors come in order, so the first match of each key is
+// its first occurrence.
+void TFirstKeyScan::Scan(std::string_view arrived) {
+  if (firstAt_ != std::string_view::npos) return;
+  const std::size_t size = arrived.size();
+  const char* const base = arrived.data();
+  const char before = first_[first_.size() - 2];
+  const char last = first_.back();
+  std::size_t at = next_;
 
 #if defined(__SSE2__)
-  if (size >= longest) {
-    // Starts up to lastStart can begin either key without reading past the end.
-    const std::size_t lastStart = size - longest;
-    const __m128i firsts1 = _mm_set1_epi8(first.front());
-    const __m128i lasts1 = _mm_set1_epi8(first.back());
-    const __m128i firsts2 = _mm_set1_epi8(second.front());
-    const __m128i lasts2 = _mm_set1_epi8(second.back());
-    const std::size_t distance1 = first.size() - 1;
-    const std::size_t distance2 = second.size() - 1;
-    for (; at <= lastStart && lastStart - at >= 31; at += 32) {
-      const unsigned mask1 = Candidates16(base + at, firsts1, lasts1, distance1) |
-                             (Candidates16(base + at + 16, firsts1, lasts1, distance1) << 16);
-      const unsigned mask2 = Candidates16(base + at, firsts2, lasts2, distance2) |
-                             (Candidates16(base + at + 16, firsts2, lasts2, distance2) << 16);
-      for (unsigned mask = mask1 | mask2; mask != 0; mask &= mask - 1) {
-        const unsigned bit = mask & (0u - mask);
-        const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(mask));
-        if ((mask1 & bit) != 0 && MatchesAt(base + candidate, first)) return {0, candidate};
-        if ((mask2 & bit) != 0 && MatchesAt(base + candidate, second)) return secondAt(candidate);
-      }
+  // 32 anchors per step, at..at+31, reading at-1..at+31.
+  const __m128i befores = _mm_set1_epi8(before);
+  const __m128i lasts = _mm_set1_epi8(last);
+  const auto load = [base](std::size_t offset) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + offset));
+  };
+  for (; at < size && size - at >= 32; at += 32) {
+    const __m128i low = _mm_and_si128(_mm_cmpeq_epi8(load(at - 1), befores), _mm_cmpeq_epi8(load(at), lasts));
+    const __m128i high = _mm_and_si128(_mm_cmpeq_epi8(load(at + 15), befores), _mm_cmpeq_epi8(load(at + 16), lasts));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(low)) | (static_cast<unsigned>(_mm_movemask_epi8(high)) << 16);
+    for (; mask != 0; mask &= mask - 1) {
+      if (AtAnchor(base, at + static_cast<std::size_t>(__builtin_ctz(mask)))) return;
     }
   }
 #endif
 
   for (; at < size; ++at) {
-    const std::size_t left = size - at;
-    if (left >= first.size() && IsCandidate(base + at, first) && MatchesAt(base + at, first)) return {0, at};
-    if (left >= second.size() && IsCandidate(base + at, second) && MatchesAt(base + at, second)) return secondAt(at);
+    if (base[at - 1] == before && base[at] == last && AtAnchor(base, at)) return;
   }
-  return {-1, npos};
+  next_ = at;
+}
+
+TKeyMatch TFirstKeyScan::Finish(std::string_view content) {
+  Scan(content);
+  if (firstAt_ != std::string_view::npos) return {0, firstAt_};
+  if (secondAt_ != std::string_view::npos) return {1, secondAt_};
+  return {-1, std::string_view::npos};
 }
 
 }  // namespace quillmend

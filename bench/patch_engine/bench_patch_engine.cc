@@ -101,24 +101,37 @@ std::string Generated(std::size_t size) {
 }
 
 void PatchFileAgainstFloor(const std::string& folder) {
-  std::printf("(a) PatchFile against the floor (read whole, write whole, fsync); medians\n");
+  std::printf("(a) PatchFile against the floor (read whole, write whole, fsync)\n");
   for (const std::size_t size : {5 * kMiB, 256 * kMiB}) {
     const std::string target = folder + "/Controls-" + std::to_string(size / kMiB) + ".dcu";
     WriteWhole(target, Generated(size));
-    const int rounds = size > 64 * kMiB ? 5 : 15;
+    const int rounds = size > 64 * kMiB ? 9 : 41;
     std::vector<double> patch;
     std::vector<double> floor;
+    std::vector<double> ratios;
     Floor(target, target + ".copy");  // warms the cache for both
+    std::filesystem::remove(target + ".copy");
     for (int round = 0; round < rounds; ++round) {
-      floor.push_back(Seconds([&] { Floor(target, target + ".copy"); }));
-      std::filesystem::remove(target + ".copy");
-      patch.push_back(Seconds([&] { Check(quillmend::PatchFile(EngineName(target)), "nothing patched"); }));
-      Unpatch(target);
+      // Each round runs both, in turns of order, and gives one ratio.
+      const auto runFloor = [&] {
+        floor.push_back(Seconds([&] { Floor(target, target + ".copy"); }));
+        std::filesystem::remove(target + ".copy");
+      };
+      const auto runPatch = [&] {
+        patch.push_back(Seconds([&] { Check(quillmend::PatchFile(EngineName(target)), "nothing patched"); }));
+        Unpatch(target);
+      };
+      if (round % 2 == 0) {
+        runFloor();
+        runPatch();
+      } else {
+        runPatch();
+        runFloor();
+      }
+      ratios.push_back(patch.back() / floor.back());
     }
-    const double p = Median(patch);
-    const double f = Median(floor);
-    std::printf("    %4zu MiB: PatchFile %8.1f ms, floor %8.1f ms, ratio %.3f (target <= 1.1)\n", size / kMiB,
-                p * 1e3, f * 1e3, p / f);
+    std::printf("    %4zu MiB: PatchFile %8.1f ms, floor %8.1f ms (medians of %d); median ratio %.3f (target <= 1.1)\n",
+                size / kMiB, Median(patch) * 1e3, Median(floor) * 1e3, rounds, Median(ratios));
     std::filesystem::remove(target);
   }
 }
@@ -152,15 +165,22 @@ void SearchAgainstMemmem() {
   prefixes.reserve(size);
   while (prefixes.size() < size) prefixes += key1.substr(0, 16);
   prefixes.resize(size);
+  std::string anchors;
+  anchors.reserve(size);
+  while (anchors.size() < size) anchors += "\x0F\x84";
   const std::vector<Content> contents = {
       {"typical, register-form key", key1, ending(CodeLikeFiller(size, 3), key1)},
       {"typical, stack-frame key", key2, ending(CodeLikeFiller(size, 3), key2)},
       {"adversarial: the key's first 16 bytes repeated", key1, ending(prefixes, key1)},
       {"adversarial: the key's first byte throughout", key1, ending(std::string(size, key1.front()), key1)},
       {"adversarial: zeros throughout", key1, ending(std::string(size, '\0'), key1)},
+      // Every other position holds the ending both keys share, which anchors the one scan.
+      {"adversarial: the keys' common ending 0F 84 repeated", key1, ending(anchors, key1)},
   };
   double typical = 0;
   double worst = 1e9;
+  double typicalScan = 0;
+  double worstScan = 1e9;
   for (const Content& c : contents) {
     const std::string_view view(c.bytes);
     const double ours = Throughput(view, [&] { return quillmend::FindKey(view, c.key); });
@@ -168,15 +188,23 @@ void SearchAgainstMemmem() {
       const void* at = ::memmem(view.data(), view.size(), c.key.data(), c.key.size());
       return at ? static_cast<std::size_t>(static_cast<const char*>(at) - view.data()) : std::string_view::npos;
     });
-    std::printf("    %-50s FindKey %6.2f GB/s, memmem %6.2f GB/s, ratio %.2f\n", c.name, ours, theirs, ours / theirs);
+    // The scan PatchFile runs: both keys at once.
+    const double scan = Throughput(view, [&] {
+      return quillmend::TFirstKeyScan(key1, key2).Finish(view).offset;
+    });
+    std::printf("    %-52s FindKey %6.2f GB/s, memmem %6.2f GB/s, ratio %5.2f; both keys in one scan %6.2f GB/s\n",
+                c.name, ours, theirs, ours / theirs, scan);
     if (std::string_view(c.name).substr(0, 7) == "typical") {
       typical = typical == 0 ? ours : std::min(typical, ours);
+      typicalScan = typicalScan == 0 ? scan : std::min(typicalScan, scan);
     } else {
       worst = std::min(worst, ours);
+      worstScan = std::min(worstScan, scan);
     }
   }
-  std::printf("    worst adversarial to typical: %.2f (target >= 0.5); typical against memmem: target >= 1\n",
-              worst / typical);
+  std::printf("    worst adversarial to typical: FindKey %.2f, one scan %.2f (target >= 0.5); "
+              "typical against memmem: target >= 1\n",
+              worst / typical, worstScan / typicalScan);
 }
 
 // The child's side: patch one file and report the peak resident size in bytes.

@@ -1,7 +1,6 @@
 #include "tests/e2e/app_driver.h"
 
 #include <cctype>
-#include <cstring>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -118,10 +117,19 @@ AppProcess::AppProcess(const std::string& exe) {
   commandLine.push_back('\0');
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
-  if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                      &process_)) {
-    throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(GetLastError()));
+  // In a job that ends it when this driver ends, however that happens.
+  job_ = CreateJobObjectA(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job_) SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                      folder.c_str(), &startup, &process_)) {
+    const DWORD error = GetLastError();
+    if (job_) CloseHandle(job_);
+    throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(error));
   }
+  if (job_) AssignProcessToJobObject(job_, process_.hProcess);
+  ResumeThread(process_.hThread);
   stopWatchdog_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   watchdog_ = std::thread([process = process_.hProcess, stop = stopWatchdog_] {
     const HANDLE ends[] = {process, stop};
@@ -137,6 +145,7 @@ AppProcess::~AppProcess() {
   Kill();
   CloseHandle(process_.hThread);
   CloseHandle(process_.hProcess);
+  if (job_) CloseHandle(job_);
 }
 
 bool AppProcess::Running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }

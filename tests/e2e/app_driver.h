@@ -61,6 +61,7 @@ class AppProcess {
 
  private:
   PROCESS_INFORMATION process_{};
+  HANDLE job_ = nullptr;
   HANDLE stopWatchdog_ = nullptr;
   std::thread watchdog_;
 };

@@ -54,7 +54,7 @@ TEST_F(E2eTest, AFailingFirstFixEndsTheCommandAndTheWindowStaysUsable) {
     const char* name;
     bool patch;           // else Uninstall
     bool unsafeControls;  // else a Controls.dcu.org without its file
-    const char* message;  // after "<RootDir>"
+    const char* message;  // %R stands for RootDir
     const char* failure;
     const char* secondOutcome;  // of the System.pas workaround, run alone afterwards
   } const cases[] = {

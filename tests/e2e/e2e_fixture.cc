@@ -31,6 +31,10 @@ void E2eTest::SetUp() {
   installation_.rootDir = std::string(kSandboxes) + "\\" +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
   installation_.systemDir = SystemDirectory();
+  // Whatever an interrupted run left, its own vcl100.bpl in the system folder included.
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(kSandboxes, ec))
+    RemoveSandbox({entry.path().string(), installation_.systemDir});
   RemoveSandbox(installation_);
 }
 

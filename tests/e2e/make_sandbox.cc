@@ -4,6 +4,7 @@
 //   make_sandbox [--system-pas] ROOTDIR [SYSTEMDIR]   write the files, set RootDir
 //   make_sandbox --remove ROOTDIR [SYSTEMDIR]         remove the files and RootDir
 //
+// Only a folder that make_sandbox made is ever written to again or removed.
 // SYSTEMDIR defaults to the system directory, which is where Quillmend looks.
 
 #include <cstdio>
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
       if (dir.size() > 3 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
     const Installation installation{dirs[0], dirs.size() == 2 ? dirs[1] : SystemDirectory()};
     if (remove) {
+      if (!IsSandbox(installation)) {
+        std::fprintf(stderr, "make_sandbox: %s is no sandbox; nothing removed\n", installation.rootDir.c_str());
+        return 0;
+      }
       DeleteRootDirValue();
       RemoveSandbox(installation);
     } else {

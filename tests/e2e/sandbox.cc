@@ -35,13 +35,17 @@ const TargetRow kTargets[] = {
     {false, "\\lib\\debug\\vcl.lib", 3674 * KiB + 501, 0x2403A7, SignatureForm::StackFrame},
 };
 
-const char* const kSystemPasText =
-    "{ *********************************************************************** }\r\n"
-    "{       Borland Delphi Runtime Library                                    }\r\n"
-    "{ *********************************************************************** }\r\n"
-    "\r\nunit System;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n";
+// The files beside the targets, after them in Sandbox()'s order.
+const char* const kReleaseUnit = "\\Lib\\System.dcu";
+const char* const kDebugUnit = "\\Lib\\Debug\\System.dcu";
+const char* const kSourceFile = "\\source\\Win32\\rtl\\sys\\System.pas";
+const char* const kSourceText = "{ A stand-in for the System unit's source; only its presence counts. }\r\nunit System;\r\n";
 
-const char* const kTmpSuffixes[] = {"", ".org", ".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
+// Written first into every sandbox; without it nothing is overwritten or removed.
+const char* const kMarker = "\\quillmend-sandbox.txt";
+
+// A file itself, its backups, and the transient names the tool may leave.
+const char* const kLeftoverSuffixes[] = {"", ".org", ".debugdcu", ".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
 
 std::string RegistryError(const char* what, LONG code) {
   return std::string(what) + " HKLM\\Software\\Borland\\BDS\\5.0 failed with error " + std::to_string(code);
@@ -57,9 +61,9 @@ std::vector<SandboxFile> Sandbox(bool withSystemPas) {
                      ContentWithSignature(row.size, row.signatureAt, row.form, '\x75', seed++),
                      row.signatureAt + JumpByteOffset(row.form)});
   }
-  files.push_back({false, "\\Lib\\System.dcu", testing::CodeLikeFiller(47 * KiB + 211, 101), std::string::npos});
-  files.push_back({false, "\\Lib\\Debug\\System.dcu", testing::CodeLikeFiller(73 * KiB + 5, 202), std::string::npos});
-  if (withSystemPas) files.push_back({false, "\\source\\Win32\\rtl\\sys\\System.pas", kSystemPasText, std::string::npos});
+  files.push_back({false, kReleaseUnit, testing::CodeLikeFiller(47 * KiB + 211, 101), std::string::npos});
+  files.push_back({false, kDebugUnit, testing::CodeLikeFiller(73 * KiB + 5, 202), std::string::npos});
+  if (withSystemPas) files.push_back({false, kSourceFile, kSourceText, std::string::npos});
   return files;
 }
 
@@ -67,17 +71,41 @@ std::string FullName(const Installation& installation, const SandboxFile& file) 
   return (file.inSystemDir ? installation.systemDir : installation.rootDir) + file.relativeName;
 }
 
+bool IsSandbox(const Installation& installation) { return testing::FileIsThere(installation.rootDir + kMarker); }
+
 void WriteSandbox(const Installation& installation, const std::vector<SandboxFile>& files) {
+  const std::string marker = installation.rootDir + kMarker;
+  if (!IsSandbox(installation)) {
+    for (const SandboxFile& file : files) {
+      if (testing::FileIsThere(FullName(installation, file)))
+        throw std::runtime_error(FullName(installation, file) + " exists and is not part of a sandbox");
+    }
+  }
+  testing::WriteFileBytes(marker, "A generated RAD Studio 2007 installation for trying Quillmend.\r\n");
   for (const SandboxFile& file : files) testing::WriteFileBytes(FullName(installation, file), file.content);
 }
 
 void RemoveSandbox(const Installation& installation) {
+  // Only a sandbox, and only what it holds: a real installation named by
+  // mistake loses nothing.
+  if (!IsSandbox(installation)) return;
+  std::vector<std::string> names;
+  for (const TargetRow& row : kTargets)
+    names.push_back((row.inSystemDir ? installation.systemDir : installation.rootDir) + row.relativeName);
+  for (const char* unit : {kReleaseUnit, kDebugUnit, kSourceFile}) names.push_back(installation.rootDir + unit);
+
   std::error_code ec;
-  std::filesystem::remove_all(installation.rootDir, ec);
-  for (const TargetRow& row : kTargets) {
-    if (!row.inSystemDir) continue;
-    for (const char* suffix : kTmpSuffixes)
-      std::filesystem::remove(installation.systemDir + row.relativeName + suffix, ec);
+  for (const std::string& name : names)
+    for (const char* suffix : kLeftoverSuffixes) std::filesystem::remove(name + suffix, ec);
+  std::filesystem::remove(installation.rootDir + kMarker, ec);
+  // The emptied folders, from each file's own up to the root folder.
+  for (std::string folder : names) {
+    if (folder.compare(0, installation.rootDir.size(), installation.rootDir) != 0) continue;
+    for (std::size_t cut = folder.rfind('\\'); cut != std::string::npos && cut >= installation.rootDir.size();
+         cut = folder.rfind('\\')) {
+      folder.resize(cut);
+      std::filesystem::remove(folder, ec);
+    }
   }
 }
 

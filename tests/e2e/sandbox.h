@@ -33,9 +33,12 @@ enum SandboxRow : std::size_t {
 std::vector<SandboxFile> Sandbox(bool withSystemPas);
 
 std::string FullName(const Installation& installation, const SandboxFile& file);
+bool IsSandbox(const Installation& installation);
+// Marks the root folder as a sandbox and writes the files. Throws
+// std::runtime_error, writing nothing, when one of them exists outside a sandbox.
 void WriteSandbox(const Installation& installation, const std::vector<SandboxFile>& files);
-// The root folder with everything in it, and the sandbox's files in the system
-// folder together with the tool's backups and leftovers beside them.
+// In a sandbox only: its files with the tool's backups and leftovers beside
+// them, its mark, and the folders that are empty then; nothing else.
 void RemoveSandbox(const Installation& installation);
 
 // HKEY_LOCAL_MACHINE\Software\Borland\BDS\5.0, value RootDir, in the 32-bit

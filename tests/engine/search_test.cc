@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +134,63 @@ TEST(FindKeyTest, AdversarialContent) {
     SCOPED_TRACE(c.name);
     ExpectAgreesEverywhere(c.content, key);
   }
+}
+
+// The first key in table order: the first one's first occurrence if it has
+// one, else the second one's.
+TKeyMatch NaiveFirstKey(std::string_view content, std::string_view first, std::string_view second) {
+  const std::size_t at = NaiveFind(content, first, 0);
+  if (at != npos) return {0, at};
+  const std::size_t second_at = NaiveFind(content, second, 0);
+  return second_at != npos ? TKeyMatch{1, second_at} : TKeyMatch{-1, npos};
+}
+
+// Both keys planted at random, one of them, or neither, in content rich in
+// their own bytes or in candidates; the scan fed in pieces of random sizes, each piece in a
+// buffer of exactly the length arrived so far, must give what one call gives
+// and what the reference gives.
+TEST(FindKeyTest, FirstKeyInTableOrderWholeAndInPieces) {
+  const std::string first = SignatureKey(SignatureForm::Register);
+  const std::string second = SignatureKey(SignatureForm::StackFrame);
+  // The keys' own bytes, and their common ending (the anchor) over and over.
+  const std::string alphabets[] = {first + second + '\x90', "\x0F\x84\x0F\x84\x53\x55"};
+  std::mt19937 random(42);
+  for (std::size_t size : {0u, 1u, 2u, 16u, 17u, 23u, 24u, 25u, 33u, 40u, 63u, 64u, 65u, 97u, 200u, 1000u, 5000u}) {
+    for (int round = 0; round < 24; ++round) {
+      const std::string& alphabet = alphabets[round / 4 % 2];
+      std::string content(size, '\0');
+      for (char& c : content) c = alphabet[random() % alphabet.size()];
+      const auto plant = [&](const std::string& key) {
+        if (size >= key.size()) content.replace(random() % (size - key.size() + 1), key.size(), key);
+      };
+      if (round % 4 == 1 || round % 4 == 3) plant(second);
+      if (round % 4 == 1) plant(second);  // two of them: the first must be kept
+      if (round % 4 == 2) plant(first);
+      if (round % 4 == 2 || round % 4 == 3) plant(first);
+      SCOPED_TRACE("size " + std::to_string(size) + ", round " + std::to_string(round));
+
+      const TKeyMatch expected = NaiveFirstKey(content, first, second);
+      const ExactBuffer whole(content);
+      const TKeyMatch once = TFirstKeyScan(first, second).Finish(whole.View());
+      EXPECT_EQ(once.key, expected.key);
+      EXPECT_EQ(once.offset, expected.offset);
+
+      TFirstKeyScan scan(first, second);
+      for (std::size_t arrived = 0; arrived < size;) {
+        arrived = std::min(size, arrived + 1 + random() % 80);
+        const ExactBuffer prefix(content.substr(0, arrived));
+        scan.Scan(prefix.View());
+      }
+      const TKeyMatch pieces = scan.Finish(whole.View());
+      EXPECT_EQ(pieces.key, expected.key);
+      EXPECT_EQ(pieces.offset, expected.offset);
+    }
+  }
+}
+
+TEST(FindKeyTest, KeysForOneScanMustEndAlike) {
+  EXPECT_THROW(TFirstKeyScan("ab\x0F\x84", "cd\x0F\x85"), std::invalid_argument);
+  EXPECT_THROW(TFirstKeyScan("\x84", "cd\x84"), std::invalid_argument);
 }
 
 TEST(FindKeyTest, EmptyContentAndEmptyKey) {
