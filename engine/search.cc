@@ -1,5 +1,6 @@
 #include "engine/search.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -7,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-// The candidate filter pairs the key's first and last byte. For both signature
+// FindKey's candidate filter pairs the key's first and last byte. For both signature
 // keys the last byte (0x84, the second opcode byte of jz near) occurs nowhere in
 // their first 16 bytes and is neither zero nor the first byte, so content made
 // of repeated key prefixes, of the first byte or of zeros gives no candidates.
@@ -74,12 +75,16 @@ TFirstKeyScan::TFirstKeyScan(std::string_view first, std::string_view second) : 
 }
 
 bool TFirstKeyScan::AtAnchor(const char* base, std::size_t last) {
-  if (last + 1 >= first_.size() && MatchesAt(base + last + 1 - first_.size(), first_)) {
+  // Whether `key` ends at `last`; its first byte is tried before the call.
+  const auto endsHere = [&](std::string_view key) {
+    return last + 1 >= key.size() && base[last + 1 - key.size()] == key.front() &&
+           MatchesAt(base + last + 1 - key.size(), key);
+  };
+  if (endsHere(first_)) {
     firstAt_ = last + 1 - first_.size();
     return true;
   }
-  if (secondAt_ == std::string_view::npos && last + 1 >= second_.size() &&
-      MatchesAt(base + last + 1 - second_.size(), second_)) {
+  if (secondAt_ == std::string_view::npos && endsHere(second_)) {
     secondAt_ = last + 1 - second_.size();  // the first key may still come later
   }
   return false;
@@ -94,29 +99,44 @@ void TFirstKeyScan::Scan(std::string_view arrived) {
   const char* const base = arrived.data();
   const char before = first_[first_.size() - 2];
   const char last = first_.back();
+  const auto isAnchor = [&](std::size_t at) { return base[at - 1] == before && base[at] == last; };
   std::size_t at = next_;
 
 #if defined(__SSE2__)
-  // 32 anchors per step, at..at+31, reading at-1..at+31.
+  // The vector filter also wants the first byte of one of the keys at its
+  // place, so content made of the common ending gives no candidates. It looks
+  // back as far as the longer key reaches; the anchors before that are
+  // examined one by one.
+  const std::size_t reach1 = first_.size() - 1;
+  const std::size_t reach2 = second_.size() - 1;
+  for (const std::size_t reach = std::max(reach1, reach2); at < size && at < reach; ++at) {
+    if (isAnchor(at) && AtAnchor(base, at)) return;
+  }
   const __m128i befores = _mm_set1_epi8(before);
   const __m128i lasts = _mm_set1_epi8(last);
+  const __m128i starts1 = _mm_set1_epi8(first_.front());
+  const __m128i starts2 = _mm_set1_epi8(second_.front());
   const auto load = [base](std::size_t offset) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + offset));
   };
+  // Bit i: a candidate anchor at from+i. Reads from-reach..from+15.
+  const auto candidates16 = [&](std::size_t from) {
+    const __m128i ending = _mm_and_si128(_mm_cmpeq_epi8(load(from - 1), befores), _mm_cmpeq_epi8(load(from), lasts));
+    const __m128i start = _mm_or_si128(_mm_cmpeq_epi8(load(from - reach1), starts1),
+                                       _mm_cmpeq_epi8(load(from - reach2), starts2));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ending, start)));
+  };
   for (; at < size && size - at >= 32; at += 32) {
-    const __m128i low = _mm_and_si128(_mm_cmpeq_epi8(load(at - 1), befores), _mm_cmpeq_epi8(load(at), lasts));
-    const __m128i high = _mm_and_si128(_mm_cmpeq_epi8(load(at + 15), befores), _mm_cmpeq_epi8(load(at + 16), lasts));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(low)) | (static_cast<unsigned>(_mm_movemask_epi8(high)) << 16);
-    for (; mask != 0; mask &= mask - 1) {
+    for (unsigned mask = candidates16(at) | (candidates16(at + 16) << 16); mask != 0; mask &= mask - 1) {
       if (AtAnchor(base, at + static_cast<std::size_t>(__builtin_ctz(mask)))) return;
     }
   }
 #endif
 
   for (; at < size; ++at) {
-    if (base[at - 1] == before && base[at] == last && AtAnchor(base, at)) return;
+    if (isAnchor(at) && AtAnchor(base, at)) return;
   }
-  next_ = at;
+  if (at > next_) next_ = at;
 }
 
 TKeyMatch TFirstKeyScan::Finish(std::string_view content) {

@@ -165,6 +165,9 @@ void SearchAgainstMemmem() {
   prefixes.reserve(size);
   while (prefixes.size() < size) prefixes += key1.substr(0, 16);
   prefixes.resize(size);
+  std::string nearMisses;
+  nearMisses.reserve(size);
+  while (nearMisses.size() < size) nearMisses += key1.substr(0, 8) + '\x00' + key1.substr(9);
   std::string anchors;
   anchors.reserve(size);
   while (anchors.size() < size) anchors += "\x0F\x84";
@@ -174,13 +177,18 @@ void SearchAgainstMemmem() {
       {"adversarial: the key's first 16 bytes repeated", key1, ending(prefixes, key1)},
       {"adversarial: the key's first byte throughout", key1, ending(std::string(size, key1.front()), key1)},
       {"adversarial: zeros throughout", key1, ending(std::string(size, '\0'), key1)},
-      // Every other position holds the ending both keys share, which anchors the one scan.
-      {"adversarial: the keys' common ending 0F 84 repeated", key1, ending(anchors, key1)},
+      // Beyond the target's set. Every other position holds the ending both
+      // keys share, which anchors the one scan:
+      {"harsher: the keys' common ending 0F 84 repeated", key1, ending(anchors, key1)},
+      // passes every filter: the key with one middle byte changed, over and over.
+      {"harsher: a near-miss of the key repeated", key1, ending(nearMisses, key1)},
   };
   double typical = 0;
   double worst = 1e9;
   double typicalScan = 0;
   double worstScan = 1e9;
+  double harsher = 1e9;
+  double harsherScan = 1e9;
   for (const Content& c : contents) {
     const std::string_view view(c.bytes);
     const double ours = Throughput(view, [&] { return quillmend::FindKey(view, c.key); });
@@ -194,17 +202,23 @@ void SearchAgainstMemmem() {
     });
     std::printf("    %-52s FindKey %6.2f GB/s, memmem %6.2f GB/s, ratio %5.2f; both keys in one scan %6.2f GB/s\n",
                 c.name, ours, theirs, ours / theirs, scan);
-    if (std::string_view(c.name).substr(0, 7) == "typical") {
+    const std::string_view name(c.name);
+    if (name.substr(0, 7) == "typical") {
       typical = typical == 0 ? ours : std::min(typical, ours);
       typicalScan = typicalScan == 0 ? scan : std::min(typicalScan, scan);
-    } else {
+    } else if (name.substr(0, 11) == "adversarial") {
       worst = std::min(worst, ours);
       worstScan = std::min(worstScan, scan);
+    } else {
+      harsher = std::min(harsher, ours);
+      harsherScan = std::min(harsherScan, scan);
     }
   }
   std::printf("    worst adversarial to typical: FindKey %.2f, one scan %.2f (target >= 0.5); "
               "typical against memmem: target >= 1\n",
               worst / typical, worstScan / typicalScan);
+  std::printf("    worst harsher to typical: FindKey %.2f, one scan %.2f\n", harsher / typical,
+              harsherScan / typicalScan);
 }
 
 // The child's side: patch one file and report the peak resident size in bytes.
