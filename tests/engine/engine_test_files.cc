@@ -6,14 +6,6 @@
 
 namespace quillmend::testing {
 
-std::filesystem::path LocalPath(std::string name) {
-#ifndef _WIN32
-  for (char& c : name)
-    if (c == '\\') c = '/';
-#endif
-  return std::filesystem::path(name);
-}
-
 const char kFolderEntry[] = "<folder>";
 
 FolderContent ReadFolder(const std::string& folder) {

@@ -14,9 +14,6 @@ using FolderContent = std::map<std::string, std::string>;
 extern const char kFolderEntry[];
 FolderContent ReadFolder(const std::string& folder);
 
-// The local path of a Windows-form name, for std::filesystem.
-std::filesystem::path LocalPath(std::string name);
-
 // Writes each entry of `content` into the folder `dir` (Windows form allowed).
 void LayFolder(const std::string& dir, const FolderContent& content);
 

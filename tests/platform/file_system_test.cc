@@ -23,17 +23,10 @@ namespace quillmend {
 namespace {
 
 using testing::FileIsThere;
+using testing::LocalPath;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
-
-std::filesystem::path LocalPath(std::string name) {
-#ifndef _WIN32
-  for (char& c : name)
-    if (c == '\\') c = '/';
-#endif
-  return std::filesystem::path(name);
-}
 
 struct File {
   const char* name;  // relative to the test's folder, Windows form

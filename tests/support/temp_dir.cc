@@ -12,20 +12,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Off Windows, a Windows-form name becomes a local path (the case of each
-// component as the test wrote it; tests create what they name).
-fs::path Local(const std::string& name) {
-#ifdef _WIN32
-  return fs::path(name);
-#else
-  std::string s = name;
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  return fs::path(s);
-#endif
-}
-
 }  // namespace
+
+fs::path LocalPath(std::string name) {
+#ifndef _WIN32
+  for (char& c : name)
+    if (c == '\\') c = '/';
+#endif
+  return fs::path(name);
+}
 
 TempDir::TempDir() {
   static std::atomic<unsigned> counter{0};
@@ -48,11 +43,11 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ec;
-  fs::remove_all(Local(path_), ec);
+  fs::remove_all(LocalPath(path_), ec);
 }
 
 void WriteFileBytes(const std::string& name, const std::string& content) {
-  const fs::path path = Local(name);
+  const fs::path path = LocalPath(name);
   if (path.has_parent_path()) fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
@@ -60,7 +55,7 @@ void WriteFileBytes(const std::string& name, const std::string& content) {
 }
 
 std::string ReadFileBytes(const std::string& name, bool* exists) {
-  std::ifstream in(Local(name), std::ios::binary);
+  std::ifstream in(LocalPath(name), std::ios::binary);
   if (exists) *exists = static_cast<bool>(in);
   if (!in) return {};
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -68,7 +63,7 @@ std::string ReadFileBytes(const std::string& name, bool* exists) {
 
 bool FileIsThere(const std::string& name) {
   std::error_code ec;
-  return fs::is_regular_file(Local(name), ec);
+  return fs::is_regular_file(LocalPath(name), ec);
 }
 
 }  // namespace quillmend::testing

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder for one test, removed with everything in it afterwards.
 
+#include <filesystem>
 #include <string>
 
 namespace quillmend::testing {
@@ -28,5 +29,8 @@ void WriteFileBytes(const std::string& name, const std::string& content);
 // The content, or nullopt-like: `exists` false when there is no such file.
 std::string ReadFileBytes(const std::string& name, bool* exists = nullptr);
 bool FileIsThere(const std::string& name);
+// Off Windows, a Windows-form name as a local path: backslashes become slashes,
+// each component keeps the case the test wrote (tests create what they name).
+std::filesystem::path LocalPath(std::string name);
 
 }  // namespace quillmend::testing
