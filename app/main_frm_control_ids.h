@@ -10,10 +10,10 @@
 //   104  pnlClient                      QuillmendPanel  form    ""
 //   105  chkDefaultHandlerPatch         Button          104     "TWinControl.DefaultHandler patch"
 //   106  lblDefaultHandlerPatchStatus   Static          104     the status text; hidden until a command ran
-//   107  lblDefaultHandlerPatchDescr    Static          104     D1
+//   107  lblDefaultHandlerPatchDescr    Static          104     the fix's description (app/main_frm_layout.cc)
 //   108  chkSystemPasPatch              Button          104     "Missing System.pas debug workaround"
 //   109  lblSystemPasPatchStatus        Static          104     the status text; hidden until shown
-//   110  lblSystemPasPatchDescr         Static          104     D2
+//   110  lblSystemPasPatchDescr         Static          104     the fix's description (app/main_frm_layout.cc)
 //   111  pnlBottom                      QuillmendPanel  form    ""
 //   112  bvlBottom                      Static          111     ""
 //   113  Label1                         Static          111     "Version 1.0"

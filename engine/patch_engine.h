@@ -3,7 +3,7 @@
 // file, turns its short conditional jump into an unconditional one, and puts
 // new files in place by renames alone, never overwriting a first backup.
 //
-// Failures are raised as Exception with the formatted messages below, or the
+// Failures are raised as Exception with a message that names the file, or the
 // platform's own message for a file that cannot be opened, read or written.
 
 #include <cstddef>

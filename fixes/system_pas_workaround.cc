@@ -16,9 +16,7 @@ constexpr const char* kDebugBackupSuffix = ".debugdcu";
 constexpr const char* kTemporaryCopySuffix = ".patch.tmp";
 constexpr const char* kRemovalParkingSuffix = ".restorefile";
 // The uninstall parks the release copy under the temporary copy's name.
-constexpr const char* kUninstallParkingSuffix = ".patch.tmp";
-// The probe names the backup in one piece.
-constexpr const char* kProbedDebugBackup = "\\Lib\\Debug\\System.dcu.debugdcu";
+constexpr const char* kUninstallParkingSuffix = kTemporaryCopySuffix;
 
 struct SystemPasFiles {
   std::string sourceFile, releaseUnit, debugUnit, debugBackup;
@@ -29,14 +27,20 @@ SystemPasFiles FilesOf(const TInstallDirs& dirs) {
   return {dirs.RootDir + kSourceFile, dirs.RootDir + kReleaseUnit, debugUnit, debugUnit + kDebugBackupSuffix};
 }
 
+// The debug backup takes the debug unit's name again; the release copy it
+// replaces is parked under `parkingSuffix` and then dropped.
+void PutDebugUnitBack(const SystemPasFiles& files, const char* parkingSuffix, FileSystem& fs) {
+  const std::string parked = files.debugUnit + parkingSuffix;
+  ReplaceFile(files.debugBackup, files.debugUnit, parked, fs);
+  fs.Delete(parked);
+}
+
 // The source file has appeared while the workaround is installed: the debug
 // unit comes back and the fix is not offered again in this run.
 void RemoveAutomatically(const SystemPasFiles& files, widgets::TCheckBox& chkSystemPasPatch,
                          widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
   try {
-    const std::string parked = files.debugUnit + kRemovalParkingSuffix;
-    ReplaceFile(files.debugBackup, files.debugUnit, parked, fs);
-    fs.Delete(parked);
+    PutDebugUnitBack(files, kRemovalParkingSuffix, fs);
     ShowStatus(lblSystemPasPatchStatus, psRemoved);
     chkSystemPasPatch.SetChecked(false);  // its click handler greys the description
     chkSystemPasPatch.SetEnabled(false);
@@ -83,9 +87,7 @@ void RemoveSystemPasWorkaround(const TInstallDirs& dirs, widgets::TLabel& lblSys
     return;
   }
   try {
-    const std::string parked = files.debugUnit + kUninstallParkingSuffix;
-    ReplaceFile(files.debugBackup, files.debugUnit, parked, fs);
-    fs.Delete(parked);
+    PutDebugUnitBack(files, kUninstallParkingSuffix, fs);
     ShowStatus(lblSystemPasPatchStatus, psRemoved);
   } catch (...) {
     ShowStatus(lblSystemPasPatchStatus, psUninstallFailed);
@@ -95,8 +97,9 @@ void RemoveSystemPasWorkaround(const TInstallDirs& dirs, widgets::TLabel& lblSys
 
 void ProbeSystemPasWorkaround(const TInstallDirs& dirs, widgets::TCheckBox& chkSystemPasPatch,
                               widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
-  if (!fs.Exists(dirs.RootDir + kSourceFile)) return;
-  if (fs.Exists(dirs.RootDir + kProbedDebugBackup)) {
+  const SystemPasFiles files = FilesOf(dirs);
+  if (!fs.Exists(files.sourceFile)) return;
+  if (fs.Exists(files.debugBackup)) {
     lblSystemPasPatchStatus.SetCaption("Uninstall");
   } else {
     chkSystemPasPatch.SetChecked(false);  // its click handler greys the description

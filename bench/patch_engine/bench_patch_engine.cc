@@ -91,8 +91,6 @@ void Unpatch(const std::string& target) {
   std::filesystem::rename(target + ".org", target);
 }
 
-std::string EngineName(const std::string& path) { return path; }  // local paths are Windows-form names too
-
 std::string Generated(std::size_t size) {
   std::string content = CodeLikeFiller(size, 7);
   const std::string signature = SignatureBytes(SignatureForm::StackFrame);
@@ -118,7 +116,7 @@ void PatchFileAgainstFloor(const std::string& folder) {
         std::filesystem::remove(target + ".copy");
       };
       const auto runPatch = [&] {
-        patch.push_back(Seconds([&] { Check(quillmend::PatchFile(EngineName(target)), "nothing patched"); }));
+        patch.push_back(Seconds([&] { Check(quillmend::PatchFile(target), "nothing patched"); }));
         Unpatch(target);
       };
       if (round % 2 == 0) {
@@ -223,7 +221,7 @@ void SearchAgainstMemmem() {
 
 // The child's side: patch one file and report the peak resident size in bytes.
 int PatchAndReportPeak(const char* file) {
-  quillmend::PatchFile(EngineName(file));
+  quillmend::PatchFile(file);
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {

@@ -18,7 +18,7 @@ class Win32RegistryKey final : public SystemInfo::RegistryKey {
   explicit Win32RegistryKey(win32::ScopedHKey key) : key_(std::move(key)) {}
 
   bool ValueExists(const std::string& name) override {
-    return RegQueryValueExA(key_.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    return RegQueryValueExA(key_.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
   }
 
   std::string ReadString(const std::string& name) override {
@@ -39,10 +39,10 @@ class Win32RegistryKey final : public SystemInfo::RegistryKey {
   std::vector<BYTE> ReadData(const std::string& name, DWORD& type) {
     for (;;) {
       DWORD size = 0;
-      LONG result = RegQueryValueExA(key_.get(), name.c_str(), nullptr, &type, nullptr, &size);
+      LONG result = RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, nullptr, &size);
       if (result != ERROR_SUCCESS) break;
       std::vector<BYTE> data(size + 1u, 0);  // never empty, so data() is valid
-      result = RegQueryValueExA(key_.get(), name.c_str(), nullptr, &type, data.data(), &size);
+      result = RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, data.data(), &size);
       if (result == ERROR_MORE_DATA) continue;
       if (result != ERROR_SUCCESS) break;
       data.resize(size);

@@ -1,6 +1,7 @@
 #pragma once
-// The one way the tool includes <windows.h>: lean, without min/max macros,
-// ANSI API names. Only sources under a win32/ folder include it.
+// The one way the tool includes <windows.h> (and <commctrl.h> for the common
+// controls): lean, without min/max macros, ANSI API names. Only sources under
+// a win32/ folder include it.
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -15,3 +16,4 @@
 #undef _UNICODE
 
 #include <windows.h>
+#include <commctrl.h>

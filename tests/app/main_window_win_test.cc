@@ -22,6 +22,7 @@
 #include "widgets/backend.h"
 #include "widgets/win32/container_windows.h"
 #include "widgets/win32/control_ids.h"
+#include "widgets/win32/gdi_object.h"
 
 namespace quillmend {
 namespace {
@@ -356,11 +357,11 @@ TEST_F(MainWindowTest, BevelsAndStatusAsDrawn) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Pump();
 
-  HDC screen = GetDC(nullptr);
+  const widgets::win32::ScreenDC screen;
   const auto pixel = [&](int x, int y) {
     POINT point{x, y};
     ClientToScreen(windows_.Window(), &point);
-    return GetPixel(screen, point.x, point.y);
+    return GetPixel(screen.Get(), point.x, point.y);
   };
   const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
   struct Case {
@@ -390,7 +391,6 @@ TEST_F(MainWindowTest, BevelsAndStatusAsDrawn) {
   int red = 0;
   for (int y = status.top; y < status.bottom; ++y)
     for (int x = status.left; x < status.right; ++x) red += pixel(x, y) == 0x0000FF;
-  ReleaseDC(nullptr, screen);
   EXPECT_GT(red, 10) << "the failure status is not drawn in red";
 }
 

@@ -17,8 +17,6 @@ FolderContent ReadFolder(const std::string& folder) {
   return content;
 }
 
-void MakeFolder(const std::string& name) { std::filesystem::create_directories(LocalPath(name)); }
-
 void LayFolder(const std::string& dir, const FolderContent& content) {
   for (const auto& [name, bytes] : content) {
     if (bytes == kFolderEntry) {

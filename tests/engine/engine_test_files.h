@@ -17,9 +17,6 @@ FolderContent ReadFolder(const std::string& folder);
 // Writes each entry of `content` into the folder `dir` (Windows form allowed).
 void LayFolder(const std::string& dir, const FolderContent& content);
 
-// Makes a folder of that name (Windows form allowed), e.g. to block a file name.
-void MakeFolder(const std::string& name);
-
 // `content` with the byte at `offset` set to `value`.
 std::string WithByte(std::string content, std::size_t offset, char value);
 

@@ -8,49 +8,31 @@
 #include <vector>
 
 #include "engine/patch_engine.h"
-#include "platform/exception.h"
 #include "tests/fault_injection/fault_walk.h"
 #include "tests/support/signature_content.h"
-#include "tests/support/temp_dir.h"
 
 namespace quillmend {
 namespace {
 
 using testing::FaultInjectingFileSystem;
-using testing::FolderContent;
-using testing::kFaultModes;
 using testing::RunResult;
 using testing::Scenario;
 using testing::SignatureBytes;
 using testing::SignatureForm;
-using testing::TempDir;
 
 const std::string kTarget = "Controls.dcu";
 const std::string kBackup = "Controls.dcu.org";
 const std::string kTemporary = "Controls.dcu.patch.tmp";
 const std::string kScratch = "Controls.dcu.delete_temporary.tmp";
 
-// Walks k from 1 until the k-th operation is one the call never reaches.
-void WalkEveryFault(const Scenario& scenario, const std::function<void(const std::string&, FaultInjectingFileSystem&)>& call) {
-  for (const testing::FaultMode mode : kFaultModes) {
-    for (std::size_t k = 1;; ++k) {
-      TempDir dir;
-      testing::LayFolder(dir.Path(), scenario.before);
-      FaultInjectingFileSystem fs;
-      fs.FailAt(k, mode);
-      RunResult run;
-      try {
-        call(dir.Path(), fs);
-      } catch (const Exception& e) {
-        run.failed = true;
-        run.message = e.what();
-      }
-      SCOPED_TRACE(scenario.name + ", " + fs.Describe());
-      ExpectSoundOutcome(scenario, fs, run, testing::ReadFolder(dir.Path()));
-      if (!fs.Injected()) break;
-      ASSERT_LT(k, 100u) << "the walk does not end";
-    }
-  }
+// The call under every fault, its outcome checked against the scenario.
+void ExpectSoundUnderEveryFault(const Scenario& scenario,
+                                const std::function<void(const std::string&, FaultInjectingFileSystem&)>& call) {
+  testing::WalkEveryFault(scenario, [&](const std::string& dir, FaultInjectingFileSystem& fs) {
+    const RunResult run = testing::RunCatching([&] { call(dir, fs); });
+    SCOPED_TRACE(fs.Describe());
+    ExpectSoundOutcome(scenario, fs, run, testing::ReadFolder(dir));
+  });
 }
 
 TEST(EngineFaultTest, PatchFileInEveryStartingState) {
@@ -81,7 +63,7 @@ TEST(EngineFaultTest, PatchFileInEveryStartingState) {
        {kScratch}},
   };
   for (const Scenario& scenario : scenarios) {
-    WalkEveryFault(scenario, [](const std::string& dir, FaultInjectingFileSystem& fs) {
+    ExpectSoundUnderEveryFault(scenario, [](const std::string& dir, FaultInjectingFileSystem& fs) {
       PatchFile(dir + "\\" + kTarget, fs);
     });
   }
@@ -108,7 +90,7 @@ TEST(EngineFaultTest, ReplaceFileWithAndWithoutBackup) {
        {}},
   };
   for (const Scenario& scenario : scenarios) {
-    WalkEveryFault(scenario, [](const std::string& dir, FaultInjectingFileSystem& fs) {
+    ExpectSoundUnderEveryFault(scenario, [](const std::string& dir, FaultInjectingFileSystem& fs) {
       const std::string name = dir + "\\" + kTarget;
       ReplaceFile(name + ".patch.tmp", name, name + ".org", fs);
     });

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/exception.h"
+#include "tests/support/temp_dir.h"
+
 namespace quillmend::testing {
 namespace {
 
@@ -12,6 +15,33 @@ bool IsCopyOfSomethingBefore(const FolderContent& before, const std::string& con
 }
 
 }  // namespace
+
+RunResult RunCatching(const std::function<void()>& call) {
+  RunResult run;
+  try {
+    call();
+  } catch (const Exception& e) {
+    run.failed = true;
+    run.message = e.what();
+  }
+  return run;
+}
+
+void WalkEveryFault(const Scenario& scenario,
+                    const std::function<void(const std::string& folder, FaultInjectingFileSystem& fs)>& attempt) {
+  SCOPED_TRACE(scenario.name);
+  for (const FaultMode mode : kFaultModes) {
+    for (std::size_t k = 1;; ++k) {
+      TempDir dir;
+      LayFolder(dir.Path(), scenario.before);
+      FaultInjectingFileSystem fs;
+      fs.FailAt(k, mode);
+      attempt(dir.Path(), fs);
+      if (!fs.Injected()) break;
+      ASSERT_LT(k, 100u) << "the walk does not end";
+    }
+  }
+}
 
 void ExpectSoundOutcome(const Scenario& scenario, const FaultInjectingFileSystem& fs, const RunResult& run,
                         const FolderContent& after) {

@@ -3,6 +3,7 @@
 // is: the folder either as a successful call leaves it or as it was, never a
 // mixture, and no file's content only in part.
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -26,6 +27,16 @@ struct RunResult {
   bool failed = false;  // the call raised Exception
   std::string message;
 };
+
+// Runs `call`, noting whether it raised Exception and with what message.
+RunResult RunCatching(const std::function<void()>& call);
+
+// Runs `attempt` for each fault mode and k = 1, 2, ... until a run no longer
+// reaches its k-th operation; each run in a fresh folder laid out as the
+// scenario's `before`, with `fs` failing its k-th operation. `attempt` makes
+// the call and checks what it left.
+void WalkEveryFault(const Scenario& scenario,
+                    const std::function<void(const std::string& folder, FaultInjectingFileSystem& fs)>& attempt);
 
 // Checks the folder after one run of the walk:
 // - a fault that came made the call fail, unless it was a deletion (never

@@ -12,7 +12,6 @@
 #include "app/status_display.h"
 #include "fixes/install_dirs.h"
 #include "fixes/system_pas_workaround.h"
-#include "platform/exception.h"
 #include "tests/fault_injection/fault_walk.h"
 #include "tests/support/temp_dir.h"
 #include "widgets/controls.h"
@@ -22,10 +21,8 @@ namespace {
 
 using testing::FaultInjectingFileSystem;
 using testing::FolderContent;
-using testing::kFaultModes;
 using testing::RunResult;
 using testing::Scenario;
-using testing::TempDir;
 
 const std::string kSource = "source\\Win32\\rtl\\sys\\System.pas";
 const std::string kRelease = "Lib\\System.dcu";
@@ -98,48 +95,34 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
   };
 
   for (const SystemPasScenario& s : scenarios) {
-    for (const testing::FaultMode mode : kFaultModes) {
-      for (std::size_t k = 1;; ++k) {
-        TempDir dir;
-        const std::string root = dir.Path();
-        testing::LayFolder(root, s.files.before);
-        widgets::TForm form("FormMain");
-        widgets::TCheckBox chkSystemPasPatch(&form, "chkSystemPasPatch");
-        widgets::TLabel lblSystemPasPatchStatus(&form, "lblSystemPasPatchStatus");
-        chkSystemPasPatch.SetChecked(true);
-        const TInstallDirs dirs{root, root + "\\system32"};
-        FaultInjectingFileSystem fs;
-        fs.FailAt(k, mode);
-        RunResult run;
-        try {
-          if (s.direction == Direction::Install) {
-            ApplySystemPasWorkaround(dirs, chkSystemPasPatch, lblSystemPasPatchStatus, fs);
-          } else {
-            RemoveSystemPasWorkaround(dirs, lblSystemPasPatchStatus, fs);
-          }
-        } catch (const Exception& e) {
-          run.failed = true;
-          run.message = e.what();
+    testing::WalkEveryFault(s.files, [&](const std::string& root, FaultInjectingFileSystem& fs) {
+      widgets::TForm form("FormMain");
+      widgets::TCheckBox chkSystemPasPatch(&form, "chkSystemPasPatch");
+      widgets::TLabel lblSystemPasPatchStatus(&form, "lblSystemPasPatchStatus");
+      chkSystemPasPatch.SetChecked(true);
+      const TInstallDirs dirs{root, root + "\\system32"};
+      const RunResult run = testing::RunCatching([&] {
+        if (s.direction == Direction::Install) {
+          ApplySystemPasWorkaround(dirs, chkSystemPasPatch, lblSystemPasPatchStatus, fs);
+        } else {
+          RemoveSystemPasWorkaround(dirs, lblSystemPasPatchStatus, fs);
         }
-        SCOPED_TRACE(s.files.name + ", " + fs.Describe());
-        const FolderContent after = ReadTree(root);
-        ExpectSoundOutcome(s.files, fs, run, after);
+      });
+      SCOPED_TRACE(fs.Describe());
+      const FolderContent after = ReadTree(root);
+      ExpectSoundOutcome(s.files, fs, run, after);
 
-        const auto debug = after.find(kDebug);
-        const auto backup = after.find(kDebugBackup);
-        EXPECT_TRUE((debug != after.end() && debug->second == kDebugUnit) ||
-                    (backup != after.end() && backup->second == kDebugUnit))
-            << "the debug unit's former content is lost";
-        EXPECT_EQ(lblSystemPasPatchStatus.Caption(), CaptionFor(run.failed ? s.failed : s.succeeded));
-        EXPECT_TRUE(lblSystemPasPatchStatus.Visible());
-        const bool unticked = !run.failed && s.untickedOnSuccess;
-        EXPECT_EQ(chkSystemPasPatch.Checked(), !unticked);
-        EXPECT_EQ(chkSystemPasPatch.Enabled(), !unticked);
-
-        if (!fs.Injected()) break;
-        ASSERT_LT(k, 100u) << "the walk does not end";
-      }
-    }
+      const auto debug = after.find(kDebug);
+      const auto backup = after.find(kDebugBackup);
+      EXPECT_TRUE((debug != after.end() && debug->second == kDebugUnit) ||
+                  (backup != after.end() && backup->second == kDebugUnit))
+          << "the debug unit's former content is lost";
+      EXPECT_EQ(lblSystemPasPatchStatus.Caption(), CaptionFor(run.failed ? s.failed : s.succeeded));
+      EXPECT_TRUE(lblSystemPasPatchStatus.Visible());
+      const bool unticked = !run.failed && s.untickedOnSuccess;
+      EXPECT_EQ(chkSystemPasPatch.Checked(), !unticked);
+      EXPECT_EQ(chkSystemPasPatch.Enabled(), !unticked);
+    });
   }
 }
 

@@ -72,27 +72,12 @@ std::string UnsafeContent() {
   return content;
 }
 
-void MakeFolder(const std::string& name) {
-  std::string local = name;
-#ifndef _WIN32
-  std::replace(local.begin(), local.end(), '\\', '/');
-#endif
-  std::filesystem::create_directories(local);
-}
-
 void RemoveFromDisk(const std::string& name) {
-  std::string local = name;
-#ifndef _WIN32
-  std::replace(local.begin(), local.end(), '\\', '/');
-#endif
-  if (!std::filesystem::remove(local)) throw std::runtime_error("no file " + name);
+  if (!std::filesystem::remove(LocalPath(name))) throw std::runtime_error("no file " + name);
 }
 
 std::map<std::string, std::string> FilesUnder(const std::string& folder) {
-  std::string local = folder;
-#ifndef _WIN32
-  std::replace(local.begin(), local.end(), '\\', '/');
-#endif
+  const std::filesystem::path local = LocalPath(folder);
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(local)) {
     if (!entry.is_regular_file()) continue;

@@ -52,8 +52,6 @@ std::string Patched(int row, int variant = 0);
 // A Pattern1 whose check bytes fail, followed by an intact one: unsafe to patch.
 std::string UnsafeContent();
 
-// Creates a folder and those above it, straight on the disk.
-void MakeFolder(const std::string& name);
 // Deletes a file straight on the disk.
 void RemoveFromDisk(const std::string& name);
 

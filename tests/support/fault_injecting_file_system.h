@@ -40,8 +40,6 @@ class FaultInjectingFileSystem : public FileSystem {
   // Whether the chosen operation came (and was made to fail).
   bool Injected() const { return injected_; }
   FileOperation InjectedOperation() const { return injectedOperation_; }
-  // The failed operation with its file names, for failure messages.
-  const std::string& InjectedDescription() const { return injectedDescription_; }
   // Describes the run for a failure message: the fault, or that none came.
   std::string Describe() const;
 

@@ -66,4 +66,6 @@ bool FileIsThere(const std::string& name) {
   return fs::is_regular_file(LocalPath(name), ec);
 }
 
+void MakeFolder(const std::string& name) { fs::create_directories(LocalPath(name)); }
+
 }  // namespace quillmend::testing

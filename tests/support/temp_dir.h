@@ -29,6 +29,8 @@ void WriteFileBytes(const std::string& name, const std::string& content);
 // The content, or nullopt-like: `exists` false when there is no such file.
 std::string ReadFileBytes(const std::string& name, bool* exists = nullptr);
 bool FileIsThere(const std::string& name);
+// Makes a folder and those above it, e.g. to block a file name.
+void MakeFolder(const std::string& name);
 // Off Windows, a Windows-form name as a local path: backslashes become slashes,
 // each component keeps the case the test wrote (tests create what they name).
 std::filesystem::path LocalPath(std::string name);

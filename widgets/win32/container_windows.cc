@@ -7,8 +7,6 @@
 #include "widgets/win32/gdi_text_measurer.h"
 #include "widgets/win32/standard_controls.h"
 
-#include <commctrl.h>
-
 namespace quillmend::widgets::win32 {
 namespace {
 
@@ -118,8 +116,8 @@ HWND FormWindow::MakeWindow(HWND, int) {
   const int height = frame.bottom - frame.top;
   const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  HWND window = CreateBoundWindow(*this, ExStyle(), ClassName(), form_.Caption().c_str(), Style(), left, top, width,
-                                  height, nullptr, nullptr);
+  HWND window = CreateWindowExA(ExStyle(), ClassName(), form_.Caption().c_str(), Style(), left, top, width, height,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), CreateParam());
   if (!window) return nullptr;
   SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(MainIcon(SM_CXICON)));
   SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(MainIcon(SM_CXSMICON)));

@@ -19,7 +19,6 @@ class ControlWindow : public ControlPeer {
   HWND Handle() const { return handle_; }
   // Called as the window is destroyed: unlinks it; later changes go nowhere.
   void ReleaseWindow();
-  TControl& Control() const { return control_; }
 
   void Changed(TControl& control, TChange what) override;
 

@@ -1,35 +1,21 @@
 #pragma once
 // Owners of GDI handles: each is released exactly once.
 
-#include <utility>
-
+#include "platform/win32/scoped_handle.h"
 #include "platform/win32/windows_api.h"
 
 namespace quillmend::widgets::win32 {
 
-template <class Handle>
-class GdiObject {
- public:
-  GdiObject() = default;
-  explicit GdiObject(Handle handle) : handle_(handle) {}
-  ~GdiObject() {
-    if (handle_) DeleteObject(handle_);
-  }
-  GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  GdiObject& operator=(GdiObject&& other) noexcept {
-    std::swap(handle_, other.handle_);
-    return *this;
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  Handle Get() const { return handle_; }
-
- private:
-  Handle handle_ = nullptr;
+template <class GdiHandle>
+struct GdiObjectTraits {
+  using Handle = GdiHandle;
+  static Handle Invalid() noexcept { return nullptr; }
+  static bool IsValid(Handle handle) noexcept { return handle != nullptr; }
+  static void Close(Handle handle) noexcept { ::DeleteObject(handle); }
 };
 
-using FontHandle = GdiObject<HFONT>;
-using BrushHandle = GdiObject<HBRUSH>;
+using FontHandle = quillmend::win32::ScopedHandle<GdiObjectTraits<HFONT>>;
+using BrushHandle = quillmend::win32::ScopedHandle<GdiObjectTraits<HBRUSH>>;
 
 // The screen's device context, for measuring text.
 class ScreenDC {

@@ -22,13 +22,15 @@ void BevelWindow::DrawItem(const DRAWITEMSTRUCT& item, TColor parentColor) {
   FillRect(item.hDC, &highlight, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
 }
 
-void CheckBoxWindow::AfterCreate() {
+void CheckBoxWindow::ShowChecked() {
   SendMessageA(Handle(), BM_SETCHECK, checkBox_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
+void CheckBoxWindow::AfterCreate() { ShowChecked(); }
+
 void CheckBoxWindow::Changed(TControl& control, TChange what) {
   if (what == TChange::Checked) {
-    SendMessageA(Handle(), BM_SETCHECK, checkBox_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+    ShowChecked();
     return;
   }
   ControlWindow::Changed(control, what);

@@ -49,6 +49,9 @@ class CheckBoxWindow : public ControlWindow {
   void AfterCreate() override;
 
  private:
+  // Mirrors the box's state into the window's mark.
+  void ShowChecked();
+
   TCheckBox& checkBox_;
 };
 

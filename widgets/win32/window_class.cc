@@ -33,10 +33,4 @@ const char* EnsureWindowClass(const char* name, HBRUSH background, HICON icon) {
   return name;
 }
 
-HWND CreateBoundWindow(MessageTarget& target, DWORD exStyle, const char* className, const char* text, DWORD style,
-                       int left, int top, int width, int height, HWND parent, HMENU menuOrId) {
-  return CreateWindowExA(exStyle, className, text, style, left, top, width, height, parent, menuOrId,
-                         GetModuleHandleA(nullptr), &target);
-}
-
 }  // namespace quillmend::widgets::win32

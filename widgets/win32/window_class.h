@@ -19,8 +19,4 @@ LRESULT CALLBACK ForwardingWindowProc(HWND window, UINT message, WPARAM wParam, 
 // Registers the class once per process; returns its name.
 const char* EnsureWindowClass(const char* name, HBRUSH background, HICON icon);
 
-// Creates a window of a class made by EnsureWindowClass, bound to target.
-HWND CreateBoundWindow(MessageTarget& target, DWORD exStyle, const char* className, const char* text, DWORD style,
-                       int left, int top, int width, int height, HWND parent, HMENU menuOrId);
-
 }  // namespace quillmend::widgets::win32
