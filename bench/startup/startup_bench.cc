@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/scoped_handle.h"
 #include "platform/win32/windows_api.h"
 #include "tests/e2e/sandbox.h"
 
@@ -66,6 +67,7 @@ double TimeOneStart(const Program& program) {
                       &process)) {
     throw std::runtime_error("cannot start " + program.exe);
   }
+  const quillmend::win32::ScopedKernelHandle processHandle(process.hProcess), thread(process.hThread);
   Search search{process.dwProcessId, program.caption, nullptr};
   const auto giveUp = started + std::chrono::seconds(30);
   while (!search.found && Clock::now() < giveUp) {
@@ -75,8 +77,6 @@ double TimeOneStart(const Program& program) {
   const auto shown = Clock::now();
   if (search.found) PostMessageA(search.found, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
   if (!search.found) throw std::runtime_error(program.exe + " showed no window");
   return std::chrono::duration<double, std::milli>(shown - started).count();
 }

@@ -59,8 +59,8 @@ quillmend_wait_for_x_window() {  # quillmend_wait_for_x_window NAME [SECONDS]: p
   return 1
 }
 
-quillmend_stop_wine_and_xvfb() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
-  [ -n "${quillmend_xvfb_pid:-}" ] && kill "$quillmend_xvfb_pid" 2>/dev/null
+quillmend_stop_wine_and_xvfb() {  # also under set -e, where a failing step would skip the rest
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+  if [ -n "${quillmend_xvfb_pid:-}" ]; then kill "$quillmend_xvfb_pid" 2>/dev/null || true; fi
   return 0
 }

@@ -118,20 +118,22 @@ AppProcess::AppProcess(const std::string& exe) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   // In a job that ends it when this driver ends, however that happens.
-  job_ = CreateJobObjectA(nullptr, nullptr);
+  job_.Reset(CreateJobObjectA(nullptr, nullptr));
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (job_) SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  if (job_) SetInformationJobObject(job_.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  PROCESS_INFORMATION started{};
   if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                      folder.c_str(), &startup, &process_)) {
-    const DWORD error = GetLastError();
-    if (job_) CloseHandle(job_);
-    throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(error));
+                      folder.c_str(), &startup, &started)) {
+    throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(GetLastError()));
   }
-  if (job_) AssignProcessToJobObject(job_, process_.hProcess);
-  ResumeThread(process_.hThread);
-  stopWatchdog_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  watchdog_ = std::thread([process = process_.hProcess, stop = stopWatchdog_] {
+  process_.Reset(started.hProcess);
+  const win32::ScopedKernelHandle thread(started.hThread);
+  processId_ = started.dwProcessId;
+  if (job_) AssignProcessToJobObject(job_.Get(), process_.Get());
+  ResumeThread(thread.Get());
+  stopWatchdog_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  watchdog_ = std::thread([process = process_.Get(), stop = stopWatchdog_.Get()] {
     const HANDLE ends[] = {process, stop};
     if (WaitForMultipleObjects(2, ends, FALSE, static_cast<DWORD>(kScenarioLimit.count())) == WAIT_TIMEOUT)
       TerminateProcess(process, 1);
@@ -139,28 +141,24 @@ AppProcess::AppProcess(const std::string& exe) {
 }
 
 AppProcess::~AppProcess() {
-  SetEvent(stopWatchdog_);
+  SetEvent(stopWatchdog_.Get());
   watchdog_.join();
-  CloseHandle(stopWatchdog_);
   Kill();
-  CloseHandle(process_.hThread);
-  CloseHandle(process_.hProcess);
-  if (job_) CloseHandle(job_);
 }
 
-bool AppProcess::Running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+bool AppProcess::Running() const { return WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
 
 bool AppProcess::WaitForExit(Milliseconds limit) {
-  return WaitForSingleObject(process_.hProcess, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
+  return WaitForSingleObject(process_.Get(), static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
 }
 
 void AppProcess::Kill() {
   if (!Running()) return;
-  TerminateProcess(process_.hProcess, 1);
-  WaitForSingleObject(process_.hProcess, 5000);
+  TerminateProcess(process_.Get(), 1);
+  WaitForSingleObject(process_.Get(), 5000);
 }
 
-HWND AppProcess::FindMainWindow() const { return FindTopLevel(process_.dwProcessId, false); }
+HWND AppProcess::FindMainWindow() const { return FindTopLevel(processId_, false); }
 
 HWND AppProcess::WaitForMainWindow(Milliseconds limit) {
   HWND window = nullptr;
@@ -171,7 +169,7 @@ HWND AppProcess::WaitForMainWindow(Milliseconds limit) {
   return window && IsWindowVisible(window) ? window : nullptr;
 }
 
-HWND AppProcess::FindMessageBox() const { return FindTopLevel(process_.dwProcessId, true); }
+HWND AppProcess::FindMessageBox() const { return FindTopLevel(processId_, true); }
 
 HWND AppProcess::WaitForMessageBox(Milliseconds limit) {
   HWND box = nullptr;

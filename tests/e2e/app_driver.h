@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/win32/scoped_handle.h"
 #include "platform/win32/windows_api.h"
 
 namespace quillmend::e2e {
@@ -60,9 +61,10 @@ class AppProcess {
   HWND WaitForMessageBox(Milliseconds limit = kPatience);
 
  private:
-  PROCESS_INFORMATION process_{};
-  HANDLE job_ = nullptr;
-  HANDLE stopWatchdog_ = nullptr;
+  win32::ScopedKernelHandle job_;  // closed last: closing it ends the program
+  win32::ScopedKernelHandle process_;
+  DWORD processId_ = 0;
+  win32::ScopedKernelHandle stopWatchdog_;
   std::thread watchdog_;
 };
 

@@ -9,7 +9,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/e2e/sandbox.h"
@@ -49,7 +51,9 @@ int main(int argc, char** argv) {
     const Installation installation{dirs[0], dirs.size() == 2 ? dirs[1] : SystemDirectory()};
     if (remove) {
       if (!IsSandbox(installation)) {
-        std::fprintf(stderr, "make_sandbox: %s is no sandbox; nothing removed\n", installation.rootDir.c_str());
+        std::error_code ec;
+        if (std::filesystem::exists(installation.rootDir, ec))
+          std::fprintf(stderr, "make_sandbox: %s is no sandbox; nothing removed\n", installation.rootDir.c_str());
         return 0;
       }
       DeleteRootDirValue();

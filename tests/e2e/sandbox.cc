@@ -39,13 +39,14 @@ const TargetRow kTargets[] = {
 const char* const kReleaseUnit = "\\Lib\\System.dcu";
 const char* const kDebugUnit = "\\Lib\\Debug\\System.dcu";
 const char* const kSourceFile = "\\source\\Win32\\rtl\\sys\\System.pas";
-const char* const kSourceText = "{ A stand-in for the System unit's source; only its presence counts. }\r\nunit System;\r\n";
+const char* const kSourceText = "{ Stands in for the System unit's source; only its presence counts. }\r\n";
 
 // Written first into every sandbox; without it nothing is overwritten or removed.
 const char* const kMarker = "\\quillmend-sandbox.txt";
 
 // A file itself, its backups, and the transient names the tool may leave.
-const char* const kLeftoverSuffixes[] = {"", ".org", ".debugdcu", ".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
+const char* const kLeftoverSuffixes[] = {"",           ".org",        ".debugdcu",
+                                         ".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
 
 std::string RegistryError(const char* what, LONG code) {
   return std::string(what) + " HKLM\\Software\\Borland\\BDS\\5.0 failed with error " + std::to_string(code);

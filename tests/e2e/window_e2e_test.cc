@@ -83,7 +83,9 @@ TEST_F(E2eTest, WindowLayoutAsDesigned) {
     EXPECT_EQ(state.visible, c.visible);
     EXPECT_TRUE(state.enabled);
   }
-  for (const char* box : {"chkDefaultHandlerPatch", "chkSystemPasPatch"}) EXPECT_TRUE(Window().Read(box).checked) << box;
+  for (const char* box : {"chkDefaultHandlerPatch", "chkSystemPasPatch"}) {
+    EXPECT_TRUE(Window().Read(box).checked) << box;
+  }
 }
 
 TEST_F(E2eTest, CommandsAreEnabledWhileAFixIsTicked) {
@@ -132,6 +134,35 @@ TEST_F(E2eTest, TabCyclesAndEnterOnACheckBoxRunsPatch) {
   ExpectStatus("lblDefaultHandlerPatchStatus", "Patch applied", kGreen);
   ExpectStatus("lblSystemPasPatchStatus", "Patch applied", kGreen);
   EXPECT_TRUE(Window().Read("chkDefaultHandlerPatch").checked) << "Enter toggled the box";
+  ExpectDefaultHandlerTargets(true);
+  ExpectSystemDcu(true);
+}
+
+TEST_F(E2eTest, EnterRunsPatchOnlyWhileItIsEnabled) {
+  Install();
+  ASSERT_TRUE(Start());
+  Window().Click("btnPatch");
+  ExpectStatus("lblSystemPasPatchStatus", "Patch applied", kGreen);
+  // A click also moves the focus to the box.
+  Window().Click("chkDefaultHandlerPatch");
+  Window().Click("chkSystemPasPatch");
+  ASSERT_TRUE(WaitUntil([&] { return !Window().Read("btnPatch").enabled; }));
+  ASSERT_EQ(Window().Focus(), Window().Control("chkSystemPasPatch"));
+
+  // Keys arrive in order: once Tab has moved the focus (past the disabled
+  // commands), Enter has been handled. A Patch run would have hidden the labels.
+  Window().PressKey(VK_RETURN);
+  Window().PressKey(VK_TAB);
+  ASSERT_TRUE(WaitUntil([&] { return Window().Focus() == Window().Control("btnQuit"); }));
+  EXPECT_EQ(Window().Read("lblDefaultHandlerPatchStatus").text, "Patch applied");
+  EXPECT_EQ(Window().Read("lblSystemPasPatchStatus").text, "Patch applied");
+
+  Window().Click("chkDefaultHandlerPatch");
+  ASSERT_TRUE(WaitUntil([&] { return Window().Read("btnPatch").enabled; }));
+  ASSERT_EQ(Window().Focus(), Window().Control("chkDefaultHandlerPatch"));
+  Window().PressKey(VK_RETURN);
+  ExpectStatus("lblDefaultHandlerPatchStatus", "Already applied", kBlue);
+  ExpectHidden("lblSystemPasPatchStatus");
   ExpectDefaultHandlerTargets(true);
   ExpectSystemDcu(true);
 }
