@@ -47,9 +47,9 @@ const char* NameOf(Command command, Via via) {
 }
 
 // A fresh installation with the window over it, one for each case.
-struct Session {
+struct WindowOverInstallation {
   // Neither fix installed, or both.
-  explicit Session(bool installed) {
+  explicit WindowOverInstallation(bool installed) {
     InstallDirs() = install.Dirs();
     form.lblDefaultHandlerPatchStatus.SetPeer(&labels);
     form.lblSystemPasPatchStatus.SetPeer(&labels);
@@ -61,9 +61,9 @@ struct Session {
     WriteFileBytes(install.DebugUnit(), installed ? kRelease : kDebug);
     if (installed) WriteFileBytes(install.DebugBackup(), kDebug);
   }
-  ~Session() { InstallDirs() = TInstallDirs(); }
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
+  ~WindowOverInstallation() { InstallDirs() = TInstallDirs(); }
+  WindowOverInstallation(const WindowOverInstallation&) = delete;
+  WindowOverInstallation& operator=(const WindowOverInstallation&) = delete;
 
   void Run(Command command, Via via) {
     const TFixControls controls{form.chkDefaultHandlerPatch, form.lblDefaultHandlerPatchStatus,
@@ -130,7 +130,7 @@ TEST(CommandsTest, BothTickedRunBothFixesTheDefaultHandlerFirst) {
   for (const Case& c : cases) {
     for (const Via via : kVias) {
       SCOPED_TRACE(NameOf(c.command, via));
-      Session s(c.installedBefore);
+      WindowOverInstallation s(c.installedBefore);
 
       s.Run(c.command, via);
 
@@ -162,7 +162,7 @@ TEST(CommandsTest, AnUntickedFixIsLeftAloneAndItsLabelHidden) {
     for (const Via via : kVias) {
       SCOPED_TRACE(std::string(c.name) + ", " + NameOf(c.command, via));
       const bool installedBefore = c.command == Command::Uninstall;
-      Session s(installedBefore);
+      WindowOverInstallation s(installedBefore);
       s.form.chkDefaultHandlerPatch.SetChecked(c.defaultHandler);
       s.form.chkSystemPasPatch.SetChecked(c.systemPas);
 
@@ -195,7 +195,7 @@ TEST(CommandsTest, AFailingFirstFixSkipsTheSecondAndReachesTheCaller) {
     for (const Via via : kVias) {
       SCOPED_TRACE(NameOf(c.command, via));
       const bool installedBefore = c.command == Command::Uninstall;
-      Session s(installedBefore);
+      WindowOverInstallation s(installedBefore);
       const testing::TargetNames first = s.install.Target(1);
       std::string expectedMessage;
       Files after = Both(s.DefaultHandlerFiles(installedBefore), s.SystemPasFiles(installedBefore));
@@ -242,7 +242,7 @@ TEST(CommandsTest, ACommandAfterAFailedOneStartsWithBothLabelsHidden) {
   for (const Case& c : cases) {
     for (const Via via : kVias) {
       SCOPED_TRACE(std::string(c.name) + ", " + NameOf(c.next, via));
-      Session s(false);
+      WindowOverInstallation s(false);
       if (c.firstFails) {
         WriteFileBytes(s.install.Target(1).onDisk, testing::UnsafeContent());
       } else {
