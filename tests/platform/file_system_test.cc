@@ -64,6 +64,19 @@ void Lay(const TempDir& dir, const std::vector<File>& files) {
     if (f.content != "<none>") WriteFileBytes(dir.Join(f.name), f.content);
 }
 
+// Each case in a folder of its own: lay its files, run the operation, compare.
+template <std::size_t N>
+void RunTwoNameCases(const TwoNameCase (&cases)[N],
+                     bool (FileSystem::*operation)(const std::string&, const std::string&)) {
+  for (const TwoNameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Lay(dir, c.before);
+    EXPECT_EQ((NativeFileSystem().*operation)(dir.Join(c.from), dir.Join(c.to)), c.result);
+    EXPECT_EQ(Contents(dir, c.after), Expected(c.after));
+  }
+}
+
 TEST(FileSystemTest, RenameNeverReplaces) {
   const TwoNameCase cases[] = {
       {"to a free name", {{"\\a.dcu", "A"}}, "\\a.dcu", "\\b.dcu", true, {{"\\a.dcu", "<none>"}, {"\\b.dcu", "A"}}},
@@ -76,13 +89,7 @@ TEST(FileSystemTest, RenameNeverReplaces) {
       {"a missing source onto an existing file", {{"\\b.dcu", "B"}}, "\\a.dcu", "\\b.dcu", false,
        {{"\\a.dcu", "<none>"}, {"\\b.dcu", "B"}}},
   };
-  for (const TwoNameCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    Lay(dir, c.before);
-    EXPECT_EQ(NativeFileSystem().Rename(dir.Join(c.from), dir.Join(c.to)), c.result);
-    EXPECT_EQ(Contents(dir, c.after), Expected(c.after));
-  }
+  RunTwoNameCases(cases, &FileSystem::Rename);
 }
 
 TEST(FileSystemTest, CopyGivesTheWholeContentAndReplaces) {
@@ -101,13 +108,7 @@ TEST(FileSystemTest, CopyGivesTheWholeContentAndReplaces) {
        {{"\\a.dcu", "<none>"}, {"\\b.dcu", "<none>"}}},
       {"onto itself", {{"\\a.dcu", "AAAA"}}, "\\a.dcu", "\\a.dcu", false, {{"\\a.dcu", "AAAA"}}},
   };
-  for (const TwoNameCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    Lay(dir, c.before);
-    EXPECT_EQ(NativeFileSystem().Copy(dir.Join(c.from), dir.Join(c.to)), c.result);
-    EXPECT_EQ(Contents(dir, c.after), Expected(c.after));
-  }
+  RunTwoNameCases(cases, &FileSystem::Copy);
 }
 
 TEST(FileSystemTest, ExistsOnlyForFiles) {
