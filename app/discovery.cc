@@ -43,15 +43,26 @@ std::string ReadRootDirValue(SystemInfo& system) {
   }
 }
 
+// Only a folder that is known not to be there rules the installation out. One
+// that cannot be looked at (a name too long, a folder that may not be
+// entered) is kept, and every fix then reports that failure with its cause.
+bool IsMissingFolder(FileSystem& files, const std::string& folder) {
+  try {
+    return !files.FolderExists(folder);
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 }  // namespace
 
-std::string DiscoverInstallDirs(SystemInfo& system, TInstallDirs& dirs, LeadByteTest isLeadByte) {
+std::string DiscoverInstallDirs(SystemInfo& system, FileSystem& files, TInstallDirs& dirs, LeadByteTest isLeadByte) {
   dirs.SystemDir = QuerySystemDirectory(system);
   if (dirs.SystemDir.empty()) return kNoSystemDir;
   dirs.SystemDir = ExcludeTrailingPathDelimiter(dirs.SystemDir, isLeadByte);
 
   dirs.RootDir = ExcludeTrailingPathDelimiter(ReadRootDirValue(system), isLeadByte);
-  if (dirs.RootDir.empty()) return kNoRootDir;
+  if (dirs.RootDir.empty() || IsMissingFolder(files, dirs.RootDir)) return kNoRootDir;
   return {};
 }
 

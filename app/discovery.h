@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fixes/install_dirs.h"
+#include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/system_info.h"
 
@@ -14,7 +15,9 @@ namespace quillmend {
 // Fills dirs.SystemDir, then dirs.RootDir, each without one trailing
 // backslash. Returns the text of the fatal start-up error when a directory
 // cannot be obtained, and an empty text when both were found. The registry is
-// not read when the system directory is missing.
-std::string DiscoverInstallDirs(SystemInfo& system, TInstallDirs& dirs, LeadByteTest isLeadByte = IsAnsiLeadByte);
+// not read when the system directory is missing. A RootDir that names no
+// existing folder (an installation moved or removed) counts as none.
+std::string DiscoverInstallDirs(SystemInfo& system, FileSystem& files, TInstallDirs& dirs,
+                                LeadByteTest isLeadByte = IsAnsiLeadByte);
 
 }  // namespace quillmend

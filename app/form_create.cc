@@ -22,7 +22,7 @@ void ReportFatalStartupError(const std::string& text) {
 }  // namespace
 
 void TFormMain::FormCreate(widgets::TControl* /*sender*/) {
-  const std::string fatalError = DiscoverInstallDirs(systemInfo_, InstallDirs());
+  const std::string fatalError = DiscoverInstallDirs(systemInfo_, fileSystem_, InstallDirs());
   if (!fatalError.empty()) {
     ReportFatalStartupError(fatalError);
     return;

@@ -21,7 +21,8 @@ namespace quillmend {
 bool PatchFile(const std::string& fileName, FileSystem& fs = NativeFileSystem());
 
 // NewName becomes TargetName; the former TargetName becomes BackupName when no
-// file of that name exists, and is discarded otherwise.
+// file of that name exists, and is discarded otherwise. A folder under any of
+// the three names is a failure before anything moves.
 void ReplaceFile(const std::string& newName, const std::string& targetName, const std::string& backupName,
                  FileSystem& fs = NativeFileSystem());
 

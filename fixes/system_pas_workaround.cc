@@ -66,14 +66,29 @@ void Install(const SystemPasFiles& files, widgets::TLabel& lblSystemPasPatchStat
   }
 }
 
+enum class Installed { No, Yes, SourceBack };
+
+// Whether the workaround is installed, and if so whether the source file has
+// appeared since. A failure to find out shows "Patch failed" and goes on.
+Installed StateOf(const SystemPasFiles& files, widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
+  try {
+    if (!fs.Exists(files.debugBackup)) return Installed::No;
+    return fs.Exists(files.sourceFile) ? Installed::SourceBack : Installed::Yes;
+  } catch (...) {
+    ShowStatus(lblSystemPasPatchStatus, psFailed);
+    throw;
+  }
+}
+
 }  // namespace
 
 void ApplySystemPasWorkaround(const TInstallDirs& dirs, widgets::TCheckBox& chkSystemPasPatch,
                               widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
   const SystemPasFiles files = FilesOf(dirs);
-  if (!fs.Exists(files.debugBackup)) {
+  const Installed state = StateOf(files, lblSystemPasPatchStatus, fs);
+  if (state == Installed::No) {
     Install(files, lblSystemPasPatchStatus, fs);
-  } else if (fs.Exists(files.sourceFile)) {
+  } else if (state == Installed::SourceBack) {
     RemoveAutomatically(files, chkSystemPasPatch, lblSystemPasPatchStatus, fs);
   } else {
     ShowStatus(lblSystemPasPatchStatus, psAlreadyApplied);
@@ -82,11 +97,11 @@ void ApplySystemPasWorkaround(const TInstallDirs& dirs, widgets::TCheckBox& chkS
 
 void RemoveSystemPasWorkaround(const TInstallDirs& dirs, widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
   const SystemPasFiles files = FilesOf(dirs);
-  if (!fs.Exists(files.debugBackup)) {
-    ShowStatus(lblSystemPasPatchStatus, psNothingToDo);
-    return;
-  }
   try {
+    if (!fs.Exists(files.debugBackup)) {
+      ShowStatus(lblSystemPasPatchStatus, psNothingToDo);
+      return;
+    }
     PutDebugUnitBack(files, kUninstallParkingSuffix, fs);
     ShowStatus(lblSystemPasPatchStatus, psRemoved);
   } catch (...) {
@@ -98,8 +113,16 @@ void RemoveSystemPasWorkaround(const TInstallDirs& dirs, widgets::TLabel& lblSys
 void ProbeSystemPasWorkaround(const TInstallDirs& dirs, widgets::TCheckBox& chkSystemPasPatch,
                               widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
   const SystemPasFiles files = FilesOf(dirs);
-  if (!fs.Exists(files.sourceFile)) return;
-  if (fs.Exists(files.debugBackup)) {
+  bool installed = false;
+  try {
+    if (!fs.Exists(files.sourceFile)) return;
+    installed = fs.Exists(files.debugBackup);
+  } catch (const Exception&) {
+    // A name that cannot be looked at leaves the controls as designed: the
+    // fix stays offered, and the commands meet the same failure and report it.
+    return;
+  }
+  if (installed) {
     lblSystemPasPatchStatus.SetCaption("Uninstall");
   } else {
     chkSystemPasPatch.SetChecked(false);  // its click handler greys the description

@@ -25,7 +25,8 @@ void RemoveSystemPasWorkaround(const TInstallDirs& dirs, widgets::TLabel& lblSys
 // Run once at start-up, after RootDir is known. With the source present it
 // shows "Uninstall" when the workaround is installed, or else unticks and
 // disables the check box and shows "System.pas exists". The text keeps the
-// label's current colour. Raises nothing of its own.
+// label's current colour. Raises nothing of its own: when a name cannot be
+// looked at, the controls stay as designed and the commands report it.
 void ProbeSystemPasWorkaround(const TInstallDirs& dirs, widgets::TCheckBox& chkSystemPasPatch,
                               widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs = NativeFileSystem());
 

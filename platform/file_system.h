@@ -7,6 +7,9 @@
 // Every operation that can fail for a reason worth telling throws Exception
 // with the platform's own message naming the file; Rename, Delete and Copy
 // report success as a flag, as their callers decide what a failure means.
+// The existence tests answer false only when the system says that there is
+// nothing of that name: any other failure to find out (a name too long, a
+// folder that may not be entered) throws, so that it never passes for absent.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +39,10 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // True exactly when a file of that name exists.
+  // True exactly when a file of that name exists (a folder is no file).
   virtual bool Exists(const std::string& name) = 0;
+  // True exactly when a folder of that name exists.
+  virtual bool FolderExists(const std::string& name) = 0;
   // Opened for reading without denying others reading or writing.
   virtual std::unique_ptr<ReadStream> OpenForReading(const std::string& name) = 0;
   // Created, or truncated to length 0 when it exists.

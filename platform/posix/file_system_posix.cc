@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/exception.h"
@@ -124,6 +126,19 @@ bool IsRegularFile(const std::string& path, struct stat* info) {
   return ::stat(path.c_str(), info) == 0 && S_ISREG(info->st_mode);
 }
 
+// The only answers that say there is nothing of a name.
+constexpr int kNothingThere[] = {ENOENT, ENOTDIR};
+
+// True with the entry's information when something of that name exists, false
+// when nothing does; any other failure to look throws with `pattern`.
+bool Examine(const std::string& name, const char* pattern, struct stat* info) {
+  const std::string path = LocalName(name);
+  if (::stat(path.c_str(), info) == 0) return true;
+  const int error = errno;
+  if (std::find(std::begin(kNothingThere), std::end(kNothingThere), error) != std::end(kNothingThere)) return false;
+  Fail(pattern, name, error);
+}
+
 // Renames without ever replacing `to`. Where the file system refuses the
 // no-replace flag, a hard link (which fails on an existing name) and an unlink
 // of the old name do the same.
@@ -155,7 +170,12 @@ class PosixFileSystem : public FileSystem {
  public:
   bool Exists(const std::string& name) override {
     struct stat info;
-    return IsRegularFile(LocalName(name), &info);
+    return Examine(name, "Cannot access file \"%s\". %s", &info) && S_ISREG(info.st_mode);
+  }
+
+  bool FolderExists(const std::string& name) override {
+    struct stat info;
+    return Examine(name, "Cannot access folder \"%s\". %s", &info) && S_ISDIR(info.st_mode);
   }
 
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override {

@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <vector>
+
+#include "platform/exception.h"
 
 namespace quillmend {
 namespace {
@@ -29,17 +31,15 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
-// The name of the entry of `folder` that equals `component` but for case, or "".
-std::string FindIgnoringCase(const std::string& folder, const std::string& component) {
+// The entries of `folder` that equal `component` but for case, in byte order;
+// false when the folder cannot be listed.
+bool ListIgnoringCase(const std::string& folder, const std::string& component, std::vector<std::string>* matches) {
   const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
-  if (!dir) return {};
-  std::string best;
-  while (const dirent* entry = readdir(dir.get())) {
-    if (EqualIgnoringCase(entry->d_name, component) && (best.empty() || std::strcmp(entry->d_name, best.c_str()) < 0)) {
-      best = entry->d_name;
-    }
-  }
-  return best;
+  if (!dir) return false;
+  while (const dirent* entry = readdir(dir.get()))
+    if (EqualIgnoringCase(entry->d_name, component)) matches->push_back(entry->d_name);
+  std::sort(matches->begin(), matches->end());
+  return true;
 }
 
 std::vector<std::string> Components(const std::string& name) {
@@ -66,13 +66,20 @@ std::string LocalName(const std::string& windowsName) {
   for (const std::string& component : Components(windowsName)) {
     const std::string folder = path;
     if (!path.empty() && path.back() != '/') path += '/';
-    if (resolving && component != "." && component != ".." && !EntryExists(path + component)) {
-      const std::string match = FindIgnoringCase(folder, component);
-      if (!match.empty()) {
-        path += match;
+    if (resolving && component != "." && component != "..") {
+      std::vector<std::string> matches;
+      if (!ListIgnoringCase(folder, component, &matches)) {
+        // A folder that may be entered but not listed: only the exact name can be found.
+        resolving = EntryExists(path + component);
+      } else if (matches.size() > 1) {
+        throw Exception::CreateFmt("The name \"%s\" is ambiguous: \"%s\" and \"%s\" differ only in letter case",
+                                   {windowsName, path + matches[0], path + matches[1]});
+      } else if (matches.size() == 1) {
+        path += matches[0];
         continue;
+      } else {
+        resolving = false;
       }
-      resolving = false;
     }
     path += component;
   }

@@ -9,10 +9,11 @@
 namespace quillmend {
 
 // The local path for a Windows-form name. Each component is matched against
-// what exists: an exact match wins, else an entry equal but for ASCII letter
-// case (the first in byte order when several are), else the component is kept
-// as given so that new files can be created. A leading separator keeps the
-// name absolute ("/tmp/x\lib\a.dcu" stays under /tmp/x).
+// what exists: the one entry equal to it but for ASCII letter case, else the
+// component as given so that new files can be created. A folder holding two
+// such entries ("lib" and "Lib") is a layout that Windows cannot have, where
+// each spelling would reach another file: Exception, naming both. A leading
+// separator keeps the name absolute ("/tmp/x\lib\a.dcu" stays under /tmp/x).
 std::string LocalName(const std::string& windowsName);
 
 }  // namespace quillmend

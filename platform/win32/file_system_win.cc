@@ -1,6 +1,7 @@
 // The file system on Windows, through the ANSI calls of kernel32.
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/exception.h"
 #include "platform/file_system.h"
@@ -31,6 +32,21 @@ std::string SystemMessage(DWORD error) {
 
 [[noreturn]] void Fail(const char* pattern, const std::string& name, DWORD error) {
   throw Exception::CreateFmt(pattern, {name, SystemMessage(error)});
+}
+
+// The only answers that say there is nothing of a name.
+constexpr DWORD kNothingThere[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND};
+
+// The attributes of what exists under the name, or INVALID_FILE_ATTRIBUTES
+// when nothing does; any other failure to look throws with `pattern`.
+DWORD AttributesOf(const std::string& name, const char* pattern) {
+  const DWORD attributes = ::GetFileAttributesA(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return attributes;
+  const DWORD error = ::GetLastError();
+  if (std::find(std::begin(kNothingThere), std::end(kNothingThere), error) == std::end(kNothingThere)) {
+    Fail(pattern, name, error);
+  }
+  return INVALID_FILE_ATTRIBUTES;
 }
 
 bool SizeOf(HANDLE file, std::int64_t* size) {
@@ -108,8 +124,13 @@ class WinWriteStream : public WriteStream {
 class WinFileSystem : public FileSystem {
  public:
   bool Exists(const std::string& name) override {
-    const DWORD attributes = ::GetFileAttributesA(name.c_str());
+    const DWORD attributes = AttributesOf(name, "Cannot access file \"%s\". %s");
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+
+  bool FolderExists(const std::string& name) override {
+    const DWORD attributes = AttributesOf(name, "Cannot access folder \"%s\". %s");
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
 
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override {
@@ -140,24 +161,50 @@ class WinFileSystem : public FileSystem {
       const ScopedKernelHandle source(::CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!source || !SizeOf(source.Get(), &sourceSize)) return false;
+      // Removing a failed copy would then remove the source.
+      if (IsSameFile(source.Get(), to)) return false;
     }
-    if (!::CopyFileA(from.c_str(), to.c_str(), FALSE)) return false;
-    // CopyFileA carries a read-only attribute over; such a copy could not be
-    // flushed, nor later be deleted or replaced by the next copy.
-    const DWORD attributes = ::GetFileAttributesA(to.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      ::SetFileAttributesA(to.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-    }
-    // The copy counts only once it is on the disk, whole.
-    bool whole = false;
-    {
-      const ScopedKernelHandle copy(::CreateFileA(to.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-      std::int64_t copySize = -1;
-      whole = copy && ::FlushFileBuffers(copy.Get()) && SizeOf(copy.Get(), &copySize) && copySize == sourceSize;
-    }
-    if (!whole) ::DeleteFileA(to.c_str());
+    // From here on, whatever lies under `to` may be a part of the copy: it
+    // goes again on every way to failure.
+    const bool whole = ::CopyFileA(from.c_str(), to.c_str(), FALSE) && IsWritable(to) && IsOnDiskWhole(to, sourceSize);
+    if (!whole) RemoveCopy(to);
     return whole;
+  }
+
+ private:
+  static bool IsSameFile(HANDLE file, const std::string& other) {
+    const ScopedKernelHandle second(::CreateFileA(other.c_str(), FILE_READ_ATTRIBUTES,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION a, b;
+    return second && ::GetFileInformationByHandle(file, &a) && ::GetFileInformationByHandle(second.Get(), &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+  }
+
+  // CopyFileA carries a read-only attribute over; such a copy could not be
+  // flushed, nor later be deleted or replaced by the next copy.
+  static bool IsWritable(const std::string& name) {
+    const DWORD attributes = ::GetFileAttributesA(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
+    return ::SetFileAttributesA(name.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) != FALSE;
+  }
+
+  // The copy counts only once it is on the disk, whole.
+  static bool IsOnDiskWhole(const std::string& name, std::int64_t size) {
+    const ScopedKernelHandle copy(::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::int64_t copySize = -1;
+    return copy && ::FlushFileBuffers(copy.Get()) && SizeOf(copy.Get(), &copySize) && copySize == size;
+  }
+
+  static void RemoveCopy(const std::string& name) {
+    const DWORD attributes = ::GetFileAttributesA(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      ::SetFileAttributesA(name.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    }
+    ::DeleteFileA(name.c_str());
   }
 };
 

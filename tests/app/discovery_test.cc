@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,31 @@ class FakeSystemInfo final : public SystemInfo {
   };
 };
 
+// Folders by name: every one is there unless the test says otherwise; no file
+// is ever looked at.
+class FakeFolders final : public FileSystem {
+ public:
+  std::set<std::string> missing;
+  std::set<std::string> unanswerable;  // cannot be looked at
+  std::vector<std::string> asked;
+
+  bool FolderExists(const std::string& name) override {
+    asked.push_back(name);
+    if (unanswerable.count(name)) throw Exception("Cannot access folder \"" + name + "\". Access is denied.");
+    return missing.count(name) == 0;
+  }
+  bool Exists(const std::string& name) override { throw Exception("unexpected test of " + name); }
+  std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override {
+    throw Exception("unexpected read of " + name);
+  }
+  std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override {
+    throw Exception("unexpected write of " + name);
+  }
+  bool Rename(const std::string&, const std::string&) override { throw Exception("unexpected rename"); }
+  bool Delete(const std::string&) override { throw Exception("unexpected delete"); }
+  bool Copy(const std::string&, const std::string&) override { throw Exception("unexpected copy"); }
+};
+
 // Shift-JIS lead bytes: 0x81-0x9F and 0xE0-0xFC.
 bool ShiftJisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -100,9 +126,10 @@ TEST(DiscoveryTest, DirectoriesOrTheFatalMessage) {
     system.keyExists = c.keyExists;
     system.rootDir = c.rootDir;
     system.rootDirIsText = c.rootDirIsText;
+    FakeFolders folders;
     TInstallDirs dirs;
 
-    EXPECT_EQ(DiscoverInstallDirs(system, dirs, ShiftJisLead), c.message);
+    EXPECT_EQ(DiscoverInstallDirs(system, folders, dirs, ShiftJisLead), c.message);
 
     if (std::string(c.message) != kNoSystemDir) {
       EXPECT_EQ(dirs.SystemDir, c.systemDir);
@@ -126,11 +153,43 @@ TEST(DiscoveryTest, LongSystemDirectoryIsAskedAgainWithTheSizeItNeeds) {
   const std::string longDir = "C:\\" + std::string(300, 'w');
   system.systemDirs = {longDir};
   system.rootDir = "C:\\RAD";
+  FakeFolders folders;
   TInstallDirs dirs;
 
-  EXPECT_EQ(DiscoverInstallDirs(system, dirs), "");
+  EXPECT_EQ(DiscoverInstallDirs(system, folders, dirs), "");
   EXPECT_EQ(system.bufferSizesAsked, (std::vector<unsigned>{260u, static_cast<unsigned>(longDir.size() + 1)}));
   EXPECT_EQ(dirs.SystemDir, longDir);
+}
+
+// An installation that was moved or removed leaves a RootDir naming nothing:
+// start-up ends as without a value. Only a folder known to be missing counts;
+// one that cannot be looked at is kept, and the fixes report why.
+TEST(DiscoveryTest, ARootDirThatNamesNoFolderCountsAsNone) {
+  struct Case {
+    const char* name;
+    std::set<std::string> missing, unanswerable;
+    const char* message;
+  } const cases[] = {
+      {"the folder is there", {}, {}, ""},
+      {"no such folder", {"D:\\Old\\BDS"}, {}, kNoRootDir},
+      {"the folder cannot be looked at", {}, {"D:\\Old\\BDS"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSystemInfo system;
+    system.rootDir = "D:\\Old\\BDS\\";
+    FakeFolders folders;
+    folders.missing = c.missing;
+    folders.unanswerable = c.unanswerable;
+    TInstallDirs dirs;
+
+    EXPECT_EQ(DiscoverInstallDirs(system, folders, dirs), c.message);
+
+    EXPECT_EQ(folders.asked, std::vector<std::string>{"D:\\Old\\BDS"});
+    if (std::string(c.message).empty()) {
+      EXPECT_EQ(dirs.RootDir, "D:\\Old\\BDS");
+    }
+  }
 }
 
 }  // namespace

@@ -42,12 +42,14 @@ class FakeSystemInfo final : public SystemInfo {
   };
 };
 
-// Files that exist by name; nothing is ever opened or changed.
+// Files and folders that exist by name; nothing is ever opened or changed.
 class FakeFileSystem final : public FileSystem {
  public:
   std::set<std::string> files;
+  std::set<std::string> folders{"C:\\RAD"};
   std::vector<std::string> asked;
 
+  bool FolderExists(const std::string& name) override { return folders.count(name) != 0; }
   bool Exists(const std::string& name) override {
     asked.push_back(name);
     return files.count(name) != 0;
@@ -81,10 +83,14 @@ TEST_F(FormCreateTest, FatalStartupErrorEndsTheApplicationWithoutTheProbe) {
     const char* name;
     std::string systemDir;
     bool keyExists;
+    bool rootFolderThere;
     const char* message;
   } const cases[] = {
-      {"no system directory", "", true, "Cannot obtain System directory"},
-      {"no root directory", "C:\\WINDOWS\\system32", false, "Cannot obtain Delphi root directory. Is Delphi 2007 installed?"},
+      {"no system directory", "", true, true, "Cannot obtain System directory"},
+      {"no root directory", "C:\\WINDOWS\\system32", false, true,
+       "Cannot obtain Delphi root directory. Is Delphi 2007 installed?"},
+      {"a root directory that names no folder", "C:\\WINDOWS\\system32", true, false,
+       "Cannot obtain Delphi root directory. Is Delphi 2007 installed?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,6 +98,7 @@ TEST_F(FormCreateTest, FatalStartupErrorEndsTheApplicationWithoutTheProbe) {
     system_.systemDir = c.systemDir;
     system_.keyExists = c.keyExists;
     files_.files = {"C:\\RAD\\source\\Win32\\rtl\\sys\\System.pas"};
+    files_.folders = c.rootFolderThere ? std::set<std::string>{"C:\\RAD"} : std::set<std::string>{};
     files_.asked.clear();
     TFormMain designed(files_, system_);
     TFormMain form(files_, system_);

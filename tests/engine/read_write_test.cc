@@ -77,7 +77,7 @@ TEST(ReadWriteTest, FileOfTwoGiBIsRefusedUnread) {
   } catch (const Exception& e) {
     EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
   }
-  EXPECT_EQ(counting.Count(), 1u) << "only the file was opened";
+  EXPECT_EQ(counting.Count(), 2u) << "the file was more than tested for and opened";
   EXPECT_FALSE(testing::FileIsThere(name + ".patch.tmp"));
   EXPECT_FALSE(testing::FileIsThere(name + ".org"));
 }

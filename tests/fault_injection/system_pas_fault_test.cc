@@ -42,6 +42,9 @@ struct SystemPasScenario {
   TPatchStatus succeeded;
   TPatchStatus failed;
   bool untickedOnSuccess;  // the automatic removal unticks and disables the check box
+  // The existence tests by which the install direction decides what to do; a
+  // failure among them is the direction's own ("Patch failed").
+  std::size_t decidingTests = 0;
 };
 
 // Every file below the root, by its relative Windows name.
@@ -80,11 +83,11 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
       {{"install when installed already", installed, installed, {}}, Direction::Install, psAlreadyApplied, psFailed,
        false},
       {{"automatic removal", with(installed, kSource, "source"), with(notInstalled, kSource, "source"), {}},
-       Direction::Install, psRemoved, psUninstallFailed, true},
+       Direction::Install, psRemoved, psUninstallFailed, true, 2},
       {{"automatic removal over a leftover .restorefile",
         with(with(installed, kSource, "source"), kRemovalParking, "left over"), with(notInstalled, kSource, "source"),
         {}},
-       Direction::Install, psRemoved, psUninstallFailed, true},
+       Direction::Install, psRemoved, psUninstallFailed, true, 2},
       {{"uninstall", installed, notInstalled, {}}, Direction::Uninstall, psRemoved, psUninstallFailed, false},
       {{"uninstall over a leftover .patch.tmp", with(installed, kTemporaryCopy, "left over"), notInstalled,
         {}},
@@ -117,7 +120,9 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
       EXPECT_TRUE((debug != after.end() && debug->second == kDebugUnit) ||
                   (backup != after.end() && backup->second == kDebugUnit))
           << "the debug unit's former content is lost";
-      EXPECT_EQ(lblSystemPasPatchStatus.Caption(), CaptionFor(run.failed ? s.failed : s.succeeded));
+      const bool whileDeciding = fs.Mode() == testing::FaultMode::Fail && fs.FaultAt() <= s.decidingTests;
+      EXPECT_EQ(lblSystemPasPatchStatus.Caption(),
+                CaptionFor(run.failed ? (whileDeciding ? psFailed : s.failed) : s.succeeded));
       EXPECT_TRUE(lblSystemPasPatchStatus.Visible());
       const bool unticked = !run.failed && s.untickedOnSuccess;
       EXPECT_EQ(chkSystemPasPatch.Checked(), !unticked);

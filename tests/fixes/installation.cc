@@ -102,6 +102,11 @@ bool RecordingFileSystem::Exists(const std::string& name) {
   return NativeFileSystem().Exists(name);
 }
 
+bool RecordingFileSystem::FolderExists(const std::string& name) {
+  names.push_back(name);
+  return NativeFileSystem().FolderExists(name);
+}
+
 std::unique_ptr<ReadStream> RecordingFileSystem::OpenForReading(const std::string& name) {
   names.push_back(name);
   return NativeFileSystem().OpenForReading(name);

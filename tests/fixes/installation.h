@@ -69,6 +69,7 @@ std::map<std::string, std::string> DescribedFilesUnder(const std::string& folder
 class RecordingFileSystem : public FileSystem {
  public:
   bool Exists(const std::string& name) override;
+  bool FolderExists(const std::string& name) override;
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override;
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override;
   bool Rename(const std::string& from, const std::string& to) override;

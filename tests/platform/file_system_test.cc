@@ -120,6 +120,43 @@ TEST(FileSystemTest, ExistsOnlyForFiles) {
   EXPECT_FALSE(NativeFileSystem().Exists(dir.Join("\\none\\a.dcu")));
 }
 
+TEST(FileSystemTest, FolderExistsOnlyForFolders) {
+  TempDir dir;
+  WriteFileBytes(dir.Join("\\lib\\a.dcu"), "A");
+  EXPECT_TRUE(NativeFileSystem().FolderExists(dir.Join("\\lib")));
+  EXPECT_TRUE(NativeFileSystem().FolderExists(dir.Join("\\LIB")));
+  EXPECT_FALSE(NativeFileSystem().FolderExists(dir.Join("\\lib\\a.dcu")));
+  EXPECT_FALSE(NativeFileSystem().FolderExists(dir.Join("\\none")));
+  EXPECT_FALSE(NativeFileSystem().FolderExists(dir.Join("\\none\\lib")));
+  EXPECT_FALSE(NativeFileSystem().FolderExists(dir.Join("\\lib\\a.dcu\\b"))) << "below a file";
+  EXPECT_FALSE(NativeFileSystem().Exists(dir.Join("\\lib\\a.dcu\\b.dcu"))) << "below a file";
+}
+
+// Only the system's "nothing of that name" makes an existence test false. A
+// name that cannot be looked at is a failure naming it: counted as absent, it
+// would be skipped as if there were nothing to patch.
+TEST(FileSystemTest, ANameThatCannotBeLookedAtIsAFailure) {
+  TempDir dir;
+  std::vector<std::pair<const char*, std::string>> cases = {
+      {"a name too long", dir.Join("\\" + std::string(300, 'x') + "\\Controls.dcu")},
+  };
+#ifndef _WIN32
+  std::filesystem::create_symlink("loop", LocalPath(dir.Join("\\loop")));
+  cases.emplace_back("a loop of symbolic links", dir.Join("\\loop\\Controls.dcu"));
+#endif
+  for (const auto& [what, name] : cases) {
+    for (const bool folder : {false, true}) {
+      SCOPED_TRACE(std::string(what) + (folder ? ", as a folder" : ", as a file"));
+      try {
+        const bool there = folder ? NativeFileSystem().FolderExists(name) : NativeFileSystem().Exists(name);
+        ADD_FAILURE() << "answered " << there;
+      } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("\"" + name + "\""), std::string::npos) << e.what();
+      }
+    }
+  }
+}
+
 TEST(FileSystemTest, StreamFailuresNameTheFile) {
   TempDir dir;
   const std::string missing = dir.Join("\\missing.dcu");
@@ -222,8 +259,6 @@ TEST(WindowsNamesTest, LetterCaseIsNotSignificant) {
       {"folder in other case", {"lib/Controls.dcu"}, "\\Lib\\Controls.dcu", "lib/Controls.dcu"},
       {"every part in other case", {"lib/Controls.dcu"}, "\\LIB\\controls.DCU", "lib/Controls.dcu"},
       {"Debug and debug", {"lib/debug/vcl.lib"}, "\\Lib\\Debug\\vcl.lib", "lib/debug/vcl.lib"},
-      {"an exact match wins", {"Lib/x.dcu", "lib/x.dcu"}, "\\lib\\x.dcu", "lib/x.dcu"},
-      {"else the first in byte order", {"Lib/x.dcu", "lib/x.dcu"}, "\\LIB\\x.dcu", "Lib/x.dcu"},
       {"a new file keeps its name", {"lib/Controls.dcu"}, "\\Lib\\Controls.dcu.ORG", "lib/Controls.dcu.ORG"},
       {"a missing folder keeps its name", {"lib/Controls.dcu"}, "\\Lib\\New\\A.dcu", "lib/New/A.dcu"},
       {"slashes separate too", {"lib/Controls.dcu"}, "/LIB/Controls.dcu", "lib/Controls.dcu"},
@@ -233,6 +268,40 @@ TEST(WindowsNamesTest, LetterCaseIsNotSignificant) {
     TempDir dir;
     for (const char* file : c.files) WriteFileBytes(dir.Path() + "/" + file, file);
     EXPECT_EQ(LocalName(dir.Join(c.asked)), dir.Path() + "/" + c.reached);
+  }
+}
+
+// Windows cannot hold "lib" and "Lib" in one folder. Each spelling reaching a
+// file of its own would let a test pass on a layout that the tool never meets
+// there, so every spelling fails alike, naming both entries.
+TEST(WindowsNamesTest, TwoEntriesDifferingOnlyInCaseAreAmbiguous) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> files;  // local form, relative to the folder
+    const char* asked;               // Windows form
+    const char* first;               // the two entries named, in byte order
+    const char* second;
+  } const cases[] = {
+      {"a folder, asked as one of them", {"Lib/x.dcu", "lib/x.dcu"}, "\\lib\\x.dcu", "Lib", "lib"},
+      {"a folder, asked as the other", {"Lib/x.dcu", "lib/x.dcu"}, "\\Lib\\x.dcu", "Lib", "lib"},
+      {"a folder, asked as neither", {"Lib/x.dcu", "lib/x.dcu"}, "\\LIB\\y.dcu", "Lib", "lib"},
+      {"a file", {"lib/Controls.dcu", "lib/controls.dcu"}, "\\lib\\Controls.dcu", "lib/Controls.dcu",
+       "lib/controls.dcu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const char* file : c.files) WriteFileBytes(dir.Path() + "/" + file, file);
+    const std::string asked = dir.Join(c.asked);
+    try {
+      NativeFileSystem().Exists(asked);
+      ADD_FAILURE() << "reached " << LocalName(asked);
+    } catch (const Exception& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find("\"" + asked + "\""), std::string::npos) << message;
+      EXPECT_NE(message.find("\"" + dir.Path() + "/" + c.first + "\""), std::string::npos) << message;
+      EXPECT_NE(message.find("\"" + dir.Path() + "/" + c.second + "\""), std::string::npos) << message;
+    }
   }
 }
 

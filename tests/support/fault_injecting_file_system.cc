@@ -1,6 +1,9 @@
 #include "tests/support/fault_injecting_file_system.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cctype>
 
 #include "platform/exception.h"
 
@@ -12,6 +15,12 @@ bool IsTransfer(FileOperation operation) {
 }
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// Windows names: letter case is not significant.
+std::string Folded(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
 
 [[noreturn]] void Throw(const char* pattern, const std::string& name) {
   throw Exception::CreateFmt(pattern, {name});
@@ -45,10 +54,12 @@ class InjectingReadStream : public ReadStream {
 
 class InjectingWriteStream : public WriteStream {
  public:
-  InjectingWriteStream(FaultInjectingFileSystem& fs, std::string name, std::unique_ptr<WriteStream> inner)
-      : fs_(fs), name_(std::move(name)), inner_(std::move(inner)) {}
+  InjectingWriteStream(FaultInjectingFileSystem& fs, std::string name, std::unique_ptr<WriteStream> inner,
+                       std::shared_ptr<FaultInjectingFileSystem::WrittenFile> state)
+      : fs_(fs), name_(std::move(name)), inner_(std::move(inner)), state_(std::move(state)) {}
 
   std::size_t Write(const void* data, std::size_t count) override {
+    state_->flushed = false;
     if (!fs_.Hit(FileOperation::Write, "write " + Quoted(name_))) return inner_->Write(data, count);
     const std::size_t part = CutShort(fs_.Mode() == FaultMode::Fail ? FaultMode::ShortTransfer : fs_.Mode(), count);
     const std::size_t written = part == 0 ? 0 : inner_->Write(data, part);
@@ -61,6 +72,7 @@ class InjectingWriteStream : public WriteStream {
       Throw("Cannot write file \"%s\". Injected flush error.", name_);
     }
     inner_->Flush();
+    state_->flushed = true;
   }
 
   void Close() override {
@@ -69,16 +81,20 @@ class InjectingWriteStream : public WriteStream {
       Throw("Cannot write file \"%s\". Injected close error.", name_);
     }
     if (inner_) inner_->Close();
+    state_->closed = true;
   }
 
  private:
   FaultInjectingFileSystem& fs_;
   std::string name_;
   std::unique_ptr<WriteStream> inner_;
+  std::shared_ptr<FaultInjectingFileSystem::WrittenFile> state_;
 };
 
 const char* OperationName(FileOperation operation) {
   switch (operation) {
+    case FileOperation::Exists: return "existence test";
+    case FileOperation::FolderExists: return "folder existence test";
     case FileOperation::OpenForReading: return "open for reading";
     case FileOperation::Read: return "read";
     case FileOperation::CreateForWriting: return "create for writing";
@@ -127,6 +143,22 @@ std::string FaultInjectingFileSystem::Describe() const {
   return fault + ": " + OperationName(injectedOperation_) + " (" + injectedDescription_ + ")";
 }
 
+void FaultInjectingFileSystem::MakeUnanswerable(const std::string& name) { unanswerable_.insert(Folded(name)); }
+
+bool FaultInjectingFileSystem::Exists(const std::string& name) {
+  if (Hit(FileOperation::Exists, "test " + Quoted(name)) || unanswerable_.count(Folded(name))) {
+    Throw("Cannot access file \"%s\". Injected access denied.", name);
+  }
+  return inner_.Exists(name);
+}
+
+bool FaultInjectingFileSystem::FolderExists(const std::string& name) {
+  if (Hit(FileOperation::FolderExists, "test folder " + Quoted(name)) || unanswerable_.count(Folded(name))) {
+    Throw("Cannot access folder \"%s\". Injected access denied.", name);
+  }
+  return inner_.FolderExists(name);
+}
+
 std::unique_ptr<ReadStream> FaultInjectingFileSystem::OpenForReading(const std::string& name) {
   if (Hit(FileOperation::OpenForReading, "open " + Quoted(name))) {
     Throw("Cannot open file \"%s\". Injected sharing violation.", name);
@@ -138,12 +170,24 @@ std::unique_ptr<WriteStream> FaultInjectingFileSystem::CreateForWriting(const st
   if (Hit(FileOperation::CreateForWriting, "create " + Quoted(name))) {
     Throw("Cannot create file \"%s\". Injected access denied.", name);
   }
-  return std::make_unique<InjectingWriteStream>(*this, name, inner_.CreateForWriting(name));
+  std::unique_ptr<WriteStream> inner = inner_.CreateForWriting(name);
+  auto state = std::make_shared<WrittenFile>();
+  written_[Folded(name)] = state;
+  return std::make_unique<InjectingWriteStream>(*this, name, std::move(inner), std::move(state));
 }
 
 bool FaultInjectingFileSystem::Rename(const std::string& from, const std::string& to) {
+  // A file that takes another's place must be on the disk whole before it does.
+  const auto written = written_.find(Folded(from));
+  if (written != written_.end()) {
+    const WrittenFile& state = *written->second;
+    EXPECT_TRUE(state.flushed && state.closed)
+        << Quoted(from) << " was renamed before it was " << (state.flushed ? "closed" : "flushed");
+  }
   if (Hit(FileOperation::Rename, "rename " + Quoted(from) + " to " + Quoted(to))) return false;
-  return inner_.Rename(from, to);
+  const bool renamed = inner_.Rename(from, to);
+  if (renamed && written != written_.end()) written_.erase(written);
+  return renamed;
 }
 
 bool FaultInjectingFileSystem::Delete(const std::string& name) {

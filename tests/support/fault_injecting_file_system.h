@@ -1,18 +1,25 @@
 #pragma once
 // A FileSystem over the real one that counts the operations which can fail and
 // makes a chosen one of them fail the way the platform's own would: stream
-// operations throw Exception, Rename, Delete and Copy report false and change
-// nothing. Existence tests are never counted or failed.
+// operations and existence tests throw Exception, Rename, Delete and Copy
+// report false and change nothing.
+//
+// It also holds the callers to durability: renaming a file that was created
+// for writing before it was flushed and closed fails the running test.
 
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/file_system.h"
 
 namespace quillmend::testing {
 
-enum class FileOperation { OpenForReading, Read, CreateForWriting, Write, Flush, Close, Rename, Delete, Copy };
+enum class FileOperation {
+  Exists, FolderExists, OpenForReading, Read, CreateForWriting, Write, Flush, Close, Rename, Delete, Copy
+};
 
 enum class FaultMode {
   // Every operation counts. A failing Write stores part of its data before it
@@ -35,6 +42,8 @@ class FaultInjectingFileSystem : public FileSystem {
   // that fails; 0 fails none. Resets the count.
   void FailAt(std::size_t k, FaultMode mode = FaultMode::Fail);
 
+  // The k given to FailAt.
+  std::size_t FaultAt() const { return failAt_; }
   // Operations counted since FailAt.
   std::size_t Count() const { return count_; }
   // Whether the chosen operation came (and was made to fail).
@@ -43,7 +52,12 @@ class FaultInjectingFileSystem : public FileSystem {
   // Describes the run for a failure message: the fault, or that none came.
   std::string Describe() const;
 
-  bool Exists(const std::string& name) override { return inner_.Exists(name); }
+  // From now on every existence test of this name (letter case aside) fails,
+  // as for a name too long or a folder that may not be entered.
+  void MakeUnanswerable(const std::string& name);
+
+  bool Exists(const std::string& name) override;
+  bool FolderExists(const std::string& name) override;
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override;
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override;
   bool Rename(const std::string& from, const std::string& to) override;
@@ -54,6 +68,13 @@ class FaultInjectingFileSystem : public FileSystem {
   bool Hit(FileOperation operation, const std::string& description);
   FaultMode Mode() const { return mode_; }
 
+  // How far a file created for writing has come: flushed since its last
+  // write, and then closed.
+  struct WrittenFile {
+    bool flushed = false;
+    bool closed = false;
+  };
+
  private:
   FileSystem& inner_;
   std::size_t failAt_ = 0;
@@ -62,6 +83,8 @@ class FaultInjectingFileSystem : public FileSystem {
   bool injected_ = false;
   FileOperation injectedOperation_ = FileOperation::OpenForReading;
   std::string injectedDescription_;
+  std::set<std::string> unanswerable_;                       // folded names
+  std::map<std::string, std::shared_ptr<WrittenFile>> written_;  // by folded name
 };
 
 }  // namespace quillmend::testing
