@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gtest/gtest-spi.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -10,6 +12,7 @@
 #include "platform/exception.h"
 #include "tests/engine/engine_test_files.h"
 #include "tests/support/fault_injecting_file_system.h"
+#include "tests/support/signature_content.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillmend {
@@ -80,6 +83,75 @@ TEST(ReadWriteTest, FileOfTwoGiBIsRefusedUnread) {
   EXPECT_EQ(counting.Count(), 2u) << "the file was more than tested for and opened";
   EXPECT_FALSE(testing::FileIsThere(name + ".patch.tmp"));
   EXPECT_FALSE(testing::FileIsThere(name + ".org"));
+}
+
+// Files larger than one read piece: a full piece, then an early end (the file
+// shrank while it was read). The bytes that came must never pass for the file.
+TEST(ReadWriteTest, AFileThatEndsEarlyAfterAFullPieceIsAFailure) {
+  constexpr std::size_t kPiece = 1 << 20;
+  for (const std::size_t size : {kPiece + 1, 3 * kPiece + 100}) {
+    for (const bool patching : {false, true}) {
+      SCOPED_TRACE(std::to_string(size) + (patching ? " bytes, PatchFile" : " bytes, ReadFileToString"));
+      TempDir dir;
+      const std::string name = dir.Join("\\vcl.lib");
+      // The signature lies in the first piece, so a patch from the part read would succeed.
+      const std::string content = testing::ContentWithSignature(size, 1000);
+      WriteFileBytes(name, content);
+      FaultInjectingFileSystem fs;
+      fs.FailAt(2, testing::FaultMode::NoTransfer);
+
+      try {
+        if (patching) {
+          PatchFile(name, fs);
+        } else {
+          ReadFileToString(name, fs);
+        }
+        ADD_FAILURE() << "no failure";
+      } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("\"" + name + "\""), std::string::npos) << e.what();
+      }
+      EXPECT_TRUE(fs.Injected()) << fs.Describe();
+      EXPECT_TRUE(ReadFileBytes(name) == content) << "the file was changed";
+      EXPECT_FALSE(testing::FileIsThere(name + ".patch.tmp"));
+      EXPECT_FALSE(testing::FileIsThere(name + ".org"));
+    }
+  }
+}
+
+// The file system of the tests holds every caller to durability: a new file
+// renamed before it was flushed and closed fails the test, so that leaving out
+// the flush cannot pass unseen.
+TEST(ReadWriteTest, ARenameOfANewFileBeforeFlushAndCloseFailsTheTest) {
+  struct Case {
+    const char* name;
+    bool flush, writeAgain, close;
+    bool caught;
+  } const cases[] = {
+      {"neither flushed nor closed", false, false, false, true},
+      {"closed without a flush", false, false, true, true},
+      {"flushed, not closed", true, false, false, true},
+      {"written again after the flush", true, true, true, true},
+      {"flushed and closed", true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string name = dir.Join("\\Controls.dcu.patch.tmp");
+    FaultInjectingFileSystem fs;
+    const auto renameAfterWriting = [&] {
+      const auto stream = fs.CreateForWriting(name);
+      stream->Write("new", 3);
+      if (c.flush) stream->Flush();
+      if (c.writeAgain) stream->Write("more", 4);
+      if (c.close) stream->Close();
+      fs.Rename(name, dir.Join("\\Controls.dcu"));
+    };
+    if (c.caught) {
+      EXPECT_NONFATAL_FAILURE(renameAfterWriting(), "was renamed before it was");
+    } else {
+      renameAfterWriting();
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/patch_engine.h"
 #include "platform/exception.h"
 #include "tests/engine/engine_test_files.h"
+#include "tests/support/fault_injecting_file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillmend {
@@ -109,6 +110,48 @@ TEST(ReplaceFileTest, RenameFailures) {
     }
     EXPECT_EQ(ReadFolder(dir.Path()), c.after);
   }
+}
+
+// A folder in a file's place is never moved, neither into nor out of it: no
+// later run could tell it from a file and get it back.
+TEST(ReplaceFileTest, AFolderUnderAnyOfTheNamesMovesNothing) {
+  struct Case {
+    const char* folder;  // relative to the folder; the other two names hold files
+  } const cases[] = {{"\\Controls.dcu.patch.tmp"}, {"\\Controls.dcu"}, {"\\Controls.dcu.org"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    TempDir dir;
+    FolderContent before = {
+        {"Controls.dcu", "target"}, {"Controls.dcu.patch.tmp", "new"}, {"Controls.dcu.org", "first backup"}};
+    before[std::string(c.folder).substr(1)] = kFolderEntry;
+    LayFolder(dir.Path(), before);
+    const std::string target = dir.Join("\\Controls.dcu");
+    try {
+      ReplaceFile(target + ".patch.tmp", target, target + ".org");
+      ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.what(), "\"" + dir.Join(c.folder) + "\" is a folder, not a file");
+    }
+    EXPECT_EQ(ReadFolder(dir.Path()), before);
+  }
+}
+
+// Whether a backup is there decides where the target goes: when that cannot
+// be found out, nothing moves.
+TEST(ReplaceFileTest, ABackupThatCannotBeLookedAtMovesNothing) {
+  TempDir dir;
+  const FolderContent before = {{"Controls.dcu", "target"}, {"Controls.dcu.patch.tmp", "new"}};
+  LayFolder(dir.Path(), before);
+  const std::string target = dir.Join("\\Controls.dcu");
+  testing::FaultInjectingFileSystem fs;
+  fs.MakeUnanswerable(target + ".org");
+  try {
+    ReplaceFile(target + ".patch.tmp", target, target + ".org", fs);
+    ADD_FAILURE() << "no failure";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("\"" + target + ".org\""), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadFolder(dir.Path()), before);
 }
 
 }  // namespace

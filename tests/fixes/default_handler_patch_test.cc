@@ -11,6 +11,7 @@
 #include "fixes/default_handler_patch.h"
 #include "platform/exception.h"
 #include "tests/fixes/installation.h"
+#include "tests/support/fault_injecting_file_system.h"
 
 namespace quillmend {
 namespace {
@@ -146,7 +147,7 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
 }
 
 TEST_F(DefaultHandlerPatchTest, AnInstallFailureStopsAtItsRowAndKeepsTheRowsBefore) {
-  for (const int failing : {1, 4}) {
+  for (const int failing : {1, 2, 3, 4, 5}) {
     SCOPED_TRACE("row " + std::to_string(failing) + " unsafe");
     Installation install;
     testing::RecordingFileSystem fs;
@@ -181,7 +182,7 @@ TEST_F(DefaultHandlerPatchTest, AnInstallFailureStopsAtItsRowAndKeepsTheRowsBefo
 }
 
 TEST_F(DefaultHandlerPatchTest, AnUninstallFailureStopsAtItsRowAndKeepsTheRowsBefore) {
-  for (const int failing : {1, 4}) {
+  for (const int failing : {1, 2, 3, 4, 5}) {
     SCOPED_TRACE("row " + std::to_string(failing) + " has a .org but no file");
     Installation install;
     testing::RecordingFileSystem fs;
@@ -215,6 +216,53 @@ TEST_F(DefaultHandlerPatchTest, AnUninstallFailureStopsAtItsRowAndKeepsTheRowsBe
       }
     }
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), expected);
+  }
+}
+
+// A target that cannot be looked at (a name too long, a folder that may not be
+// entered) is a failure at its row, never a target skipped as absent: skipped,
+// the window would show the fix as applied with library files never patched.
+TEST_F(DefaultHandlerPatchTest, ATargetThatCannotBeLookedAtFailsItsRow) {
+  for (const bool installing : {true, false}) {
+    for (int failing = 1; failing <= 5; ++failing) {
+      SCOPED_TRACE(std::string(installing ? "install" : "uninstall") + ", row " + std::to_string(failing));
+      Installation install;
+      for (int row = 1; row <= 5; ++row) {
+        const TargetNames target = install.Target(row);
+        WriteFileBytes(target.onDisk, installing ? Unpatched(row) : Patched(row));
+        if (!installing) WriteFileBytes(target.onDisk + ".org", Unpatched(row, 1));
+      }
+      const TargetNames target = install.Target(failing);
+      const std::string unanswerable = installing ? target.installName : target.uninstallName + ".org";
+      testing::FaultInjectingFileSystem fs;
+      fs.MakeUnanswerable(unanswerable);
+      TFormMain form(fs);
+
+      try {
+        if (installing) {
+          ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, fs);
+        } else {
+          RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, fs);
+        }
+        ADD_FAILURE() << "nothing raised";
+      } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("\"" + unanswerable + "\""), std::string::npos) << e.what();
+      }
+
+      ExpectShows(form.lblDefaultHandlerPatchStatus, installing ? "Patch failed" : "Uninstall failed", kRed);
+      Files expected;
+      for (int row = 1; row <= 5; ++row) {
+        const std::string relative = install.Target(row).relative;
+        if (installing) {
+          expected[relative] = row < failing ? "patched" : "unpatched";
+          if (row < failing) expected[relative + ".org"] = "unpatched";
+        } else {
+          expected[relative] = row < failing ? "original" : "patched";
+          if (row >= failing) expected[relative + ".org"] = "original";
+        }
+      }
+      EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), expected);
+    }
   }
 }
 

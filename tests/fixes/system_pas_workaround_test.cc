@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include "app/main_frm.h"
@@ -12,6 +14,7 @@
 #include "fixes/system_pas_workaround.h"
 #include "platform/exception.h"
 #include "tests/fixes/installation.h"
+#include "tests/support/fault_injecting_file_system.h"
 
 namespace quillmend {
 namespace {
@@ -177,6 +180,130 @@ TEST_F(SystemPasWorkaroundTest, AFailureShowsItsStatusAndLeavesTheFilesSafe) {
     // A failed removal leaves the box as it was.
     ExpectControls(form, {"", false, true, true, c.status, kRed});
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), c.after);
+  }
+}
+
+// The folders in Lib\Debug, by name.
+std::set<std::string> FoldersBeside(const Installation& install) {
+  std::set<std::string> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(testing::LocalPath(install.Root("\\Lib\\Debug"))))
+    if (entry.is_directory()) folders.insert(entry.path().filename().string());
+  return folders;
+}
+
+// A folder in a file's place fails the fix naming it, and nothing moves: taken
+// for the debug unit, it would become the backup and no run could get back.
+TEST_F(SystemPasWorkaroundTest, AFolderWhereAFileBelongsMovesNothing) {
+  enum class Direction { Install, Uninstall };
+  struct Case {
+    const char* name;
+    Present present;
+    const char* folder;  // "System.dcu" or "System.dcu.debugdcu", in Lib\Debug
+    Direction direction;
+    const char* status;
+    Files after;
+  } const cases[] = {
+      {"the debug unit, install", {true, false, false, false}, "System.dcu", Direction::Install, "Patch failed",
+       {{kRelease, "release"}}},
+      {"the debug unit, uninstall", {true, false, true, false}, "System.dcu", Direction::Uninstall,
+       "Uninstall failed", {{kRelease, "release"}, {kBackup, "debug"}}},
+      {"the debug unit, automatic removal", {true, false, true, true}, "System.dcu", Direction::Install,
+       "Uninstall failed", {{kRelease, "release"}, {kBackup, "debug"}, {kSource, "source"}}},
+      {"the debug backup, install", {true, true, false, false}, "System.dcu.debugdcu", Direction::Install,
+       "Patch failed", {{kRelease, "release"}, {kDebug, "debug"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation install;
+    Lay(install, c.present);
+    const std::string folder = install.Root("\\Lib\\Debug\\") + c.folder;
+    testing::MakeFolder(folder);
+    TFormMain form;
+
+    try {
+      if (c.direction == Direction::Install) {
+        ApplySystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus);
+      } else {
+        RemoveSystemPasWorkaround(install.Dirs(), form.lblSystemPasPatchStatus);
+      }
+      ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), "\"" + folder + "\" is a folder, not a file");
+    }
+
+    ExpectControls(form, {"", false, true, true, c.status, kRed});
+    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), c.after);
+    EXPECT_EQ(FoldersBeside(install), std::set<std::string>{c.folder});
+  }
+}
+
+// A file that cannot be looked at is not an absent one: taken for absent, a
+// backup that is there would be overwritten by a new install, and the window
+// would report success. The direction fails, naming the file, and nothing moves.
+TEST_F(SystemPasWorkaroundTest, AFileThatCannotBeLookedAtFailsTheDirection) {
+  enum class Direction { Install, Uninstall };
+  struct Case {
+    const char* name;
+    Present present;
+    std::string (*unanswerable)(const Installation&);
+    Direction direction;
+    const char* status;
+  } const cases[] = {
+      {"install, the debug backup", {true, true, true, false},
+       [](const Installation& i) { return i.DebugBackup(); }, Direction::Install, "Patch failed"},
+      {"install, the source file", {true, true, true, true},
+       [](const Installation& i) { return i.SourceFile(); }, Direction::Install, "Patch failed"},
+      {"uninstall, the debug backup", {true, true, true, false},
+       [](const Installation& i) { return i.DebugBackup(); }, Direction::Uninstall, "Uninstall failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation install;
+    Lay(install, c.present);
+    const Files before = DescribedFilesUnder(install.Dirs().RootDir, kNames);
+    testing::FaultInjectingFileSystem fs;
+    fs.MakeUnanswerable(c.unanswerable(install));
+    TFormMain form(fs);
+
+    try {
+      if (c.direction == Direction::Install) {
+        ApplySystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus, fs);
+      } else {
+        RemoveSystemPasWorkaround(install.Dirs(), form.lblSystemPasPatchStatus, fs);
+      }
+      ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find("\"" + c.unanswerable(install) + "\""), std::string::npos) << e.what();
+    }
+
+    ExpectControls(form, {"", false, true, true, c.status, kRed});
+    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), before);
+  }
+}
+
+// The probe raises nothing of its own: when it cannot look, the fix stays
+// offered as designed, and the commands meet the failure and report it.
+TEST_F(SystemPasWorkaroundTest, TheProbeLeavesTheControlsAsDesignedWhenItCannotLook) {
+  struct Case {
+    const char* name;
+    bool backup;
+    std::string (*unanswerable)(const Installation&);
+  } const cases[] = {
+      {"the source file", false, [](const Installation& i) { return i.SourceFile(); }},
+      {"the debug backup", false, [](const Installation& i) { return i.DebugBackup(); }},
+      {"the debug backup, which is there", true, [](const Installation& i) { return i.DebugBackup(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation install;
+    Lay(install, {true, true, c.backup, true});
+    testing::FaultInjectingFileSystem fs;
+    fs.MakeUnanswerable(c.unanswerable(install));
+    TFormMain form(fs);
+
+    EXPECT_NO_THROW(ProbeSystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus, fs));
+
+    ExpectControls(form, {"", false, true, true, "", 0});
   }
 }
 
