@@ -1,6 +1,8 @@
 // Patch and Uninstall on the real program: status texts and colours on the
 // screen, and the installation's files after every command.
 
+#include <filesystem>
+
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/support/signature_content.h"
 #include "tests/support/temp_dir.h"
@@ -133,6 +135,101 @@ TEST_F(E2eTest, PatchTakesTheWorkaroundBackOnceSystemPasIsThere) {
   EXPECT_TRUE(testing::ReadFileBytes(Name(kDebugSystemDcu)) == backup.content);
   for (const char* suffix : {".debugdcu", ".restorefile", ".patch.tmp"})
     EXPECT_FALSE(testing::FileIsThere(Name(kDebugSystemDcu) + suffix)) << suffix;
+}
+
+// Clicks a button whose command fails, checks the box's message (followed by
+// the platform's own reason if `reasonFollows`) and the status shown
+// meanwhile, and closes the box.
+void ExpectFailure(MainWindow& window, AppProcess& app, const char* button, const char* label, const char* status,
+                   const std::string& message, bool reasonFollows) {
+  SCOPED_TRACE(std::string(button) + " -> " + status);
+  window.Click(button);
+  const HWND box = app.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  const std::string text = MessageBoxText(box);
+  if (reasonFollows) {
+    EXPECT_EQ(text.rfind(message, 0), 0u) << text;
+    EXPECT_GT(text.size(), message.size()) << "no reason given: " << text;
+  } else {
+    EXPECT_EQ(text, message);
+  }
+  EXPECT_EQ(window.Read(label).text, status);
+  CloseMessageBox(box);
+  ASSERT_TRUE(WaitUntil([&] { return app.FindMessageBox() == nullptr; }));
+}
+
+// A RootDir longer than MAX_PATH: no library file below it can be looked at.
+// Each command fails at its first such file, naming it, rather than skipping
+// them as absent and reporting success for vcl100.bpl alone.
+TEST_F(E2eTest, ARootDirLongerThanMaxPathFailsEveryCommandNamingTheFile) {
+  MoveRootDir("\\" + std::string(150, 'r') + "\\" + std::string(120, 'd'));
+  ASSERT_GT(RootDir().size(), static_cast<std::size_t>(MAX_PATH));
+  Install(Sandbox(true), RootDir());
+  ASSERT_TRUE(Start());
+  // The start-up probe could not look either, and left the fix offered.
+  const ControlState box = Window().Read("chkSystemPasPatch");
+  EXPECT_TRUE(box.checked);
+  EXPECT_TRUE(box.enabled);
+  ExpectHidden(kSystemPasStatus);
+
+  struct Step {
+    const char* button;
+    bool defaultHandler;  // ticked
+    const char* label;
+    const char* status;
+    const char* file;  // below RootDir
+  } const steps[] = {
+      {"btnPatch", true, kDefaultHandlerStatus, "Patch failed", "\\lib\\Controls.dcu"},
+      {"btnUninstall", true, kDefaultHandlerStatus, "Uninstall failed", "\\Lib\\Controls.dcu.org"},
+      {"btnPatch", false, kSystemPasStatus, "Patch failed", "\\Lib\\Debug\\System.dcu.debugdcu"},
+      {"btnUninstall", false, kSystemPasStatus, "Uninstall failed", "\\Lib\\Debug\\System.dcu.debugdcu"},
+  };
+  for (const Step& step : steps) {
+    if (Window().Read("chkDefaultHandlerPatch").checked != step.defaultHandler) {
+      Window().Click("chkDefaultHandlerPatch");
+      ASSERT_TRUE(WaitUntil([&] { return Window().Read("chkDefaultHandlerPatch").checked == step.defaultHandler; }));
+    }
+    ExpectFailure(Window(), App(), step.button, step.label, step.status,
+                  "Cannot access file \"" + RootDir() + step.file + "\". ", true);
+    ExpectStatus(step.label, step.status, kRed);
+    if (step.defaultHandler) {
+      ExpectHidden(kSystemPasStatus);
+    } else {
+      ExpectHidden(kDefaultHandlerStatus);
+    }
+    // vcl100.bpl in the system folder is the third row: never reached.
+    ExpectDefaultHandlerTargets(false);
+    ExpectSystemDcu(false);
+  }
+}
+
+// A folder where the debug System.dcu belongs is never moved: the workaround
+// fails naming it, the folder stays where it is, and nothing else moves.
+TEST_F(E2eTest, AFolderInPlaceOfTheDebugSystemDcuIsNeverMoved) {
+  std::vector<SandboxFile> files = Sandbox(false);
+  files.erase(files.begin() + kDebugSystemDcu);
+  Install(files, RootDir());
+  const std::string debugUnit = Dirs().rootDir + "\\Lib\\Debug\\System.dcu";
+  testing::MakeFolder(debugUnit);
+  ASSERT_TRUE(Start());
+
+  ExpectFailure(Window(), App(), "btnPatch", kSystemPasStatus, "Patch failed",
+                "\"" + debugUnit + "\" is a folder, not a file", false);
+  ExpectStatus(kDefaultHandlerStatus, "Patch applied", kGreen);
+  ExpectStatus(kSystemPasStatus, "Patch failed", kRed);
+  ExpectDefaultHandlerTargets(true);
+
+  // Uninstall finds no backup: the folder is still no installed workaround.
+  Window().Click("btnUninstall");
+  ExpectStatus(kDefaultHandlerStatus, "Patch removed", kGreen);
+  ExpectStatus(kSystemPasStatus, "Nothing to do", kBlue);
+  EXPECT_EQ(App().FindMessageBox(), nullptr);
+
+  ExpectDefaultHandlerTargets(false);
+  EXPECT_TRUE(std::filesystem::is_directory(debugUnit)) << "the folder moved";
+  for (const char* suffix : {".debugdcu", ".patch.tmp", ".restorefile", ".delete_temporary.tmp"})
+    EXPECT_FALSE(std::filesystem::exists(debugUnit + suffix)) << suffix;
+  EXPECT_TRUE(testing::ReadFileBytes(Name(kReleaseSystemDcu)) == File(kReleaseSystemDcu).content);
 }
 
 }  // namespace

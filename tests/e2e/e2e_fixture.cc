@@ -12,6 +12,7 @@ using testing::FileIsThere;
 using testing::ReadFileBytes;
 
 const char* const kSandboxes = "C:\\quillmend-e2e";
+const char* const kLongNamePrefix = "\\\\?\\";
 const char* const kTransientSuffixes[] = {".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
 
 // Quillmend.exe sits at a fixed place relative to this test program in the build tree.
@@ -25,11 +26,22 @@ std::string QuillmendExe() {
   return full;
 }
 
+// The folders above a file; for names in the "\\?\" form one at a time, as
+// std::filesystem cannot make a chain of them at once.
+void MakeFoldersAbove(const std::string& name) {
+  if (name.rfind(kLongNamePrefix, 0) != 0) return;
+  std::error_code ec;
+  const std::size_t firstFolder = std::string(kLongNamePrefix).size() + 3;  // past "C:\\"
+  for (std::size_t cut = name.find('\\', firstFolder); cut != std::string::npos; cut = name.find('\\', cut + 1))
+    std::filesystem::create_directory(name.substr(0, cut), ec);
+}
+
 }  // namespace
 
 void E2eTest::SetUp() {
   installation_.rootDir = std::string(kSandboxes) + "\\" +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  ownDir_ = rootDir_ = installation_.rootDir;
   installation_.systemDir = SystemDirectory();
   // Whatever an interrupted run left, its own vcl100.bpl in the system folder included.
   std::error_code ec;
@@ -44,8 +56,15 @@ void E2eTest::TearDown() {
   std::filesystem::remove(kSandboxes, ec);  // only once empty
 }
 
+void E2eTest::MoveRootDir(const std::string& relative) {
+  rootDir_ += relative;
+  installation_.rootDir = rootDir_.size() < MAX_PATH ? rootDir_ : kLongNamePrefix + rootDir_;
+}
+
 void E2eTest::Install(const std::vector<SandboxFile>& files, std::optional<std::string> rootDirValue) {
   files_ = files;
+  MakeFoldersAbove(installation_.rootDir + "\\quillmend-sandbox.txt");
+  for (const SandboxFile& file : files_) MakeFoldersAbove(FullName(installation_, file));
   WriteSandbox(installation_, files_);
   if (rootDirValue) {
     SetRootDirValue(*rootDirValue);
@@ -59,6 +78,14 @@ void E2eTest::Reset() {
   app_.reset();
   DeleteRootDirValue();
   RemoveSandbox(installation_);
+  // The folders between the scenario's own and a moved RootDir, once empty.
+  if (rootDir_ == ownDir_) return;
+  std::string folder = installation_.rootDir;
+  std::error_code ec;
+  while (folder.size() > ownDir_.size() && folder.compare(folder.size() - ownDir_.size(), ownDir_.size(), ownDir_) != 0) {
+    folder.resize(folder.rfind('\\'));
+    std::filesystem::remove(folder, ec);
+  }
 }
 
 AppProcess& E2eTest::Launch() {

@@ -29,6 +29,10 @@ class E2eTest : public ::testing::Test {
   // no value at all).
   void Install(const std::vector<SandboxFile>& files, std::optional<std::string> rootDirValue);
   void Install(bool withSystemPas = false) { Install(Sandbox(withSystemPas), installation_.rootDir); }
+  // Places the sandbox in a folder below the scenario's own, `relative`
+  // beginning with a backslash; names of any length (written through the
+  // "\\?\" form) are removed again with the sandbox. Before Install.
+  void MoveRootDir(const std::string& relative);
   // Ends the program and removes the sandbox, for the next row of a table.
   void Reset();
 
@@ -39,7 +43,11 @@ class E2eTest : public ::testing::Test {
   MainWindow& Window() { return *window_; }
   AppProcess& App() { return *app_; }
 
+  // Full names as the test's own file helpers reach them (for a long RootDir,
+  // in the "\\?\" form).
   std::string Name(SandboxRow row) const { return FullName(installation_, files_.at(row)); }
+  // RootDir as the registry gives it to the tool.
+  const std::string& RootDir() const { return rootDir_; }
   const SandboxFile& File(SandboxRow row) const { return files_.at(row); }
   const Installation& Dirs() const { return installation_; }
 
@@ -54,6 +62,8 @@ class E2eTest : public ::testing::Test {
 
  private:
   Installation installation_;
+  std::string ownDir_;   // the scenario's own folder
+  std::string rootDir_;  // ownDir_ unless moved
   std::vector<SandboxFile> files_;
   std::unique_ptr<AppProcess> app_;
   std::unique_ptr<MainWindow> window_;

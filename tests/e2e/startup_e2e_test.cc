@@ -49,6 +49,8 @@ TEST_F(E2eTest, StartUpProbeShowsTheSystemPasState) {
   }
 }
 
+// A RootDir that names no folder (an installation moved or removed) ends
+// start-up as no value does; the system folder's vcl100.bpl is not touched.
 TEST_F(E2eTest, WithoutARootDirectoryOnlyTheMessageShows) {
   struct Case {
     const char* name;
@@ -57,6 +59,8 @@ TEST_F(E2eTest, WithoutARootDirectoryOnlyTheMessageShows) {
       {"no RootDir value", std::nullopt},
       {"empty RootDir value", std::string()},
       {"RootDir a single backslash", std::string("\\")},
+      {"RootDir names no folder", Dirs().rootDir + "\\Moved away"},
+      {"RootDir names a file", Dirs().rootDir + "\\Lib\\System.dcu"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,6 +85,8 @@ TEST_F(E2eTest, WithoutARootDirectoryOnlyTheMessageShows) {
       return !app.Running();
     })) << "still running once the message was closed";
     EXPECT_FALSE(windowSeen);
+    ExpectDefaultHandlerTargets(false);
+    ExpectSystemDcu(false);
     Reset();
   }
 }
