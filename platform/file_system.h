@@ -2,7 +2,8 @@
 // The file operations the tool needs, behind one small interface so that tests
 // can make any single operation fail. Names are Windows file names in the ANSI
 // code page; off Windows they are mapped onto the local file system (backslashes
-// are separators, letter case is not significant).
+// are separators, letter case is not significant), and a name that the mapping
+// finds ambiguous makes any operation throw.
 //
 // Every operation that can fail for a reason worth telling throws Exception
 // with the platform's own message naming the file; Rename, Delete and Copy

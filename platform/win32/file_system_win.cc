@@ -56,6 +56,40 @@ bool SizeOf(HANDLE file, std::int64_t* size) {
   return true;
 }
 
+// Whether `other` names the open file too: the same volume and file index.
+bool IsSameFile(HANDLE file, const std::string& other) {
+  const ScopedKernelHandle second(::CreateFileA(other.c_str(), FILE_READ_ATTRIBUTES,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  BY_HANDLE_FILE_INFORMATION a, b;
+  return second && ::GetFileInformationByHandle(file, &a) && ::GetFileInformationByHandle(second.Get(), &b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// CopyFileA carries a read-only attribute over; such a copy could not be
+// flushed, nor later be deleted or replaced by the next copy.
+bool MakeWritable(const std::string& name) {
+  const DWORD attributes = ::GetFileAttributesA(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
+  return ::SetFileAttributesA(name.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) != FALSE;
+}
+
+// The copy counts only once it is on the disk, whole.
+bool FlushedWhole(const std::string& name, std::int64_t size) {
+  const ScopedKernelHandle copy(::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::int64_t copySize = -1;
+  return copy && ::FlushFileBuffers(copy.Get()) && SizeOf(copy.Get(), &copySize) && copySize == size;
+}
+
+// What a failed copy left under the name, whole or in part.
+void RemoveCopy(const std::string& name) {
+  MakeWritable(name);
+  ::DeleteFileA(name.c_str());
+}
+
 class WinReadStream : public ReadStream {
  public:
   WinReadStream(std::string name, ScopedKernelHandle file) : name_(std::move(name)), file_(std::move(file)) {}
@@ -166,46 +200,12 @@ class WinFileSystem : public FileSystem {
     }
     // From here on, whatever lies under `to` may be a part of the copy: it
     // goes again on every way to failure.
-    const bool whole = ::CopyFileA(from.c_str(), to.c_str(), FALSE) && IsWritable(to) && IsOnDiskWhole(to, sourceSize);
+    const bool whole =
+        ::CopyFileA(from.c_str(), to.c_str(), FALSE) && MakeWritable(to) && FlushedWhole(to, sourceSize);
     if (!whole) RemoveCopy(to);
     return whole;
   }
 
- private:
-  static bool IsSameFile(HANDLE file, const std::string& other) {
-    const ScopedKernelHandle second(::CreateFileA(other.c_str(), FILE_READ_ATTRIBUTES,
-                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    BY_HANDLE_FILE_INFORMATION a, b;
-    return second && ::GetFileInformationByHandle(file, &a) && ::GetFileInformationByHandle(second.Get(), &b) &&
-           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
-  }
-
-  // CopyFileA carries a read-only attribute over; such a copy could not be
-  // flushed, nor later be deleted or replaced by the next copy.
-  static bool IsWritable(const std::string& name) {
-    const DWORD attributes = ::GetFileAttributesA(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
-    return ::SetFileAttributesA(name.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) != FALSE;
-  }
-
-  // The copy counts only once it is on the disk, whole.
-  static bool IsOnDiskWhole(const std::string& name, std::int64_t size) {
-    const ScopedKernelHandle copy(::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    std::int64_t copySize = -1;
-    return copy && ::FlushFileBuffers(copy.Get()) && SizeOf(copy.Get(), &copySize) && copySize == size;
-  }
-
-  static void RemoveCopy(const std::string& name) {
-    const DWORD attributes = ::GetFileAttributesA(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      ::SetFileAttributesA(name.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-    }
-    ::DeleteFileA(name.c_str());
-  }
 };
 
 }  // namespace

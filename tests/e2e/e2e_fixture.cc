@@ -80,9 +80,12 @@ void E2eTest::Reset() {
   RemoveSandbox(installation_);
   // The folders between the scenario's own and a moved RootDir, once empty.
   if (rootDir_ == ownDir_) return;
-  std::string folder = installation_.rootDir;
+  const auto isOwnDir = [&](const std::string& folder) {  // also in the "\\?\" form
+    return folder.size() >= ownDir_.size() &&
+           folder.compare(folder.size() - ownDir_.size(), ownDir_.size(), ownDir_) == 0;
+  };
   std::error_code ec;
-  while (folder.size() > ownDir_.size() && folder.compare(folder.size() - ownDir_.size(), ownDir_.size(), ownDir_) != 0) {
+  for (std::string folder = installation_.rootDir; !isOwnDir(folder);) {
     folder.resize(folder.rfind('\\'));
     std::filesystem::remove(folder, ec);
   }
