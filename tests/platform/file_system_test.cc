@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -243,6 +244,30 @@ TEST(FileSystemTest, CopyOfAReadOnlyFile) {
   EXPECT_TRUE(NativeFileSystem().Copy(from, to)) << "the first copy blocks the next";
   EXPECT_TRUE(NativeFileSystem().Delete(to));
   ::SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A copy that fails part way leaves nothing under the new name: neither the
+// part it wrote nor a leftover it was to replace. Run under a file size limit
+// (see tests/platform/CMakeLists.txt), where copying this test program, larger
+// than the limit, stops part way as on a full disk; skipped otherwise.
+TEST(FileSizeLimitTest, ACopyThatFailsPartWayLeavesNothing) {
+  const char* const limit = std::getenv("QUILLMEND_TEST_FILE_SIZE_LIMIT");
+  if (limit == nullptr) GTEST_SKIP() << "runs under a file size limit only";
+  char self[MAX_PATH] = "";
+  ASSERT_NE(::GetModuleFileNameA(nullptr, self, sizeof self), 0u);
+  ASSERT_GT(ReadFileBytes(self).size(), std::stoul(limit));
+  for (const bool leftover : {false, true}) {
+    SCOPED_TRACE(leftover ? "over a leftover copy" : "to a new name");
+    TempDir dir;
+    const std::string to = dir.Join("\\System.dcu.patch.tmp");
+    if (leftover) WriteFileBytes(to, "left over");
+
+    EXPECT_FALSE(NativeFileSystem().Copy(self, to));
+
+    bool there = false;
+    const std::string content = ReadFileBytes(to, &there);
+    EXPECT_FALSE(there) << content.size() << " bytes are left";
+  }
 }
 
 #else
