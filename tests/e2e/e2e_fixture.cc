@@ -31,7 +31,7 @@ std::string QuillmendExe() {
 void MakeFoldersAbove(const std::string& name) {
   if (name.rfind(kLongNamePrefix, 0) != 0) return;
   std::error_code ec;
-  const std::size_t firstFolder = std::string(kLongNamePrefix).size() + 3;  // past "C:\\"
+  const std::size_t firstFolder = std::string(kLongNamePrefix).size() + 3;  // past the drive and its backslash
   for (std::size_t cut = name.find('\\', firstFolder); cut != std::string::npos; cut = name.find('\\', cut + 1))
     std::filesystem::create_directory(name.substr(0, cut), ec);
 }
