@@ -44,7 +44,9 @@ void InitializeOnce() {
   static const bool initialized = [] {
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     using InitCommonControlsExFunction = BOOL WINAPI(const INITCOMMONCONTROLSEX*);
-    quillmend::win32::SystemDllFunction<InitCommonControlsExFunction>("comctl32.dll", "InitCommonControlsEx")(&controls);
+    auto* initCommonControlsEx =
+        quillmend::win32::SystemDllFunction<InitCommonControlsExFunction>("comctl32.dll", "InitCommonControlsEx");
+    initCommonControlsEx(&controls);
     static GdiTextMeasurer measurer;
     SetTextMeasurer(&measurer);
     return true;
