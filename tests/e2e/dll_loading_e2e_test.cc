@@ -40,8 +40,12 @@ bool EndsWith(const std::string& text, const std::string& end) {
 TEST_F(E2eTest, LoadsSystemDllsAndTheCommonControls6Only) {
   Install();
   ASSERT_TRUE(Start());
+  // The system folder, and for a 32-bit program on 64-bit Windows the one
+  // standing in for it.
   char folder[MAX_PATH];
   const std::string system = Lower(std::string(folder, GetSystemDirectoryA(folder, MAX_PATH)) + "\\");
+  const UINT wow64Length = GetSystemWow64DirectoryA(folder, MAX_PATH);
+  const std::string wow64 = wow64Length ? Lower(std::string(folder, wow64Length) + "\\") : system;
   const std::string windows = Lower(std::string(folder, GetWindowsDirectoryA(folder, MAX_PATH)) + "\\");
   const std::vector<std::string> files = ModuleFiles(App().Id());
   ASSERT_GT(files.size(), 1u) << "no modules of the program seen";
@@ -49,7 +53,7 @@ TEST_F(E2eTest, LoadsSystemDllsAndTheCommonControls6Only) {
   for (const std::string& file : files) {
     if (EndsWith(file, "\\quillmend.exe")) continue;
     const bool sideBySide = StartsWith(file, windows + "winsxs\\");
-    EXPECT_TRUE(StartsWith(file, system) || sideBySide) << file;
+    EXPECT_TRUE(StartsWith(file, system) || StartsWith(file, wow64) || sideBySide) << file;
     if (EndsWith(file, "\\comctl32.dll")) {
       ++commonControls;
       EXPECT_TRUE(sideBySide) << "not the version 6 of the side-by-side store: " << file;

@@ -46,9 +46,15 @@ std::string OwnFolder() {
   return exe.substr(0, exe.find_last_of("\\/") + 1);
 }
 
-std::string InSystemFolder(const std::string& dll) {
+// Whether a module's file is the DLL of that name in the system folder (or,
+// for this 32-bit process on 64-bit Windows, in the folder standing in for it).
+bool IsInSystemFolder(const std::string& file, const std::string& dll) {
   char folder[MAX_PATH];
-  return Lower(std::string(folder, GetSystemDirectoryA(folder, MAX_PATH)) + "\\" + dll);
+  const std::string system(folder, GetSystemDirectoryA(folder, MAX_PATH));
+  const std::string wow64(folder, GetSystemWow64DirectoryA(folder, MAX_PATH));
+  for (const std::string& candidate : {system, wow64})
+    if (!candidate.empty() && file == Lower(candidate + "\\" + dll)) return true;
+  return false;
 }
 
 // The file of the module that holds `address`, in lower case.
@@ -61,6 +67,14 @@ std::string ModuleFileOf(const void* address) {
 }
 
 std::string ModuleFileOf(SystemDllProc address) { return ModuleFileOf(reinterpret_cast<const void*>(address)); }
+
+// Where a DLL of the process was loaded from, if at all.
+std::string WhereLoaded(const char* dll) {
+  const HMODULE module = GetModuleHandleA(dll);
+  if (!module) return "not loaded";
+  const std::string file = ModuleFileOf(module);
+  return IsInSystemFolder(file, dll) ? "from the system folder" : "from " + file;
+}
 
 std::string LoadFailure(const char* dll, const char* function, DllSearch how) {
   try {
@@ -125,7 +139,8 @@ TEST(SystemDllsTest, FindsSystemFunctionsInTheSystemFolder) {
   for (const Way& way : kWays) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(way.name) + ", " + c.dll);
-      EXPECT_EQ(ModuleFileOf(SystemDllProcAddress(c.dll, c.function, way.how)), InSystemFolder(c.dll));
+      const std::string file = ModuleFileOf(SystemDllProcAddress(c.dll, c.function, way.how));
+      EXPECT_TRUE(IsInSystemFolder(file, c.dll)) << file;
       EXPECT_EQ(LoadFailure(c.dll, "QuillmendNoSuchFunction", way.how),
                 std::string("Failed to find QuillmendNoSuchFunction in '") + c.dll + "'");
     }
@@ -143,7 +158,7 @@ TEST(SystemDllsTest, RestrictsTheSearchOfTheWholeProcess) {
     const char* report;  // a regular expression
   } rows[] = {
       {kWays[0], "^plant skipped, beside skipped, "},
-      {kWays[1], ", uxtheme from c:.windows.system32.uxtheme.dll\n"},
+      {kWays[1], ", uxtheme from the system folder\n"},
   };
   for (const Row& row : rows) {
     EXPECT_EXIT(
@@ -151,10 +166,8 @@ TEST(SystemDllsTest, RestrictsTheSearchOfTheWholeProcess) {
           const PlantedCurrentDirectory planted;
           if (!planted.IsFound(kPlanted) || !planted.IsFound(kBeside)) ExitReporting("the plants are not found");
           RestrictDllSearchToSystemFolder(row.way.how);
-          const HMODULE uxtheme = GetModuleHandleA("uxtheme.dll");
           ExitReporting(std::string("plant ") + (planted.IsFound(kPlanted) ? "loaded" : "skipped") + ", beside " +
-                        (planted.IsFound(kBeside) ? "loaded" : "skipped") + ", uxtheme " +
-                        (uxtheme ? "from " + ModuleFileOf(uxtheme) : "not loaded"));
+                        (planted.IsFound(kBeside) ? "loaded" : "skipped") + ", uxtheme " + WhereLoaded("uxtheme.dll"));
         },
         ::testing::ExitedWithCode(0), row.report)
         << row.way.name;
