@@ -14,7 +14,7 @@ int main() {
   using quillmend::widgets::Application;
   try {
     // First of all: no DLL from the exe's folder or the current directory.
-    // Before main only the runtime's start-up runs, and it loads no DLL.
+    // Before main only the C and C++ runtimes' start-up runs, which loads none.
     quillmend::win32::RestrictDllSearchToSystemFolder();
     quillmend::widgets::win32::SetControlIds(quillmend::MainFormControlIds());
     Application().Initialize();

@@ -18,9 +18,9 @@ DllSearch SupportedDllSearch();
 // The program's first call, before anything loads a DLL. With the search
 // flags, every DLL search of the process, also for what loaded DLLs import,
 // looks in the system folder alone. Without them the current directory leaves
-// the search, and the DLLs that the common controls pull in and that are no
-// KnownDLLs are loaded by full path up front, so that later loads by name find
-// them already loaded. Throws Exception when this cannot be done.
+// the search, and the DLLs that the window pulls in and that are no KnownDLLs
+// are loaded by full path up front, so that later loads by name find them
+// already loaded. Throws Exception when this cannot be done.
 void RestrictDllSearchToSystemFolder(DllSearch how = SupportedDllSearch());
 
 // The address of an exported function of a DLL of the system folder (or of

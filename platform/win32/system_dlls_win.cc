@@ -9,10 +9,11 @@
 namespace quillmend::win32 {
 namespace {
 
-// What the common controls, and the visual styles they draw with, pull in
-// that is no KnownDLL. Without the search flags these are loaded by full path
-// before anything asks for them: a DLL already loaded is found by its name
-// before any folder is searched, so no copy beside the exe takes their place.
+// The DLLs besides the common controls that the window is seen to load and
+// that are no KnownDLLs: the visual styles, what they draw with, the version
+// resources. Without the search flags these are loaded by full path before
+// anything asks for them: a DLL already loaded is found by its name before any
+// folder is searched, so no copy beside the exe takes their place.
 constexpr const char* kDllsLoadedUpFront[] = {"uxtheme.dll", "version.dll", "msimg32.dll"};
 
 using SetDefaultDllDirectoriesFunction = BOOL WINAPI(DWORD);
