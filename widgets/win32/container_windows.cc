@@ -38,7 +38,7 @@ HICON MainIcon(int sizeMetric) {
 }
 
 // Visual styles (the process manifest asks for common controls 6, loaded at
-// run time from the system's store) and GDI text measurement, before the
+// run time from the side-by-side store) and GDI text measurement, before the
 // first window exists.
 void InitializeOnce() {
   static const bool initialized = [] {
