@@ -5,7 +5,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(windows_dlls
-  advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll
+  advapi32.dll comctl32.dll comdlg32.dll gdi32.dll imagehlp.dll kernel32.dll msvcrt.dll
   ntdll.dll ole32.dll oleaut32.dll shell32.dll shlwapi.dll user32.dll
   uxtheme.dll version.dll ws2_32.dll)
 

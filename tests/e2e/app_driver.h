@@ -47,6 +47,7 @@ class AppProcess {
   AppProcess(const AppProcess&) = delete;
   AppProcess& operator=(const AppProcess&) = delete;
 
+  DWORD Id() const { return processId_; }
   bool Running() const;
   bool WaitForExit(Milliseconds limit = kPatience);
   void Kill();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/system_dlls.h"
 #include "widgets/win32/control_ids.h"
 #include "widgets/win32/gdi_resources.h"
 #include "widgets/win32/gdi_text_measurer.h"
@@ -36,12 +37,16 @@ HICON MainIcon(int sizeMetric) {
   return icon ? icon : LoadIconA(nullptr, IDI_APPLICATION);
 }
 
-// Visual styles (the process manifest asks for common controls 6) and GDI
-// text measurement, before the first window exists.
+// Visual styles (the process manifest asks for common controls 6, loaded at
+// run time from the side-by-side store) and GDI text measurement, before the
+// first window exists.
 void InitializeOnce() {
   static const bool initialized = [] {
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
+    using InitCommonControlsExFunction = BOOL WINAPI(const INITCOMMONCONTROLSEX*);
+    auto* initCommonControlsEx =
+        quillmend::win32::SystemDllFunction<InitCommonControlsExFunction>("comctl32.dll", "InitCommonControlsEx");
+    initCommonControlsEx(&controls);
     static GdiTextMeasurer measurer;
     SetTextMeasurer(&measurer);
     return true;
