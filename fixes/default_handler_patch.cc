@@ -5,8 +5,7 @@
 
 namespace quillmend {
 
-void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus,
-                              FileSystem& fs) {
+void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus, FileSystem& fs) {
   try {
     bool changed = false;
     for (const DefaultHandlerTarget& target : DefaultHandlerTargets)

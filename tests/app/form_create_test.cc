@@ -52,7 +52,9 @@ class FakeFileSystem final : public FileSystem {
     asked.push_back(name);
     return files.count(name) != 0;
   }
-  std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override { throw Exception("unexpected read of " + name); }
+  std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override {
+    throw Exception("unexpected read of " + name);
+  }
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override {
     throw Exception("unexpected write of " + name);
   }
@@ -84,7 +86,8 @@ TEST_F(FormCreateTest, FatalStartupErrorEndsTheApplicationWithoutTheProbe) {
     const char* message;
   } const cases[] = {
       {"no system directory", "", true, "Cannot obtain System directory"},
-      {"no root directory", "C:\\WINDOWS\\system32", false, "Cannot obtain Delphi root directory. Is Delphi 2007 installed?"},
+      {"no root directory", "C:\\WINDOWS\\system32", false,
+       "Cannot obtain Delphi root directory. Is Delphi 2007 installed?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -28,8 +28,8 @@ std::string QuillmendExe() {
 }  // namespace
 
 void E2eTest::SetUp() {
-  installation_.rootDir = std::string(kSandboxes) + "\\" +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  installation_.rootDir =
+      std::string(kSandboxes) + "\\" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   installation_.systemDir = SystemDirectory();
   // Whatever an interrupted run left, its own vcl100.bpl in the system folder included.
   std::error_code ec;

@@ -73,6 +73,7 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
     return content;
   };
   const std::vector<SystemPasScenario> scenarios = {
+      // clang-format off
       {{"install", notInstalled, installed, {}}, Direction::Install, psApplied, psFailed, false},
       {{"install over a leftover temporary copy", with(notInstalled, kTemporaryCopy, "left over"), installed,
         {kTemporaryCopy}},
@@ -92,6 +93,7 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
       {{"uninstall with the source present", with(installed, kSource, "source"),
         with(notInstalled, kSource, "source"), {}},
        Direction::Uninstall, psRemoved, psUninstallFailed, false},
+      // clang-format on
   };
 
   for (const SystemPasScenario& s : scenarios) {
