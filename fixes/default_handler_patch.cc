@@ -1,7 +1,7 @@
 #include "fixes/default_handler_patch.h"
 
-#include "app/status_display.h"
 #include "engine/patch_engine.h"
+#include "fixes/patch_status.h"
 
 namespace quillmend {
 

@@ -9,8 +9,8 @@
 
 #include "app/main_frm.h"
 #include "app/main_frm_layout.h"
-#include "app/status_display.h"
 #include "fixes/install_dirs.h"
+#include "fixes/patch_status.h"
 #include "fixes/system_pas_workaround.h"
 #include "tests/support/temp_dir.h"
 #include "widgets/controls.h"

@@ -15,7 +15,7 @@
 
 #include "app/main_frm.h"
 #include "app/main_frm_control_ids.h"
-#include "app/status_display.h"
+#include "fixes/patch_status.h"
 #include "platform/exception.h"
 #include "platform/win32/windows_api.h"
 #include "widgets/application.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/status_display.h"
 #include "fixes/install_dirs.h"
+#include "fixes/patch_status.h"
 #include "fixes/system_pas_workaround.h"
 #include "tests/fault_injection/fault_walk.h"
 #include "tests/support/temp_dir.h"
