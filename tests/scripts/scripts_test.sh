@@ -27,7 +27,7 @@ for tool in cmake ctest cpack wine wineserver wineboot Xvfb apt-get sudo git cla
 done
 stand_in "$tools" dpkg-query "echo 'install ok installed'"
 
-scripts=(scripts/test scripts/run scripts/screenshot scripts/check-format scripts/check-reproducible
+scripts=(.ci/run scripts/test scripts/run scripts/screenshot scripts/check-format scripts/check-reproducible
   scripts/make-icon scripts/lib/wine-session)
 for script in "${scripts[@]}"; do
   out=$(PATH="$tools:$PATH" timeout 60 "$root/$script" --help 2>"$work/err")
