@@ -51,9 +51,7 @@ void ApplyRow(TFormMain& form, const ComponentLayout& row) {
   if (row.tabOrder != layout::kNoTabStop) control->SetTabOrder(row.tabOrder);
 
   switch (row.kind) {
-    case TKind::Label:
-      ApplyLabel(As<widgets::TLabel>(*control, row), row);
-      break;
+    case TKind::Label: ApplyLabel(As<widgets::TLabel>(*control, row), row); break;
     case TKind::Panel: {
       auto& panel = As<widgets::TPanel>(*control, row);
       panel.SetBounds(row.left, row.top, row.width, row.height);
@@ -122,9 +120,7 @@ TFormMain::TFormMain(FileSystem& fileSystem, SystemInfo& systemInfo)
 
 void TFormMain::btnQuitClick(widgets::TControl*) { Close(); }
 
-void TFormMain::btnPatchClick(widgets::TControl*) {
-  RunPatchCommand(InstallDirs(), FixControlsOf(*this), fileSystem_);
-}
+void TFormMain::btnPatchClick(widgets::TControl*) { RunPatchCommand(InstallDirs(), FixControlsOf(*this), fileSystem_); }
 
 void TFormMain::btnUninstallClick(widgets::TControl*) {
   RunUninstallCommand(InstallDirs(), FixControlsOf(*this), fileSystem_);

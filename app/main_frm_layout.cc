@@ -47,11 +47,14 @@ constexpr const char* kSystemPasPatchDescr =
 }  // namespace
 
 const WindowLayout kMainWindow = {
+    // clang-format off
     "FormMain", "Quillmend", 403, 247, widgets::clBtnFace, "Tahoma", 8, widgets::clWindowText,
     /*sizeable=*/false, /*minimizeBox=*/true, /*maximizeBox=*/false, /*centred=*/true,
+    // clang-format on
 };
 
 const std::array<ComponentLayout, 17> kMainComponents = {{
+    // clang-format off
     Panel("pnlHeader", 0, 0, 403, 49).Aligned(TAlign::alTop).OwnBackground(widgets::clWindow).Tab(0),
     Bevel("bvlHeader", "pnlHeader", 0, 47, 403, 2).Aligned(TAlign::alBottom).Shape(TBevelShape::bsBottomLine),
     AutoLabel("lblHeaderCaption", "pnlHeader", 16, 8).Caption("Quillmend").Bold(),
@@ -78,6 +81,7 @@ const std::array<ComponentLayout, 17> kMainComponents = {{
         .OnClick(&TFormMain::btnUninstallClick),
     Button("btnQuit", "pnlBottom", 320, 5, 77, 25).Caption("&Quit").CancelButton().Tab(2)
         .OnClick(&TFormMain::btnQuitClick),
+    // clang-format on
 }};
 
 widgets::TFont WindowFont() {

@@ -46,6 +46,7 @@ struct ComponentLayout {
   TClickHandler onClick = nullptr;
 
   // Modifiers, so that each row of the table reads like the design.
+  // clang-format off
   constexpr ComponentLayout Caption(const char* text) const { auto c = *this; c.caption = text; return c; }
   constexpr ComponentLayout Bold() const { auto c = *this; c.bold = true; return c; }
   constexpr ComponentLayout FontColor(widgets::TColor value) const { auto c = *this; c.fontColor = value; return c; }
@@ -62,6 +63,7 @@ struct ComponentLayout {
   }
   constexpr ComponentLayout Shape(widgets::TBevelShape value) const { auto c = *this; c.shape = value; return c; }
   constexpr ComponentLayout OnClick(TClickHandler handler) const { auto c = *this; c.onClick = handler; return c; }
+  // clang-format on
 };
 
 struct WindowLayout {
@@ -75,7 +77,7 @@ struct WindowLayout {
   bool sizeable;     // false: single fixed border
   bool minimizeBox;  // the system menu with close is always there
   bool maximizeBox;
-  bool centred;      // on the screen
+  bool centred;  // on the screen
 };
 
 extern const WindowLayout kMainWindow;

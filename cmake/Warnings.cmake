@@ -1,4 +1,4 @@
-# Warnings for every target of the project; errors when QUILLMEND_WERROR is on (CI).
+# Warnings for every target of the project; errors when QUILLMEND_WERROR is on (every preset).
 function(quillmend_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
   if(QUILLMEND_WERROR)

@@ -16,9 +16,7 @@
 namespace quillmend {
 namespace {
 
-bool MatchesAt(const char* at, std::string_view key) {
-  return std::memcmp(at, key.data(), key.size()) == 0;
-}
+bool MatchesAt(const char* at, std::string_view key) { return std::memcmp(at, key.data(), key.size()) == 0; }
 
 #if defined(__SSE2__)
 // Bit i set: the start at+i holds the key's first byte and, `distance` bytes
@@ -26,7 +24,8 @@ bool MatchesAt(const char* at, std::string_view key) {
 unsigned Candidates16(const char* at, __m128i firsts, __m128i lasts, std::size_t distance) {
   const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + distance));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, firsts), _mm_cmpeq_epi8(tail, lasts))));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, firsts), _mm_cmpeq_epi8(tail, lasts))));
 }
 #endif
 
@@ -122,8 +121,8 @@ void TFirstKeyScan::Scan(std::string_view arrived) {
   // Bit i: a candidate anchor at from+i. Reads from-reach..from+15.
   const auto candidates16 = [&](std::size_t from) {
     const __m128i ending = _mm_and_si128(_mm_cmpeq_epi8(load(from - 1), befores), _mm_cmpeq_epi8(load(from), lasts));
-    const __m128i start = _mm_or_si128(_mm_cmpeq_epi8(load(from - reach1), starts1),
-                                       _mm_cmpeq_epi8(load(from - reach2), starts2));
+    const __m128i start =
+        _mm_or_si128(_mm_cmpeq_epi8(load(from - reach1), starts1), _mm_cmpeq_epi8(load(from - reach2), starts2));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ending, start)));
   };
   for (; at < size && size - at >= 32; at += 32) {

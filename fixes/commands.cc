@@ -1,7 +1,7 @@
 #include "fixes/commands.h"
 
-#include "app/status_display.h"
 #include "fixes/default_handler_patch.h"
+#include "fixes/patch_status.h"
 #include "fixes/system_pas_workaround.h"
 
 namespace quillmend {

@@ -1,12 +1,11 @@
 #include "fixes/default_handler_patch.h"
 
-#include "app/status_display.h"
 #include "engine/patch_engine.h"
+#include "fixes/patch_status.h"
 
 namespace quillmend {
 
-void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus,
-                              FileSystem& fs) {
+void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus, FileSystem& fs) {
   try {
     bool changed = false;
     for (const DefaultHandlerTarget& target : DefaultHandlerTargets)

@@ -21,7 +21,7 @@ struct DefaultHandlerTarget {
 
 // Walked from the first row to the last by both directions.
 inline constexpr std::array<DefaultHandlerTarget, 5> DefaultHandlerTargets = {{
-    {&TInstallDirs::RootDir, "\\lib\\Controls.dcu", "\\Lib\\Controls.dcu"},              // release Controls.dcu
+    {&TInstallDirs::RootDir, "\\lib\\Controls.dcu", "\\Lib\\Controls.dcu"},                // release Controls.dcu
     {&TInstallDirs::RootDir, "\\lib\\Debug\\Controls.dcu", "\\Lib\\Debug\\Controls.dcu"},  // debug Controls.dcu
     {&TInstallDirs::SystemDir, "\\vcl100.bpl", "\\vcl100.bpl"},                            // runtime package
     {&TInstallDirs::RootDir, "\\lib\\release\\vcl.lib", "\\lib\\release\\vcl.lib"},        // release vcl.lib

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/status_display.h"
 #include "engine/patch_engine.h"
+#include "fixes/patch_status.h"
 #include "platform/exception.h"
 
 namespace quillmend {

@@ -61,7 +61,9 @@ class ControlPeer {
 class TextMeasurer {
  public:
   virtual ~TextMeasurer() = default;
-  struct Size { int Width, Height; };
+  struct Size {
+    int Width, Height;
+  };
   virtual Size Measure(const TFont& font, const std::string& text) = 0;
 };
 void SetTextMeasurer(TextMeasurer* measurer);  // null restores the estimate

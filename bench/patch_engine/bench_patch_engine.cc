@@ -195,9 +195,7 @@ void SearchAgainstMemmem() {
       return at ? static_cast<std::size_t>(static_cast<const char*>(at) - view.data()) : std::string_view::npos;
     });
     // The scan PatchFile runs: both keys at once.
-    const double scan = Throughput(view, [&] {
-      return quillmend::TFirstKeyScan(key1, key2).Finish(view).offset;
-    });
+    const double scan = Throughput(view, [&] { return quillmend::TFirstKeyScan(key1, key2).Finish(view).offset; });
     std::printf("    %-52s FindKey %6.2f GB/s, memmem %6.2f GB/s, ratio %5.2f; both keys in one scan %6.2f GB/s\n",
                 c.name, ours, theirs, ours / theirs, scan);
     const std::string_view name(c.name);
@@ -212,9 +210,10 @@ void SearchAgainstMemmem() {
       harsherScan = std::min(harsherScan, scan);
     }
   }
-  std::printf("    worst adversarial to typical: FindKey %.2f, one scan %.2f (target >= 0.5); "
-              "typical against memmem: target >= 1\n",
-              worst / typical, worstScan / typicalScan);
+  std::printf(
+      "    worst adversarial to typical: FindKey %.2f, one scan %.2f (target >= 0.5); "
+      "typical against memmem: target >= 1\n",
+      worst / typical, worstScan / typicalScan);
   std::printf("    worst harsher to typical: FindKey %.2f, one scan %.2f\n", harsher / typical,
               harsherScan / typicalScan);
 }
@@ -242,7 +241,8 @@ long long PeakOfChild(const std::string& file) {
     ::dup2(pipeEnds[1], STDOUT_FILENO);
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
-    ::execl("/proc/self/exe", "bench_patch_engine", "--patch-and-report-peak", file.c_str(), static_cast<char*>(nullptr));
+    ::execl("/proc/self/exe", "bench_patch_engine", "--patch-and-report-peak", file.c_str(),
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(pipeEnds[1]);

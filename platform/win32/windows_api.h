@@ -16,4 +16,5 @@
 #undef _UNICODE
 
 #include <windows.h>
-#include <commctrl.h>
+
+#include <commctrl.h>  // after <windows.h>, which it needs

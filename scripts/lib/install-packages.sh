@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Quillmend
-# need, when any of them is missing. Sourced by scripts/test and scripts/run.
+# need, when any of them is missing: as root directly, otherwise through sudo;
+# with neither, it names the packages and the one command that installs them.
+# Sourced by scripts/test and scripts/run.
 
 quillmend_packages=(
-  cmake ninja-build g++ googletest libgtest-dev
+  cmake ninja-build g++ googletest libgtest-dev git clang-format zip unzip
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
   wine wine32:i386 wine64 fonts-wine
   xvfb xauth x11-apps x11-utils imagemagick icoutils
@@ -16,12 +18,29 @@ quillmend_install_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
 
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  echo "Installing missing packages: ${missing[*]}"
+  local commands=()
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    "${sudo[@]}" dpkg --add-architecture i386
+    commands+=("dpkg --add-architecture i386")
   fi
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+  commands+=("apt-get update" "DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}")
+  local script
+  script=$(printf '%s && ' "${commands[@]}")
+  script=${script% && }
+
+  echo "Missing Debian packages: ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing them"
+    sh -c "$script" </dev/null && return 0
+  elif command -v sudo >/dev/null 2>&1; then
+    echo "Installing them through sudo"
+    sudo sh -c "$script" </dev/null && return 0
+  fi
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing them failed; this is the command:" >&2
+    echo "  $script" >&2
+  else
+    echo "Installing them needs root, and there is no sudo here (or it refused); this one command does it:" >&2
+    echo "  su -c '$script'" >&2
+  fi
+  exit 1
 }

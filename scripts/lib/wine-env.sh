@@ -1,6 +1,29 @@
 #!/usr/bin/env bash
 # A Wine prefix of the project's own and a quiet Wine; sourced by the scripts.
 
+# Tahoma, regular and bold, is the window's font; a new prefix of Debian's Wine
+# lacks it, and Wine's own copy comes with the package fonts-wine.
+quillmend_window_fonts=(tahoma.ttf tahomabd.ttf)
+quillmend_wine_fonts=/usr/share/wine/fonts
+
+quillmend_missing_fonts() {  # quillmend_missing_fonts PREFIX: prints the window's fonts PREFIX lacks
+  local font found
+  for font in "${quillmend_window_fonts[@]}"; do
+    found=$(find "$1/drive_c/windows/Fonts" -maxdepth 1 -iname "$font" -print -quit 2>/dev/null || true)
+    [ -n "$found" ] || printf '%s ' "$font"
+  done
+}
+
+quillmend_add_fonts() {  # quillmend_add_fonts PREFIX FONT...: copies Wine's own FONTs into PREFIX
+  local prefix="$1" font
+  shift
+  mkdir -p "$prefix/drive_c/windows/Fonts"
+  for font in "$@"; do
+    echo "Copying Wine's $font into $prefix/drive_c/windows/Fonts"
+    cp "$quillmend_wine_fonts/$font" "$prefix/drive_c/windows/Fonts/"
+  done
+}
+
 quillmend_use_wine_prefix() {  # quillmend_use_wine_prefix DIR: Wine runs in DIR, quietly; DIR is left as it is
   export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 }
@@ -8,13 +31,14 @@ quillmend_use_wine_prefix() {  # quillmend_use_wine_prefix DIR: Wine runs in DIR
 quillmend_wine_prefix() {  # quillmend_wine_prefix DIR: makes DIR a Wine prefix once
   quillmend_use_wine_prefix "$1"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Making the Wine prefix $WINEPREFIX (once, about 20 s)"
     mkdir -p "$WINEPREFIX"
     wineboot --init >/dev/null 2>&1 </dev/null
   fi
   # The window's font, and the caption buttons of Wine's own title bar.
   local font
-  for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
-    [ -f "$WINEPREFIX/drive_c/windows/Fonts/$font" ] || cp "/usr/share/wine/fonts/$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+  for font in "${quillmend_window_fonts[@]}" marlett.ttf; do
+    [ -f "$WINEPREFIX/drive_c/windows/Fonts/$font" ] || cp "$quillmend_wine_fonts/$font" "$WINEPREFIX/drive_c/windows/Fonts/"
   done
   # Wine's services must be running before a test starts, or they inherit the
   # test's pipes and the test runner waits for them.
@@ -28,7 +52,7 @@ quillmend_start_xvfb() {  # sets DISPLAY to a private Xvfb unless one is given
   local n
   for n in $(seq 90 120); do
     [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
     quillmend_xvfb_pid=$!
     sleep 1
     if kill -0 "$quillmend_xvfb_pid" 2>/dev/null; then

@@ -106,6 +106,7 @@ TEST(DiscoveryTest, DirectoriesOrTheFatalMessage) {
     std::string rootDirResult;
     bool registryRead;
   } const cases[] = {
+      // clang-format off
       {"trailing backslashes removed", {"C:\\WINDOWS\\system32\\"}, true, "C:\\RAD\\", true, "", "C:\\WINDOWS\\system32", "C:\\RAD", true},
       {"no trailing backslash", {"C:\\WINDOWS\\system32"}, true, "D:\\BDS\\5.0", true, "", "C:\\WINDOWS\\system32", "D:\\BDS\\5.0", true},
       {"two trailing backslashes keep one", {"C:\\WINDOWS\\system32"}, true, "C:\\RAD\\\\", true, "", "C:\\WINDOWS\\system32", "C:\\RAD\\", true},
@@ -118,6 +119,7 @@ TEST(DiscoveryTest, DirectoriesOrTheFatalMessage) {
       {"directory still longer than the second buffer", {longDir, longDir + "x"}, true, "C:\\RAD", true, kNoSystemDir, "", "", false},
       // 0x95 0x5C is one double-byte character whose trail byte is a backslash.
       {"double-byte character ending in a backslash byte", {"C:\\\x95\x5C"}, true, "C:\\\x95\x5C", true, "", "C:\\\x95\x5C", "C:\\\x95\x5C", true},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

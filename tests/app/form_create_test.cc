@@ -54,7 +54,9 @@ class FakeFileSystem final : public FileSystem {
     asked.push_back(name);
     return files.count(name) != 0;
   }
-  std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override { throw Exception("unexpected read of " + name); }
+  std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override {
+    throw Exception("unexpected read of " + name);
+  }
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override {
     throw Exception("unexpected write of " + name);
   }

@@ -9,8 +9,8 @@
 
 #include "app/main_frm.h"
 #include "app/main_frm_layout.h"
-#include "app/status_display.h"
 #include "fixes/install_dirs.h"
+#include "fixes/patch_status.h"
 #include "fixes/system_pas_workaround.h"
 #include "tests/support/temp_dir.h"
 #include "widgets/controls.h"
@@ -23,8 +23,8 @@ using widgets::TColor;
 
 enum class Kind { Panel, Bevel, Label, CheckBox, Button };
 
-constexpr int kAutoSize = -1;   // a label that sizes itself to its text
-constexpr int kNoTab = -1;      // no tab order in the design
+constexpr int kAutoSize = -1;          // a label that sizes itself to its text
+constexpr int kNoTab = -1;             // no tab order in the design
 constexpr const char* kAny = nullptr;  // a caption left to the implementer
 
 struct DesignedComponent {
@@ -81,8 +81,8 @@ const DesignedComponent kDesign[] = {
      false},
     {"Label1", Kind::Label, "pnlBottom", 4, 17, kAutoSize, kAutoSize, kAny, false, kWindowText, true, kNoTab,
      TAlign::alNone, false, false},
-    {"btnPatch", Kind::Button, "pnlBottom", 148, 6, 75, 25, "&Patch", false, kWindowText, true, 0, TAlign::alNone,
-     true, false},
+    {"btnPatch", Kind::Button, "pnlBottom", 148, 6, 75, 25, "&Patch", false, kWindowText, true, 0, TAlign::alNone, true,
+     false},
     {"btnUninstall", Kind::Button, "pnlBottom", 229, 6, 75, 25, "&Uninstall", false, kWindowText, true, 1,
      TAlign::alNone, false, false},
     {"btnQuit", Kind::Button, "pnlBottom", 320, 5, 77, 25, "&Quit", false, kWindowText, true, 2, TAlign::alNone, false,
@@ -113,8 +113,8 @@ void ExpectKindSettings(const widgets::TControl& control, const DesignedComponen
       const auto* bevel = dynamic_cast<const widgets::TBevel*>(&control);
       ASSERT_NE(bevel, nullptr) << "not a bevel";
       // The etched line lies along the edge the bevel is aligned to.
-      EXPECT_EQ(bevel->Shape(), d.align == TAlign::alBottom ? widgets::TBevelShape::bsBottomLine
-                                                            : widgets::TBevelShape::bsTopLine);
+      EXPECT_EQ(bevel->Shape(),
+                d.align == TAlign::alBottom ? widgets::TBevelShape::bsBottomLine : widgets::TBevelShape::bsTopLine);
       break;
     }
     case Kind::Label: {
@@ -123,8 +123,8 @@ void ExpectKindSettings(const widgets::TControl& control, const DesignedComponen
       const bool autoSize = d.width == kAutoSize;
       EXPECT_EQ(label->AutoSize(), autoSize);
       EXPECT_EQ(label->WordWrap(), !autoSize);
-      EXPECT_EQ(label->Alignment(), IsRightJustified(d) ? widgets::TAlignment::taRightJustify
-                                                        : widgets::TAlignment::taLeftJustify);
+      EXPECT_EQ(label->Alignment(),
+                IsRightJustified(d) ? widgets::TAlignment::taRightJustify : widgets::TAlignment::taLeftJustify);
       break;
     }
     case Kind::CheckBox: {

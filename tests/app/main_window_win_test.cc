@@ -15,7 +15,7 @@
 
 #include "app/main_frm.h"
 #include "app/main_frm_control_ids.h"
-#include "app/status_display.h"
+#include "fixes/patch_status.h"
 #include "platform/exception.h"
 #include "platform/win32/windows_api.h"
 #include "widgets/application.h"
@@ -172,8 +172,8 @@ TEST_F(MainWindowTest, EveryControlIsAChildWindowAsDesigned) {
       {"pnlClient", 104, "QuillmendPanel", kForm, 0, 49, 403, 163, false, "", false, true, 0, 0, false},
       {"chkDefaultHandlerPatch", 105, "Button", 104, 16, 6, 260, 17, false, "TWinControl.DefaultHandler patch", true,
        true, BS_TYPEMASK, checkBox, true},
-      {"lblDefaultHandlerPatchStatus", 106, "Static", 104, 397, 7, 0, 13, true, "", true, false, SS_TYPEMASK,
-       SS_RIGHT, false},
+      {"lblDefaultHandlerPatchStatus", 106, "Static", 104, 397, 7, 0, 13, true, "", true, false, SS_TYPEMASK, SS_RIGHT,
+       false},
       {"lblDefaultHandlerPatchDescr", 107, "Static", 104, 32, 26, 351, 43, false,
        "The fix for QC 42752  broke the default context menus for TEdit, TMemo, TComboBox, ... The Patch changes "
        "the Controls.dcu and the vcl100.bpl",
@@ -192,8 +192,8 @@ TEST_F(MainWindowTest, EveryControlIsAChildWindowAsDesigned) {
       {"Label1", 113, "Static", 111, 4, 17, kAuto, 13, false, "Version 1.0", false, true, 0, 0, false},
       {"btnPatch", 114, "Button", 111, 148, 6, 75, 25, false, "&Patch", false, true, BS_TYPEMASK, BS_DEFPUSHBUTTON,
        true},
-      {"btnUninstall", 115, "Button", 111, 229, 6, 75, 25, false, "&Uninstall", false, true, BS_TYPEMASK,
-       BS_PUSHBUTTON, true},
+      {"btnUninstall", 115, "Button", 111, 229, 6, 75, 25, false, "&Uninstall", false, true, BS_TYPEMASK, BS_PUSHBUTTON,
+       true},
       {"btnQuit", 116, "Button", 111, 320, 5, 77, 25, false, "&Quit", false, true, BS_TYPEMASK, BS_PUSHBUTTON, true},
   };
   EXPECT_EQ(MainFormControlIds().size(), std::size(rows));
@@ -244,8 +244,7 @@ TEST_F(MainWindowTest, StateChangesReachTheWindows) {
     std::function<void()> change;
     std::function<void()> check;
   } const steps[] = {
-      {"a long status grows to the left of 397",
-       [&] { ShowStatus(form_.lblSystemPasPatchStatus, psUninstallFailed); },
+      {"a long status grows to the left of 397", [&] { ShowStatus(form_.lblSystemPasPatchStatus, psUninstallFailed); },
        [&] {
          EXPECT_EQ(WindowText(status), "Uninstall failed");
          EXPECT_TRUE(StyleOf(status) & WS_VISIBLE);
@@ -254,8 +253,7 @@ TEST_F(MainWindowTest, StateChangesReachTheWindows) {
          EXPECT_EQ(rect.right - rect.left, TextWidth(status));
          EXPECT_EQ(GetParent(status), statusParent);
        }},
-      {"a shorter one keeps the right edge",
-       [&] { ShowStatus(form_.lblSystemPasPatchStatus, psNothingToDo); },
+      {"a shorter one keeps the right edge", [&] { ShowStatus(form_.lblSystemPasPatchStatus, psNothingToDo); },
        [&] {
          EXPECT_EQ(WindowText(status), "Nothing to do");
          const RECT rect = RectInParent(status);
@@ -264,16 +262,14 @@ TEST_F(MainWindowTest, StateChangesReachTheWindows) {
        }},
       {"hidden", [&] { ShowStatus(form_.lblSystemPasPatchStatus, psHidden); },
        [&] { EXPECT_FALSE(StyleOf(status) & WS_VISIBLE); }},
-      {"unticked by code greys the description",
-       [&] { form_.chkSystemPasPatch.SetChecked(false); },
+      {"unticked by code greys the description", [&] { form_.chkSystemPasPatch.SetChecked(false); },
        [&] {
          EXPECT_EQ(SendMessageA(Control(108), BM_GETCHECK, 0, 0), BST_UNCHECKED);
          EXPECT_FALSE(IsWindowEnabled(Control(110)));
        }},
       {"a disabled check box", [&] { form_.chkSystemPasPatch.SetEnabled(false); },
        [&] { EXPECT_FALSE(IsWindowEnabled(Control(108))); }},
-      {"a click on a check box toggles it once",
-       [&] { SendMessageA(Control(105), BM_CLICK, 0, 0); },
+      {"a click on a check box toggles it once", [&] { SendMessageA(Control(105), BM_CLICK, 0, 0); },
        [&] {
          EXPECT_FALSE(form_.chkDefaultHandlerPatch.Checked());
          EXPECT_EQ(SendMessageA(Control(105), BM_GETCHECK, 0, 0), BST_UNCHECKED);
@@ -308,8 +304,8 @@ struct Colors {
 };
 Colors ColorsOf(HWND control) {
   HDC dc = CreateCompatibleDC(nullptr);
-  const auto brush = reinterpret_cast<HBRUSH>(
-      SendMessageA(GetParent(control), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+  const auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
+      GetParent(control), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
   LOGBRUSH logBrush{};
   GetObjectA(brush, sizeof logBrush, &logBrush);
   const Colors colors{GetTextColor(dc), logBrush.lbColor};

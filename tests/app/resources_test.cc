@@ -51,9 +51,7 @@ std::string ResourceBytes(HMODULE module, const char* name, const char* type) {
 
 class ResourcesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_NE(module_.Get(), nullptr) << "cannot load " << QuillmendExe() << " as data";
-  }
+  void SetUp() override { ASSERT_NE(module_.Get(), nullptr) << "cannot load " << QuillmendExe() << " as data"; }
   LoadedAsData module_{QuillmendExe()};
 };
 
@@ -164,8 +162,8 @@ using Attributes = std::map<std::string, std::string>;
 
 TEST_F(ResourcesTest, ManifestsOfTheManifestType) {
   const Attributes commonControls = {
-      {"type", "win32"},          {"name", "Microsoft.Windows.Common-Controls"},
-      {"version", "6.0.0.0"},     {"publicKeyToken", "6595b64144ccf1df"},
+      {"type", "win32"},      {"name", "Microsoft.Windows.Common-Controls"},
+      {"version", "6.0.0.0"}, {"publicKeyToken", "6595b64144ccf1df"},
       {"language", "*"},
   };
   struct Case {

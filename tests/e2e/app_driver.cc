@@ -162,10 +162,12 @@ HWND AppProcess::FindMainWindow() const { return FindTopLevel(processId_, false)
 
 HWND AppProcess::WaitForMainWindow(Milliseconds limit) {
   HWND window = nullptr;
-  WaitUntil([&] {
-    window = FindMainWindow();
-    return (window && IsWindowVisible(window)) || !Running();
-  }, limit);
+  WaitUntil(
+      [&] {
+        window = FindMainWindow();
+        return (window && IsWindowVisible(window)) || !Running();
+      },
+      limit);
   return window && IsWindowVisible(window) ? window : nullptr;
 }
 

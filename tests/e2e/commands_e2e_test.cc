@@ -95,8 +95,7 @@ TEST_F(E2eTest, AFailingFirstFixEndsTheCommandAndTheWindowStaysUsable) {
     ExpectStatus(kDefaultHandlerStatus, c.failure, kRed);
     ExpectHidden(kSystemPasStatus);
     EXPECT_TRUE(App().Running());
-    EXPECT_TRUE(testing::ReadFileBytes(FullName(Dirs(), files[kReleaseControls])) ==
-                files[kReleaseControls].content);
+    EXPECT_TRUE(testing::ReadFileBytes(FullName(Dirs(), files[kReleaseControls])) == files[kReleaseControls].content);
     if (c.patch) {
       EXPECT_FALSE(testing::FileIsThere(FullName(Dirs(), controls) + ".org"));
     }

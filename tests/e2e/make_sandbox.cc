@@ -19,9 +19,10 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: make_sandbox [--system-pas] ROOTDIR [SYSTEMDIR]\n"
-             "       make_sandbox --remove ROOTDIR [SYSTEMDIR]\n",
-             stderr);
+  std::fputs(
+      "usage: make_sandbox [--system-pas] ROOTDIR [SYSTEMDIR]\n"
+      "       make_sandbox --remove ROOTDIR [SYSTEMDIR]\n",
+      stderr);
   return 2;
 }
 

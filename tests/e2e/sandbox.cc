@@ -45,7 +45,7 @@ const char* const kSourceText = "{ Stands in for the System unit's source; only 
 const char* const kMarker = "\\quillmend-sandbox.txt";
 
 // A file itself, its backups, and the transient names the tool may leave.
-const char* const kLeftoverSuffixes[] = {"",           ".org",        ".debugdcu",
+const char* const kLeftoverSuffixes[] = {"",           ".org",         ".debugdcu",
                                          ".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
 
 std::string RegistryError(const char* what, LONG code) {

@@ -19,14 +19,16 @@ struct SandboxFile {
   bool inSystemDir;
   std::string relativeName;  // begins with a backslash
   std::string content;
-  std::size_t jumpByteAt;    // the byte the DefaultHandler patch changes; npos for other files
+  std::size_t jumpByteAt;  // the byte the DefaultHandler patch changes; npos for other files
 };
 
 // Row numbers of Sandbox() for the tests' checks.
 enum SandboxRow : std::size_t {
+  // clang-format off
   kReleaseControls, kDebugControls, kVcl100Bpl, kReleaseVclLib, kDebugVclLib,  // the five targets, in order
   kReleaseSystemDcu, kDebugSystemDcu,
   kSystemPas,  // present only when asked for
+  // clang-format on
 };
 
 // Deterministic contents; the same call gives the same bytes.

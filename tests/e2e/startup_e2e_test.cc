@@ -11,7 +11,7 @@ TEST_F(E2eTest, StartUpProbeShowsTheSystemPasState) {
     const char* name;
     bool systemPas;
     bool debugBackup;
-    bool ticked;  // and enabled, and its description enabled
+    bool ticked;         // and enabled, and its description enabled
     const char* status;  // null: hidden
   } const cases[] = {
       {"no System.pas", false, false, true, nullptr},
@@ -43,8 +43,8 @@ TEST_F(E2eTest, StartUpProbeShowsTheSystemPasState) {
     Window().Click("chkDefaultHandlerPatch");
     EXPECT_TRUE(WaitUntil([&] {
       return Window().Read("btnPatch").enabled == c.ticked && Window().Read("btnUninstall").enabled == c.ticked;
-    })) << "Patch and Uninstall enabled: " << Window().Read("btnPatch").enabled << ", "
-        << Window().Read("btnUninstall").enabled;
+    })) << "Patch and Uninstall enabled: "
+        << Window().Read("btnPatch").enabled << ", " << Window().Read("btnUninstall").enabled;
     Reset();
   }
 }

@@ -37,6 +37,7 @@ TEST_F(E2eTest, WindowLayoutAsDesigned) {
     const char* text;  // null: not compared
     bool visible;
   } const cases[] = {
+      // clang-format off
       {"pnlHeader", {0, 0, 403, 49}, "", true},
       {"bvlHeader", {0, 47, 403, 2}, nullptr, true},
       {"lblHeaderCaption", {16, 8, kAuto, kAuto}, "Quillmend", true},
@@ -61,6 +62,7 @@ TEST_F(E2eTest, WindowLayoutAsDesigned) {
       {"btnQuit", {320, 217, 77, 25}, "&Quit", true},
       {"lblDefaultHandlerPatchStatus", {kAuto, 56, kAuto, kAuto}, "", false},
       {"lblSystemPasPatchStatus", {kAuto, 128, kAuto, kAuto}, "", false},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,11 +98,13 @@ TEST_F(E2eTest, CommandsAreEnabledWhileAFixIsTicked) {
     bool defaultHandlerTicked;
     bool systemPasTicked;
   } const steps[] = {
+      // clang-format off
       {"chkDefaultHandlerPatch", false, true},
       {"chkSystemPasPatch", false, false},
       {"chkDefaultHandlerPatch", true, false},
       {"chkDefaultHandlerPatch", false, false},
       {"chkSystemPasPatch", false, true},
+      // clang-format on
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.click) + " clicked, ticked: " + std::to_string(step.defaultHandlerTicked) + " " +
@@ -122,8 +126,8 @@ TEST_F(E2eTest, CommandsAreEnabledWhileAFixIsTicked) {
 TEST_F(E2eTest, TabCyclesAndEnterOnACheckBoxRunsPatch) {
   Install();
   ASSERT_TRUE(Start());
-  const char* const cycle[] = {"chkDefaultHandlerPatch", "chkSystemPasPatch", "btnPatch", "btnUninstall", "btnQuit",
-                               "chkDefaultHandlerPatch"};
+  const char* const cycle[] = {"chkDefaultHandlerPatch", "chkSystemPasPatch", "btnPatch",
+                               "btnUninstall",           "btnQuit",           "chkDefaultHandlerPatch"};
   for (std::size_t i = 0; i < sizeof cycle / sizeof cycle[0]; ++i) {
     SCOPED_TRACE(cycle[i]);
     if (i > 0) Window().PressKey(VK_TAB);
@@ -172,6 +176,7 @@ TEST_F(E2eTest, EveryWayToCloseEndsTheProgram) {
     const char* name;
     void (*close)(MainWindow&);
   } const cases[] = {
+      // clang-format off
       {"Quit", [](MainWindow& w) { w.Click("btnQuit"); }},
       {"Escape", [](MainWindow& w) { w.PressKey(VK_ESCAPE); }},
       {"Escape on a check box", [](MainWindow& w) {
@@ -181,6 +186,7 @@ TEST_F(E2eTest, EveryWayToCloseEndsTheProgram) {
       {"Alt+Q", [](MainWindow& w) { w.PressKey('Q', VK_MENU); }},
       {"Alt+F4", [](MainWindow& w) { w.PressKey(VK_F4, VK_MENU); }},
       {"close button", [](MainWindow& w) { PostMessageA(w.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -55,7 +55,9 @@ struct PatchCase {
 PatchCase Patched(std::string name, std::string content, std::size_t at) {
   return {std::move(name), std::move(content), true, at, nullptr};
 }
-PatchCase LeftAlone(std::string name, std::string content) { return {std::move(name), std::move(content), false, 0, nullptr}; }
+PatchCase LeftAlone(std::string name, std::string content) {
+  return {std::move(name), std::move(content), false, 0, nullptr};
+}
 PatchCase Fails(std::string name, std::string content, const char* message) {
   return {std::move(name), std::move(content), false, 0, message};
 }
@@ -174,7 +176,9 @@ TEST(PatchFileTest, StartingStates) {
        {{"Controls.dcu", former}, {"Controls.dcu.org", olderBackup}},
        true,
        {{"Controls.dcu", patched}, {"Controls.dcu.org", olderBackup}}},
-      {"patched", {{"Controls.dcu", patched}, {"Controls.dcu.org", former}}, false,
+      {"patched",
+       {{"Controls.dcu", patched}, {"Controls.dcu.org", former}},
+       false,
        {{"Controls.dcu", patched}, {"Controls.dcu.org", former}}},
       // Longer than the new content: what is not truncated would show.
       {".patch.tmp left over",

@@ -36,7 +36,8 @@ std::size_t NaiveFind(std::string_view content, std::string_view key, std::size_
 // A copy of `bytes` in a heap block of exactly its size.
 class ExactBuffer {
  public:
-  explicit ExactBuffer(const std::string& bytes) : size_(bytes.size()), data_(new char[bytes.size() + (bytes.empty() ? 1 : 0)]) {
+  explicit ExactBuffer(const std::string& bytes)
+      : size_(bytes.size()), data_(new char[bytes.size() + (bytes.empty() ? 1 : 0)]) {
     if (!bytes.empty()) std::memcpy(data_.get(), bytes.data(), bytes.size());
   }
   std::string_view View() const { return std::string_view(data_.get(), size_); }
@@ -53,15 +54,16 @@ void ExpectAgreesEverywhere(const std::string& content, const std::string& key) 
     const std::size_t expected = NaiveFind(buffer.View(), key, from);
     const std::size_t got = FindKey(buffer.View(), key, from);
     if (got != expected) {
-      ADD_FAILURE() << "size " << content.size() << ", key length " << key.size() << ", from " << from
-                    << ": found " << got << ", expected " << expected;
+      ADD_FAILURE() << "size " << content.size() << ", key length " << key.size() << ", from " << from << ": found "
+                    << got << ", expected " << expected;
       return;
     }
   }
 }
 
 std::vector<std::string> Keys() {
-  return {SignatureKey(SignatureForm::Register), SignatureKey(SignatureForm::StackFrame), "\x53", std::string("\x00\x84", 2),
+  return {SignatureKey(SignatureForm::Register), SignatureKey(SignatureForm::StackFrame), "\x53",
+          std::string("\x00\x84", 2),
           // First byte equals last byte: every position of uniform content is a candidate.
           std::string("\x55\x8B\x00\x55", 4), std::string(33, '\x00') + "\x01"};
 }

@@ -37,8 +37,8 @@ void ExpectSoundUnderEveryFault(const Scenario& scenario,
 
 TEST(EngineFaultTest, PatchFileInEveryStartingState) {
   // Larger than one transfer of the fault's half, with zero bytes and the signature near the end.
-  const std::string former = testing::CodeLikeFiller(40000) + SignatureBytes(SignatureForm::Register) +
-                             testing::CodeLikeFiller(100, 2);
+  const std::string former =
+      testing::CodeLikeFiller(40000) + SignatureBytes(SignatureForm::Register) + testing::CodeLikeFiller(100, 2);
   const std::string patched = [&] {
     std::string p = former;
     p[40000 + 26] = '\xEB';
@@ -48,10 +48,7 @@ TEST(EngineFaultTest, PatchFileInEveryStartingState) {
   const std::string leftover(400000, '\x5A');
   const std::vector<Scenario> scenarios = {
       {"unpatched", {{kTarget, former}}, {{kTarget, patched}, {kBackup, former}}, {}},
-      {"unpatched, .org left over",
-       {{kTarget, former}, {kBackup, older}},
-       {{kTarget, patched}, {kBackup, older}},
-       {}},
+      {"unpatched, .org left over", {{kTarget, former}, {kBackup, older}}, {{kTarget, patched}, {kBackup, older}}, {}},
       {"patched", {{kTarget, patched}, {kBackup, former}}, {{kTarget, patched}, {kBackup, former}}, {}},
       {"unpatched, .patch.tmp left over",
        {{kTarget, former}, {kTemporary, leftover}},
@@ -63,9 +60,8 @@ TEST(EngineFaultTest, PatchFileInEveryStartingState) {
        {kScratch}},
   };
   for (const Scenario& scenario : scenarios) {
-    ExpectSoundUnderEveryFault(scenario, [](const std::string& dir, FaultInjectingFileSystem& fs) {
-      PatchFile(dir + "\\" + kTarget, fs);
-    });
+    ExpectSoundUnderEveryFault(
+        scenario, [](const std::string& dir, FaultInjectingFileSystem& fs) { PatchFile(dir + "\\" + kTarget, fs); });
   }
 }
 

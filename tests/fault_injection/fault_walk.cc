@@ -61,8 +61,8 @@ void ExpectSoundOutcome(const Scenario& scenario, const FaultInjectingFileSystem
         ADD_FAILURE() << name << " is missing";
         continue;
       }
-      EXPECT_TRUE(found->second == content) << name << " holds " << found->second.size() << " bytes, not the "
-                                            << content.size() << " expected";
+      EXPECT_TRUE(found->second == content)
+          << name << " holds " << found->second.size() << " bytes, not the " << content.size() << " expected";
       rest.erase(found);
     }
     for (const auto& [name, content] : rest) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/status_display.h"
 #include "fixes/install_dirs.h"
+#include "fixes/patch_status.h"
 #include "fixes/system_pas_workaround.h"
 #include "tests/fault_injection/fault_walk.h"
 #include "tests/support/temp_dir.h"
@@ -76,6 +76,7 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
     return content;
   };
   const std::vector<SystemPasScenario> scenarios = {
+      // clang-format off
       {{"install", notInstalled, installed, {}}, Direction::Install, psApplied, psFailed, false},
       {{"install over a leftover temporary copy", with(notInstalled, kTemporaryCopy, "left over"), installed,
         {kTemporaryCopy}},
@@ -95,6 +96,7 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
       {{"uninstall with the source present", with(installed, kSource, "source"),
         with(notInstalled, kSource, "source"), {}},
        Direction::Uninstall, psRemoved, psUninstallFailed, false},
+      // clang-format on
   };
 
   for (const SystemPasScenario& s : scenarios) {

@@ -66,8 +66,8 @@ struct WindowOverInstallation {
   WindowOverInstallation& operator=(const WindowOverInstallation&) = delete;
 
   void Run(Command command, Via via) {
-    const TFixControls controls{form.chkDefaultHandlerPatch, form.lblDefaultHandlerPatchStatus,
-                                form.chkSystemPasPatch, form.lblSystemPasPatchStatus};
+    const TFixControls controls{form.chkDefaultHandlerPatch, form.lblDefaultHandlerPatchStatus, form.chkSystemPasPatch,
+                                form.lblSystemPasPatchStatus};
     if (via == Via::Button) {
       (command == Command::Patch ? form.btnPatch : form.btnUninstall).Click();
     } else if (command == Command::Patch) {
@@ -233,11 +233,13 @@ TEST(CommandsTest, ACommandAfterAFailedOneStartsWithBothLabelsHidden) {
     bool nextDefaultHandler;
     std::vector<std::string> nextEvents;
   } const cases[] = {
+      // clang-format off
       {"first fix failed, then Patch", true, Command::Patch, false,
        {"lblDefaultHandlerPatchStatus hidden", "lblSystemPasPatchStatus shows Patch applied"}},
       {"second fix failed, then Uninstall", false, Command::Uninstall, true,
        {"lblDefaultHandlerPatchStatus hidden", "lblSystemPasPatchStatus hidden",
         "lblDefaultHandlerPatchStatus shows Patch removed", "lblSystemPasPatchStatus shows Nothing to do"}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     for (const Via via : kVias) {

@@ -81,6 +81,7 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
     Content file, org;  // before the run
     Side install, uninstall;
   } const cases[] = {
+      // clang-format off
       {"file absent, no .org", Content::Absent, Content::Absent,
        {Outcome::Unchanged, Content::Absent, Content::Absent}, {Outcome::Unchanged, Content::Absent, Content::Absent}},
       {"unpatched, no .org", Content::Unpatched, Content::Absent,
@@ -98,6 +99,7 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
       {"file absent, .org present", Content::Absent, Content::Original,
        {Outcome::Unchanged, Content::Absent, Content::Original},
        {Outcome::Raises, Content::Absent, Content::Original}},
+      // clang-format on
   };
   for (int row = 1; row <= 5; ++row) {
     for (const Case& c : cases) {
@@ -314,9 +316,11 @@ TEST_F(DefaultHandlerPatchTest, ALeftOverRestorefileIsClearedOnlyBesideARestorab
   };
   const std::string target = install_.Target(2).relative;
   const Case cases[] = {
+      // clang-format off
       {"beside a target with .org", true, "Patch removed", {{target, "original"}}},
       {"beside a target without .org", false, "Nothing to do",
        {{target, "patched"}, {target + ".restorefile", "leftover"}}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

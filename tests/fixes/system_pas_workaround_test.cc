@@ -31,10 +31,8 @@ constexpr TColor kGreen = 0x008000, kBlue = 0xFF0000, kRed = 0x0000FF;
 
 const std::string kReleaseContent("release System.dcu\0\x01\x02 code", 27);
 const std::string kDebugContent("debug System.dcu with line numbers\0\xFF", 36);
-const ContentNames kNames = {{kReleaseContent, "release"},
-                             {kDebugContent, "debug"},
-                             {"unit System;", "source"},
-                             {"leftover", "leftover"}};
+const ContentNames kNames = {
+    {kReleaseContent, "release"}, {kDebugContent, "debug"}, {"unit System;", "source"}, {"leftover", "leftover"}};
 
 const char* const kRelease = "Lib\\System.dcu";
 const char* const kDebug = "Lib\\Debug\\System.dcu";
@@ -84,6 +82,7 @@ TEST_F(SystemPasWorkaroundTest, ProbeInstallAndUninstallInEachState) {
     bool backup, source;
     After probe, patch, uninstall;
   } const cases[] = {
+      // clang-format off
       {"no backup, no source", false, false,
        {"debug", false, true, true, "", 0},
        {"release", true, true, true, "Patch applied", kGreen},
@@ -101,11 +100,13 @@ TEST_F(SystemPasWorkaroundTest, ProbeInstallAndUninstallInEachState) {
        {"debug", false, false, false, "System.pas exists", kGreen},
        {"debug", false, false, false, "", 0},
        {"debug", false, false, false, "", 0}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     for (const Run run : {Run::Probe, Run::Patch, Run::Uninstall}) {
-      const char* const runName =
-          run == Run::Probe ? ", probe" : run == Run::Patch ? ", probe then Patch" : ", probe then Uninstall";
+      const char* const runName = run == Run::Probe   ? ", probe"
+                                  : run == Run::Patch ? ", probe then Patch"
+                                                      : ", probe then Uninstall";
       SCOPED_TRACE(std::string(c.name) + runName);
       Installation install;
       Lay(install, {true, true, c.backup, c.source});
@@ -139,6 +140,7 @@ TEST_F(SystemPasWorkaroundTest, AFailureShowsItsStatusAndLeavesTheFilesSafe) {
     const char* status;
     Files after;
   } const cases[] = {
+      // clang-format off
       {"release unit missing", {false, true, false, false}, Direction::Install,
        [](const Installation& i) {
          return "Cannot copy file \"" + i.ReleaseUnit() + "\" to \"" + i.DebugUnit() + ".patch.tmp\"";
@@ -159,6 +161,7 @@ TEST_F(SystemPasWorkaroundTest, AFailureShowsItsStatusAndLeavesTheFilesSafe) {
          return "Cannot rename file \"" + i.DebugUnit() + "\" to \"System.dcu.restorefile\"";
        },
        "Uninstall failed", {{kRelease, "release"}, {kBackup, "debug"}, {kSource, "source"}}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -316,12 +319,14 @@ TEST_F(SystemPasWorkaroundTest, ALeftoverDoesNotBlockALaterRun) {
     Direction direction;
     After after;
   } const cases[] = {
+      // clang-format off
       {".patch.tmp before an install", {true, true, false, false}, ".patch.tmp", Direction::Install,
        {"release", true, true, true, "Patch applied", kGreen}},
       {".restorefile before the automatic removal", {true, true, true, true}, ".restorefile", Direction::Install,
        {"debug", false, false, false, "Patch removed", kGreen}},
       {".patch.tmp before an uninstall", {true, true, true, false}, ".patch.tmp", Direction::Uninstall,
        {"debug", false, true, true, "Patch removed", kGreen}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -80,6 +80,7 @@ void RunTwoNameCases(const TwoNameCase (&cases)[N],
 
 TEST(FileSystemTest, RenameNeverReplaces) {
   const TwoNameCase cases[] = {
+      // clang-format off
       {"to a free name", {{"\\a.dcu", "A"}}, "\\a.dcu", "\\b.dcu", true, {{"\\a.dcu", "<none>"}, {"\\b.dcu", "A"}}},
       {"onto an existing file", {{"\\a.dcu", "A"}, {"\\b.dcu", "B"}}, "\\a.dcu", "\\b.dcu", false,
        {{"\\a.dcu", "A"}, {"\\b.dcu", "B"}}},
@@ -89,6 +90,7 @@ TEST(FileSystemTest, RenameNeverReplaces) {
        {{"\\a.dcu", "<none>"}, {"\\b.dcu", "B"}, {"\\c.dcu", "<none>"}}},
       {"a missing source onto an existing file", {{"\\b.dcu", "B"}}, "\\a.dcu", "\\b.dcu", false,
        {{"\\a.dcu", "<none>"}, {"\\b.dcu", "B"}}},
+      // clang-format on
   };
   RunTwoNameCases(cases, &FileSystem::Rename);
 }
@@ -97,6 +99,7 @@ TEST(FileSystemTest, CopyGivesTheWholeContentAndReplaces) {
   std::string large(3 << 20, '\0');  // several buffers' worth
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4096);
   const TwoNameCase cases[] = {
+      // clang-format off
       {"to a new name", {{"\\a.dcu", "AAAA"}}, "\\a.dcu", "\\b.dcu", true, {{"\\a.dcu", "AAAA"}, {"\\b.dcu", "AAAA"}}},
       {"over a longer file", {{"\\a.dcu", "AA"}, {"\\b.dcu", "BBBBBBBB"}}, "\\a.dcu", "\\b.dcu", true,
        {{"\\a.dcu", "AA"}, {"\\b.dcu", "AA"}}},
@@ -108,6 +111,7 @@ TEST(FileSystemTest, CopyGivesTheWholeContentAndReplaces) {
       {"a missing source, no destination", {}, "\\a.dcu", "\\b.dcu", false,
        {{"\\a.dcu", "<none>"}, {"\\b.dcu", "<none>"}}},
       {"onto itself", {{"\\a.dcu", "AAAA"}}, "\\a.dcu", "\\a.dcu", false, {{"\\a.dcu", "AAAA"}}},
+      // clang-format on
   };
   RunTwoNameCases(cases, &FileSystem::Copy);
 }

@@ -9,28 +9,28 @@ namespace {
 // engine's own table shows up as a failing test.
 const std::string kKey1("\x53\x56\x57\x55\x8B\xDA\x8B\xF0\x83\xBE\xB4\x01\x00\x00\x00\x0F\x84", 17);
 const std::string kCheck1("\x8B\x3B\x83\xFF\x7B", 5);
-const std::string kKey2("\x55\x8B\xEC\x83\xC4\xF8\x89\x55\xF8\x89\x45\xFC\x8B\x45\xFC\x83\xB8\xB4\x01\x00\x00\x00\x0F\x84",
-                        24);
+const std::string kKey2(
+    "\x55\x8B\xEC\x83\xC4\xF8\x89\x55\xF8\x89\x45\xFC\x8B\x45\xFC\x83\xB8\xB4\x01\x00\x00\x00\x0F\x84", 24);
 const std::string kCheck2("\x8B\x45\xF8\x83\x38\x7B", 6);
 const std::string kDisplacement("\x2A\x01\x00\x00", 4);  // jz near +0x12A
 
 // Instruction-sized snippets of ordinary compiled Delphi code.
 const char* const kSnippets[] = {
-    "\x55",                  // push ebp
-    "\x8B\xEC",              // mov ebp, esp
-    "\x53",                  // push ebx
-    "\x8B\xD8",              // mov ebx, eax
-    "\x33\xC0",              // xor eax, eax
-    "\xE8\x10\x20\x00\x00",  // call rel32 (zero bytes)
-    "\x89\x45\xFC",          // mov [ebp-4], eax
-    "\x83\xC4\xF8",          // add esp, -8
-    "\x5B",                  // pop ebx
-    "\xC3",                  // ret
-    "\x00\x00\x00\x00",      // padding and data
-    "\x8B\x45\x08",          // mov eax, [ebp+8]
-    "\x74\x05",              // jz short
+    "\x55",                      // push ebp
+    "\x8B\xEC",                  // mov ebp, esp
+    "\x53",                      // push ebx
+    "\x8B\xD8",                  // mov ebx, eax
+    "\x33\xC0",                  // xor eax, eax
+    "\xE8\x10\x20\x00\x00",      // call rel32 (zero bytes)
+    "\x89\x45\xFC",              // mov [ebp-4], eax
+    "\x83\xC4\xF8",              // add esp, -8
+    "\x5B",                      // pop ebx
+    "\xC3",                      // ret
+    "\x00\x00\x00\x00",          // padding and data
+    "\x8B\x45\x08",              // mov eax, [ebp+8]
+    "\x74\x05",                  // jz short
     "\x0F\x85\x40\x00\x00\x00",  // jnz near
-    "\x90",                  // nop
+    "\x90",                      // nop
 };
 const std::size_t kSnippetLengths[] = {1, 2, 1, 2, 2, 5, 3, 3, 1, 1, 4, 3, 2, 6, 1};
 

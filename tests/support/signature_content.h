@@ -24,7 +24,8 @@ std::string SignatureKey(SignatureForm form);
 std::string CodeLikeFiller(std::size_t size, std::uint32_t seed = 1);
 
 // Filler of `size` bytes with the signature placed at `signatureAt`.
-std::string ContentWithSignature(std::size_t size, std::size_t signatureAt, SignatureForm form = SignatureForm::Register,
-                                 char jumpByte = '\x75', std::uint32_t seed = 1);
+std::string ContentWithSignature(std::size_t size, std::size_t signatureAt,
+                                 SignatureForm form = SignatureForm::Register, char jumpByte = '\x75',
+                                 std::uint32_t seed = 1);
 
 }  // namespace quillmend::testing

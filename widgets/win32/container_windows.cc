@@ -32,8 +32,7 @@ std::vector<TControl*> InTabOrder(const std::vector<TControl*>& controls) {
 // The program's icon at the size the system asks for; shared, never destroyed.
 HICON MainIcon(int sizeMetric) {
   const int size = GetSystemMetrics(sizeMetric);
-  auto* icon =
-      static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, LR_SHARED));
+  auto* icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, LR_SHARED));
   return icon ? icon : LoadIconA(nullptr, IDI_APPLICATION);
 }
 
@@ -90,8 +89,7 @@ LRESULT ContainerWindow::HandleMessage(HWND window, UINT message, WPARAM wParam,
         return 0;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -108,9 +106,7 @@ FormWindow::~FormWindow() {
   }
 }
 
-const char* FormWindow::ClassName() const {
-  return EnsureWindowClass("QuillmendForm", nullptr, MainIcon(SM_CXICON));
-}
+const char* FormWindow::ClassName() const { return EnsureWindowClass("QuillmendForm", nullptr, MainIcon(SM_CXICON)); }
 
 HWND FormWindow::MakeWindow(HWND, int) {
   const int clientWidth = form_.ClientWidth() > 0 ? form_.ClientWidth() : form_.Bounds().Width;
@@ -168,9 +164,7 @@ void FormWindow::Changed(TControl& control, TChange what) {
       if (Handle()) PostMessageA(Handle(), WM_CLOSE, 0, 0);
       break;
     case TChange::Caption:
-    case TChange::Enabled:
-      ControlWindow::Changed(control, what);
-      break;
+    case TChange::Enabled: ControlWindow::Changed(control, what); break;
     default:  // shown by the message loop; size and position fixed at creation
       break;
   }
@@ -213,25 +207,21 @@ void FormWindow::OnDialogCommand(int id) {
 // As a dialog's own procedure does: lParam set, wParam is the window to focus;
 // else the next (wParam 0) or previous tab stop.
 void FormWindow::MoveFocus(HWND window, WPARAM wParam, LPARAM lParam) {
-  const HWND target = lParam ? reinterpret_cast<HWND>(wParam)
-                             : GetNextDlgTabItem(window, GetFocus(), wParam ? TRUE : FALSE);
+  const HWND target =
+      lParam ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(window, GetFocus(), wParam ? TRUE : FALSE);
   if (target && IsChild(window, target)) SetFocus(target);
   FollowFocus();
 }
 
 LRESULT FormWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_DESTROY:
       // Children are destroyed after this; their peers forget them first.
       for (const auto& control : controls_) control->ReleaseWindow();
       PostQuitMessage(0);
       return 0;
-    case WM_NCDESTROY:
-      ReleaseWindow();
-      break;
+    case WM_NCDESTROY: ReleaseWindow(); break;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focused = GetFocus();
@@ -246,9 +236,7 @@ LRESULT FormWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
     case DM_GETDEFID:
       if (ButtonWindow* button = ActiveButton()) return MAKELRESULT(GetDlgCtrlID(button->Handle()), DC_HASDEFID);
       return 0;
-    case WM_NEXTDLGCTL:
-      MoveFocus(window, wParam, lParam);
-      return 0;
+    case WM_NEXTDLGCTL: MoveFocus(window, wParam, lParam); return 0;
     case WM_COMMAND: {
       // The form's own children are panels; a command naming none of them
       // comes from the dialog manager.
@@ -257,8 +245,7 @@ LRESULT FormWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
       OnDialogCommand(LOWORD(wParam));
       return 0;
     }
-    default:
-      break;
+    default: break;
   }
   return ContainerWindow::HandleMessage(window, message, wParam, lParam);
 }

@@ -30,9 +30,9 @@ HWND ControlWindow::MakeWindow(HWND parent, int id) {
   if (control_.Visible()) style |= WS_VISIBLE;
   if (!control_.Enabled()) style |= WS_DISABLED;
   if (TakesFocus()) style |= WS_TABSTOP;
-  return CreateWindowExA(ExStyle(), ClassName(), control_.Caption().c_str(), style, b.Left, b.Top, b.Width,
-                         b.Height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                         GetModuleHandleA(nullptr), CreateParam());
+  return CreateWindowExA(ExStyle(), ClassName(), control_.Caption().c_str(), style, b.Left, b.Top, b.Width, b.Height,
+                         parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
+                         CreateParam());
 }
 
 void ControlWindow::ReleaseWindow() {
@@ -47,12 +47,8 @@ ControlWindow* ControlWindow::FromHandle(HWND window) {
 void ControlWindow::Changed(TControl& control, TChange what) {
   if (!handle_) return;
   switch (what) {
-    case TChange::Caption:
-      SetWindowTextA(handle_, control.Caption().c_str());
-      break;
-    case TChange::Visible:
-      ShowWindow(handle_, control.Visible() ? SW_SHOWNA : SW_HIDE);
-      break;
+    case TChange::Caption: SetWindowTextA(handle_, control.Caption().c_str()); break;
+    case TChange::Visible: ShowWindow(handle_, control.Visible() ? SW_SHOWNA : SW_HIDE); break;
     case TChange::Enabled:
       EnableWindow(handle_, control.Enabled() ? TRUE : FALSE);
       InvalidateRect(handle_, nullptr, TRUE);
@@ -67,8 +63,7 @@ void ControlWindow::Changed(TControl& control, TChange what) {
       InvalidateRect(handle_, nullptr, TRUE);
       break;
     case TChange::Checked:
-    case TChange::CloseRequest:
-      break;
+    case TChange::CloseRequest: break;
   }
 }
 

@@ -10,8 +10,7 @@ LRESULT CALLBACK ForwardingWindowProc(HWND window, UINT message, WPARAM wParam, 
   auto* target = reinterpret_cast<MessageTarget*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (!target) return DefWindowProcA(window, message, wParam, lParam);
   LRESULT result = 0;
-  const bool completed =
-      GuardedCall([&] { result = target->HandleMessage(window, message, wParam, lParam); });
+  const bool completed = GuardedCall([&] { result = target->HandleMessage(window, message, wParam, lParam); });
   return completed ? result : 0;
 }
 

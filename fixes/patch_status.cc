@@ -1,4 +1,4 @@
-#include "app/status_display.h"
+#include "fixes/patch_status.h"
 
 namespace quillmend {
 namespace {

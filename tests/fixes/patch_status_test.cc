@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/status_display.h"
+#include "fixes/patch_status.h"
 #include "widgets/controls.h"
 
 namespace quillmend {

@@ -1,0 +1,36 @@
+# Fails when a source of the tool includes a header from a layer above its own:
+# app -> fixes -> engine -> platform, with widgets below app and fixes; and
+# when <windows.h> or <commctrl.h> is included anywhere but the one wrapper.
+# Run as: cmake -DSOURCE_DIR=... -P CheckLayers.cmake
+cmake_minimum_required(VERSION 3.25)
+
+# What each layer may include besides itself.
+set(below_app fixes engine platform widgets)
+set(below_fixes engine platform widgets)
+set(below_engine platform)
+set(below_widgets platform)
+set(below_platform "")
+set(layers app fixes engine widgets platform)
+set(windows_wrapper platform/win32/windows_api.h)
+
+set(failures "")
+foreach(layer IN LISTS layers)
+  file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cc")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "#[ \t]*include[ \t]*\"([a-z_0-9]+)/")
+        set(included ${CMAKE_MATCH_1})
+        if(NOT included STREQUAL layer AND NOT included IN_LIST below_${layer})
+          string(APPEND failures "\n  ${source}: ${line} (${layer} may not include ${included})")
+        endif()
+      elseif(line MATCHES "<(windows|commctrl)\\.h>" AND NOT source STREQUAL windows_wrapper)
+        string(APPEND failures "\n  ${source}: ${line} (only ${windows_wrapper} includes it)")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "Includes against the direction of the layers:${failures}")
+endif()

@@ -1,0 +1,20 @@
+# The zip a Windows user downloads: Quillmend.exe, a short readme and
+# SHA256SUMS, in a folder of the package's name. The same commit gives the same
+# zip wherever it is built (cmake/PackageZip.cmake).
+configure_file(${QUILLMEND_SOURCE_ROOT}/packaging/README.txt.in ${CMAKE_BINARY_DIR}/packaging/README.txt
+  @ONLY NEWLINE_STYLE CRLF)
+
+install(TARGETS Quillmend RUNTIME DESTINATION .)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME Quillmend)
+set(CPACK_PACKAGE_FILE_NAME Quillmend-${PROJECT_VERSION}-win32)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# Remade from its files with fixed dates, modes and order, and SHA256SUMS
+# added; then CPack writes the .sha256 beside it.
+set(CPACK_POST_BUILD_SCRIPTS ${QUILLMEND_SOURCE_ROOT}/cmake/PackageZip.cmake)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_QUILLMEND_SOURCE_DIR ${QUILLMEND_SOURCE_ROOT})
+include(CPack)
