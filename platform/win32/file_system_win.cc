@@ -200,12 +200,10 @@ class WinFileSystem : public FileSystem {
     }
     // From here on, whatever lies under `to` may be a part of the copy: it
     // goes again on every way to failure.
-    const bool whole =
-        ::CopyFileA(from.c_str(), to.c_str(), FALSE) && MakeWritable(to) && FlushedWhole(to, sourceSize);
+    const bool whole = ::CopyFileA(from.c_str(), to.c_str(), FALSE) && MakeWritable(to) && FlushedWhole(to, sourceSize);
     if (!whole) RemoveCopy(to);
     return whole;
   }
-
 };
 
 }  // namespace

@@ -45,9 +45,11 @@ static_assert(offsetof(LoadConfigDirectory32, SecurityCookie) ==
 
 // Everything else zero: no SafeSEH table, no security cookie, no heap or
 // critical-section settings; the loader's defaults hold as without a directory.
+// clang-format off
 extern "C" const quillmend::win32::LoadConfigDirectory32 _load_config_used = {
     sizeof(quillmend::win32::LoadConfigDirectory32),
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // TimeDateStamp to CSDVersion
     LOAD_LIBRARY_SEARCH_SYSTEM32,              // DependentLoadFlags
     0, 0,                                      // EditList, SecurityCookie
 };
+// clang-format on

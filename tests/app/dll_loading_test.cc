@@ -85,9 +85,9 @@ std::string Lower(std::string text) {
 // KnownDLLs on every Windows from 7 on (the KnownDLLs and KnownDLLs32 lists
 // of the session manager); ntdll is in every process before any search.
 const std::set<std::string> kKnownDlls = {
-    "advapi32.dll", "comdlg32.dll", "gdi32.dll",  "imagehlp.dll", "imm32.dll",    "kernel32.dll", "msvcrt.dll",
-    "normaliz.dll", "nsi.dll",      "ntdll.dll",  "ole32.dll",    "oleaut32.dll", "psapi.dll",    "rpcrt4.dll",
-    "sechost.dll",  "setupapi.dll", "shell32.dll", "shlwapi.dll", "user32.dll",   "wldap32.dll",  "ws2_32.dll",
+    "advapi32.dll", "comdlg32.dll", "gdi32.dll",   "imagehlp.dll", "imm32.dll",    "kernel32.dll", "msvcrt.dll",
+    "normaliz.dll", "nsi.dll",      "ntdll.dll",   "ole32.dll",    "oleaut32.dll", "psapi.dll",    "rpcrt4.dll",
+    "sechost.dll",  "setupapi.dll", "shell32.dll", "shlwapi.dll",  "user32.dll",   "wldap32.dll",  "ws2_32.dll",
 };
 
 TEST(QuillmendExeDllLoadingTest, ImportsKnownDllsOnly) {

@@ -39,8 +39,8 @@ void MakeFoldersAbove(const std::string& name) {
 }  // namespace
 
 void E2eTest::SetUp() {
-  installation_.rootDir = std::string(kSandboxes) + "\\" +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  installation_.rootDir =
+      std::string(kSandboxes) + "\\" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   ownDir_ = rootDir_ = installation_.rootDir;
   installation_.systemDir = SystemDirectory();
   // Whatever an interrupted run left, its own vcl100.bpl in the system folder included.

@@ -206,14 +206,30 @@ TEST_F(SystemPasWorkaroundTest, AFolderWhereAFileBelongsMovesNothing) {
     const char* status;
     Files after;
   } const cases[] = {
-      {"the debug unit, install", {true, false, false, false}, "System.dcu", Direction::Install, "Patch failed",
+      {"the debug unit, install",
+       {true, false, false, false},
+       "System.dcu",
+       Direction::Install,
+       "Patch failed",
        {{kRelease, "release"}}},
-      {"the debug unit, uninstall", {true, false, true, false}, "System.dcu", Direction::Uninstall,
-       "Uninstall failed", {{kRelease, "release"}, {kBackup, "debug"}}},
-      {"the debug unit, automatic removal", {true, false, true, true}, "System.dcu", Direction::Install,
-       "Uninstall failed", {{kRelease, "release"}, {kBackup, "debug"}, {kSource, "source"}}},
-      {"the debug backup, install", {true, true, false, false}, "System.dcu.debugdcu", Direction::Install,
-       "Patch failed", {{kRelease, "release"}, {kDebug, "debug"}}},
+      {"the debug unit, uninstall",
+       {true, false, true, false},
+       "System.dcu",
+       Direction::Uninstall,
+       "Uninstall failed",
+       {{kRelease, "release"}, {kBackup, "debug"}}},
+      {"the debug unit, automatic removal",
+       {true, false, true, true},
+       "System.dcu",
+       Direction::Install,
+       "Uninstall failed",
+       {{kRelease, "release"}, {kBackup, "debug"}, {kSource, "source"}}},
+      {"the debug backup, install",
+       {true, true, false, false},
+       "System.dcu.debugdcu",
+       Direction::Install,
+       "Patch failed",
+       {{kRelease, "release"}, {kDebug, "debug"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,12 +268,21 @@ TEST_F(SystemPasWorkaroundTest, AFileThatCannotBeLookedAtFailsTheDirection) {
     Direction direction;
     const char* status;
   } const cases[] = {
-      {"install, the debug backup", {true, true, true, false},
-       [](const Installation& i) { return i.DebugBackup(); }, Direction::Install, "Patch failed"},
-      {"install, the source file", {true, true, true, true},
-       [](const Installation& i) { return i.SourceFile(); }, Direction::Install, "Patch failed"},
-      {"uninstall, the debug backup", {true, true, true, false},
-       [](const Installation& i) { return i.DebugBackup(); }, Direction::Uninstall, "Uninstall failed"},
+      {"install, the debug backup",
+       {true, true, true, false},
+       [](const Installation& i) { return i.DebugBackup(); },
+       Direction::Install,
+       "Patch failed"},
+      {"install, the source file",
+       {true, true, true, true},
+       [](const Installation& i) { return i.SourceFile(); },
+       Direction::Install,
+       "Patch failed"},
+      {"uninstall, the debug backup",
+       {true, true, true, false},
+       [](const Installation& i) { return i.DebugBackup(); },
+       Direction::Uninstall,
+       "Uninstall failed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -314,7 +314,10 @@ TEST(WindowsNamesTest, TwoEntriesDifferingOnlyInCaseAreAmbiguous) {
       {"a folder, asked as one of them", {"Lib/x.dcu", "lib/x.dcu"}, "\\lib\\x.dcu", "Lib", "lib"},
       {"a folder, asked as the other", {"Lib/x.dcu", "lib/x.dcu"}, "\\Lib\\x.dcu", "Lib", "lib"},
       {"a folder, asked as neither", {"Lib/x.dcu", "lib/x.dcu"}, "\\LIB\\y.dcu", "Lib", "lib"},
-      {"a file", {"lib/Controls.dcu", "lib/controls.dcu"}, "\\lib\\Controls.dcu", "lib/Controls.dcu",
+      {"a file",
+       {"lib/Controls.dcu", "lib/controls.dcu"},
+       "\\lib\\Controls.dcu",
+       "lib/Controls.dcu",
        "lib/controls.dcu"},
   };
   for (const Case& c : cases) {

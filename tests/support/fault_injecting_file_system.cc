@@ -22,9 +22,7 @@ std::string Folded(std::string name) {
   return name;
 }
 
-[[noreturn]] void Throw(const char* pattern, const std::string& name) {
-  throw Exception::CreateFmt(pattern, {name});
-}
+[[noreturn]] void Throw(const char* pattern, const std::string& name) { throw Exception::CreateFmt(pattern, {name}); }
 
 // What a transfer of `count` bytes moves when the mode cuts it short.
 std::size_t CutShort(FaultMode mode, std::size_t count) {

@@ -18,7 +18,17 @@
 namespace quillmend::testing {
 
 enum class FileOperation {
-  Exists, FolderExists, OpenForReading, Read, CreateForWriting, Write, Flush, Close, Rename, Delete, Copy
+  Exists,
+  FolderExists,
+  OpenForReading,
+  Read,
+  CreateForWriting,
+  Write,
+  Flush,
+  Close,
+  Rename,
+  Delete,
+  Copy
 };
 
 enum class FaultMode {
@@ -83,7 +93,7 @@ class FaultInjectingFileSystem : public FileSystem {
   bool injected_ = false;
   FileOperation injectedOperation_ = FileOperation::OpenForReading;
   std::string injectedDescription_;
-  std::set<std::string> unanswerable_;                       // folded names
+  std::set<std::string> unanswerable_;                           // folded names
   std::map<std::string, std::shared_ptr<WrittenFile>> written_;  // by folded name
 };
 
