@@ -7,11 +7,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/main_frm.h"
 #include "app/main_frm_control_ids.h"
@@ -142,10 +144,79 @@ TEST_F(MainWindowTest, TheWindowAsDesigned) {
   EXPECT_LE(std::abs(frame.left + frame.right - GetSystemMetrics(SM_CXSCREEN)), 1) << "not centred";
   EXPECT_LE(std::abs(frame.top + frame.bottom - GetSystemMetrics(SM_CYSCREEN)), 1) << "not centred";
 
-  for (const WPARAM which : {ICON_BIG, ICON_SMALL}) {
-    SCOPED_TRACE(which == ICON_BIG ? "big icon" : "small icon");
-    const auto icon = reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, which, 0));
-    EXPECT_NE(icon, nullptr);
+}
+
+// An icon as drawn at its own size over a fixed backdrop.
+struct IconPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+IconPicture PictureOf(HICON icon) {
+  IconPicture picture;
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info)) return picture;
+  BITMAP bitmap{};
+  GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  picture.width = bitmap.bmWidth;
+  picture.height = info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2;
+
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof(BITMAPINFOHEADER), picture.width, -picture.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP canvas = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  {
+    const widgets::win32::SelectedObject selected(dc, canvas);
+    const RECT all{0, 0, picture.width, picture.height};
+    HBRUSH backdrop = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(dc, &all, backdrop);
+    DeleteObject(backdrop);
+    DrawIconEx(dc, 0, 0, icon, picture.width, picture.height, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    picture.pixels.assign(first, first + picture.width * picture.height);
+  }
+  DeleteDC(dc);
+  DeleteObject(canvas);
+  return picture;
+}
+
+// MAINICON as the system draws it at the size of a system metric.
+IconPicture MainIconAt(int widthMetric, int heightMetric) {
+  auto* icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON,
+                                             GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), 0));
+  IconPicture picture = PictureOf(icon);
+  if (icon) DestroyIcon(icon);
+  return picture;
+}
+
+// The title bar, the taskbar and Alt+Tab show the program's icon, at the
+// sizes the system uses, not a generic one.
+TEST_F(MainWindowTest, TheWindowCarriesTheProgramIcon) {
+  const HWND window = windows_.Window();
+  const IconPicture big = MainIconAt(SM_CXICON, SM_CYICON), small = MainIconAt(SM_CXSMICON, SM_CYSMICON);
+  ASSERT_FALSE(big.pixels.empty()) << "this test's executable lacks MAINICON";
+  ASSERT_NE(big.width, small.width);
+  struct Case {
+    const char* name;
+    HICON icon;
+    const IconPicture& expected;
+  } const cases[] = {
+      {"WM_GETICON big", reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_BIG, 0)), big},
+      {"WM_GETICON small", reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_SMALL, 0)), small},
+      {"class icon", reinterpret_cast<HICON>(GetClassLongPtrA(window, GCLP_HICON)), big},
+      {"class small icon", reinterpret_cast<HICON>(GetClassLongPtrA(window, GCLP_HICONSM)), small},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.icon, nullptr);
+    const IconPicture shown = PictureOf(c.icon);
+    EXPECT_EQ(shown.width, c.expected.width);
+    EXPECT_EQ(shown.height, c.expected.height);
+    EXPECT_TRUE(shown.pixels == c.expected.pixels) << "not the picture of MAINICON";
   }
 }
 

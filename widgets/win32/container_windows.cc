@@ -1,8 +1,11 @@
 #include "widgets/win32/container_windows.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "widgets/win32/control_ids.h"
+#include "widgets/win32/gdi_object.h"
 #include "widgets/win32/gdi_resources.h"
 #include "widgets/win32/gdi_text_measurer.h"
 #include "widgets/win32/standard_controls.h"
@@ -28,12 +31,19 @@ std::vector<TControl*> InTabOrder(const std::vector<TControl*>& controls) {
   return ordered;
 }
 
-// The program's icon at the size the system asks for; shared, never destroyed.
+// The program's icon at the size of a system metric, loaded once per size and
+// kept for the life of the process. Not LR_SHARED: a shared icon keeps the
+// size it was first loaded at, so the small icon would be the big picture.
 HICON MainIcon(int sizeMetric) {
-  const int size = GetSystemMetrics(sizeMetric);
-  auto* icon =
-      static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, LR_SHARED));
-  return icon ? icon : LoadIconA(nullptr, IDI_APPLICATION);
+  static std::map<int, IconHandle> icons;
+  auto found = icons.find(sizeMetric);
+  if (found == icons.end()) {
+    const int size = GetSystemMetrics(sizeMetric);
+    IconHandle loaded(
+        static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, 0)));
+    found = icons.emplace(sizeMetric, std::move(loaded)).first;
+  }
+  return found->second ? found->second.Get() : LoadIconA(nullptr, IDI_APPLICATION);
 }
 
 // Visual styles (the process manifest asks for common controls 6) and GDI
