@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -388,10 +389,50 @@ Colors ColorsOf(HWND control) {
   return colors;
 }
 
+// Puts the window on top of the screen and paints it.
+void ShowOnScreen(HWND window) {
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Pump();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Pump();
+}
+
+// The colour most of a control's pixels show on the screen: behind a label's
+// text, the background the text is drawn on.
+COLORREF CommonestColourOnScreen(HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP copy = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  std::map<std::uint32_t, int> counts;
+  {
+    const widgets::win32::ScreenDC screen;
+    const widgets::win32::SelectedObject selected(dc, copy);
+    BitBlt(dc, 0, 0, width, height, screen.Get(), rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    for (int i = 0; i < width * height; ++i) ++counts[pixels[i] & 0xFFFFFF];
+  }
+  DeleteDC(dc);
+  DeleteObject(copy);
+  std::uint32_t commonest = 0;
+  int most = 0;
+  for (const auto& [pixel, count] : counts) {
+    if (count > most) commonest = pixel, most = count;
+  }
+  return RGB(GetBValue(commonest), GetGValue(commonest), GetRValue(commonest));  // DIB order is blue, green, red
+}
+
 TEST_F(MainWindowTest, LabelColours) {
   const COLORREF green = 0x008000, blue = 0xFF0000, red = 0x0000FF;
   const COLORREF face = GetSysColor(COLOR_BTNFACE), white = GetSysColor(COLOR_WINDOW);
   const COLORREF text = GetSysColor(COLOR_WINDOWTEXT), grey = GetSysColor(COLOR_GRAYTEXT);
+  ShowOnScreen(windows_.Window());
   struct Case {
     const char* name;
     int id;
@@ -408,6 +449,7 @@ TEST_F(MainWindowTest, LabelColours) {
       {"description", 110, [] {}, text, face},
       {"disabled description is grey", 110, [&] { form_.chkSystemPasPatch.SetChecked(false); }, grey, face},
       {"check box", 105, [] {}, text, face},
+      {"static text at the bottom", 113, [] {}, text, face},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -415,6 +457,17 @@ TEST_F(MainWindowTest, LabelColours) {
     const Colors colors = ColorsOf(Control(c.id));
     EXPECT_EQ(colors.text, c.textColor);
     EXPECT_EQ(colors.background, c.background);
+    // What the user sees: the text on its panel's colour, no box of another
+    // colour behind it.
+    if (!IsWindowVisible(Control(c.id))) continue;
+    RedrawWindow(Control(c.id), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    COLORREF shown = CLR_INVALID;
+    for (int tries = 0; tries < 40 && shown != c.background; ++tries) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      shown = CommonestColourOnScreen(Control(c.id));
+    }
+    EXPECT_EQ(shown, c.background) << "the background behind the text on the screen";
   }
 }
 
@@ -422,11 +475,7 @@ TEST_F(MainWindowTest, LabelColours) {
 // its colour. Needs the window on a display.
 TEST_F(MainWindowTest, BevelsAndStatusAsDrawn) {
   ShowStatus(form_.lblDefaultHandlerPatchStatus, psFailed);
-  SetWindowPos(windows_.Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  RedrawWindow(windows_.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  Pump();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  Pump();
+  ShowOnScreen(windows_.Window());
 
   const widgets::win32::ScreenDC screen;
   const auto pixel = [&](int x, int y) {
