@@ -596,17 +596,50 @@ TEST_F(MainWindowTest, QuitAndTheCloseButtonDestroyTheWindowAndEndTheLoop) {
   }
 }
 
-// Closes the next message box of this process and keeps its text.
+// A window of another thread, as another program's window would be: it can
+// come to the front and take the activation from the form.
+class OtherWindow {
+ public:
+  OtherWindow() : thread_([this] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "QuillmendTestOther";
+    RegisterClassA(&windowClass);
+    window_ = CreateWindowExA(0, "QuillmendTestOther", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ready_ = true;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    DestroyWindow(window_);
+  }) {
+    while (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ~OtherWindow() {
+    PostThreadMessageA(GetWindowThreadProcessId(window_, nullptr), WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  HWND Handle() const { return window_; }
+
+ private:
+  std::atomic<bool> ready_{false};
+  HWND window_ = nullptr;
+  std::thread thread_;
+};
+
+// Closes the next message box of this process and keeps its text; `inspect`
+// looks at the open box first.
 class MessageBoxCloser {
  public:
-  MessageBoxCloser()
-      : thread_([this] {
+  explicit MessageBoxCloser(std::function<void(HWND box)> inspect = {})
+      : thread_([this, inspect] {
           for (int tries = 0; tries < 500 && !done_; ++tries) {
             if (HWND box = FindWindowA("#32770", nullptr)) {
               DWORD process = 0;
               GetWindowThreadProcessId(box, &process);
               if (process == GetCurrentProcessId() && IsWindowVisible(box)) {
                 text_ = WindowText(GetDlgItem(box, 0xFFFF));
+                if (inspect) inspect(box);
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
                 return;
               }
@@ -631,13 +664,41 @@ class MessageBoxCloser {
 
 TEST_F(MainWindowTest, AnExceptionFromAHandlerIsShownAndTheWindowStaysUsable) {
   const std::string message = "Cannot rename file \"C:\\rad\\lib\\Controls.dcu\"";
-  form_.btnPatch.OnClick = [&](widgets::TControl*) { throw Exception(message); };
-  {
-    MessageBoxCloser closer;
-    SendMessageA(Control(114), BM_CLICK, 0, 0);
-    EXPECT_EQ(closer.Text(), message);
+  OtherWindow other;
+  windows_.Peer().Show();
+  Pump();
+  const HWND window = windows_.Window();
+  struct Case {
+    const char* name;
+    HWND inFront;  // while the command runs; null: the window stays active
+  } const cases[] = {
+      {"the window active", nullptr},
+      {"another window came to the front meanwhile", other.Handle()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetForegroundWindow(window);
+    Pump();
+    form_.btnPatch.OnClick = [&](widgets::TControl*) {
+      if (c.inFront) SetForegroundWindow(c.inFront);
+      throw Exception(message);
+    };
+    // Owned by the window, so that the window cannot be used behind the box.
+    HWND owner = nullptr;
+    bool enabledMeanwhile = true;
+    {
+      MessageBoxCloser closer([&](HWND box) {
+        owner = GetWindow(box, GW_OWNER);
+        enabledMeanwhile = IsWindowEnabled(window);
+      });
+      SendMessageA(Control(114), BM_CLICK, 0, 0);
+      EXPECT_EQ(closer.Text(), message);
+    }
+    EXPECT_EQ(owner, window);
+    EXPECT_FALSE(enabledMeanwhile) << "Patch could be pressed again while the error shows";
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(IsWindowEnabled(window));
   }
-  EXPECT_TRUE(IsWindow(windows_.Window()));
   int clicks = 0;
   form_.btnPatch.OnClick = [&](widgets::TControl*) { ++clicks; };
   SendMessageA(Control(114), BM_CLICK, 0, 0);
