@@ -627,6 +627,58 @@ class OtherWindow {
   std::thread thread_;
 };
 
+// Lets the window system deliver what the last steps set off.
+void Settle() {
+  for (int i = 0; i < 10; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Away and back in the ways a user does it; the keyboard then works at once
+// on the control that had the focus.
+TEST_F(MainWindowTest, TheFocusComesBackToTheControlThatHadIt) {
+  OtherWindow other;
+  const HWND window = windows_.Window();
+  windows_.Peer().Show();
+  Pump();
+  struct Case {
+    const char* name;
+    int focused;
+    std::function<void()> away, back;
+  } const cases[] = {
+      {"another window in front, then this one again", 115, [&] { SetForegroundWindow(other.Handle()); },
+       [&] { SetForegroundWindow(window); }},
+      {"the window itself given the focus", 108, [] {}, [&] { SetFocus(window); }},
+      {"minimised and restored", 116, [&] { ShowWindow(window, SW_MINIMIZE); },
+       [&] { ShowWindow(window, SW_RESTORE); }},
+      {"minimised behind another window, activated, restored", 114,
+       [&] {
+         SetForegroundWindow(other.Handle());
+         Settle();
+         SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+       },
+       [&] {
+         SetForegroundWindow(window);
+         Settle();
+         SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetForegroundWindow(window);
+    SetFocus(Control(c.focused));
+    Settle();
+    windows_.Peer().FollowFocus();  // the message loop's idle moment
+    c.away();
+    Settle();
+    c.back();
+    Settle();
+    EXPECT_EQ(GetActiveWindow(), window);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.focused);
+  }
+}
+
 // Closes the next message box of this process and keeps its text; `inspect`
 // looks at the open box first.
 class MessageBoxCloser {

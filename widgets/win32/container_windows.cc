@@ -158,12 +158,23 @@ void FormWindow::Show() {
   ShowWindow(Handle(), SW_SHOWNORMAL);
   UpdateWindow(Handle());
   SetForegroundWindow(Handle());
-  if (!focus_) focus_ = FirstTabStop();
-  if (focus_) SetFocus(focus_);
+  RestoreFocus();
   FollowFocus();
 }
 
 HWND FormWindow::FirstTabStop() const { return GetNextDlgTabItem(Handle(), nullptr, FALSE); }
+
+void FormWindow::RememberFocus() {
+  const HWND focused = GetFocus();
+  if (focused && IsChild(Handle(), focused)) focus_ = focused;
+}
+
+void FormWindow::RestoreFocus() {
+  if (!focus_ || !IsChild(Handle(), focus_) || !IsWindowEnabled(focus_) || !IsWindowVisible(focus_)) {
+    focus_ = FirstTabStop();
+  }
+  if (focus_) SetFocus(focus_);
+}
 
 void FormWindow::Changed(TControl& control, TChange what) {
   switch (what) {
@@ -197,6 +208,7 @@ ButtonWindow* FormWindow::ActiveButton() const {
 }
 
 void FormWindow::FollowFocus() {
+  RememberFocus();
   const ButtonWindow* active = ActiveButton();
   for (ButtonWindow* button : buttons_) button->ShowAsDefault(button == active);
 }
@@ -238,15 +250,16 @@ LRESULT FormWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
       ReleaseWindow();
       break;
     case WM_ACTIVATE:
+      // A minimised window's controls cannot take the focus; restoring it
+      // gives the focus to the window, and that passes it on.
       if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND focused = GetFocus();
-        if (focused && IsChild(window, focused)) focus_ = focused;
-      } else {
-        if (!focus_ || !IsWindow(focus_) || !IsWindowEnabled(focus_) || !IsWindowVisible(focus_)) {
-          focus_ = FirstTabStop();
-        }
-        if (focus_) SetFocus(focus_);
+        RememberFocus();
+      } else if (!HIWORD(wParam)) {
+        RestoreFocus();
       }
+      return 0;
+    case WM_SETFOCUS:
+      RestoreFocus();
       return 0;
     case DM_GETDEFID:
       if (ButtonWindow* button = ActiveButton()) return MAKELRESULT(GetDlgCtrlID(button->Handle()), DC_HASDEFID);
