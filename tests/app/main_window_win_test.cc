@@ -781,6 +781,86 @@ TEST(MessageLoopTest, UpdateActionsRunsWhenIdleAndClosingEndsTheLoop) {
   EXPECT_FALSE(IsWindow(window));
 }
 
+// Runs one step of a script each time the message loop is idle, and closes
+// with the last. Each step but the last leaves a message to wake the loop.
+class IdleScriptForm : public TFormMain {
+ public:
+  std::vector<std::function<void()>> steps;
+  void UpdateActions() override {
+    TFormMain::UpdateActions();
+    if (next_ < steps.size()) steps[next_++]();
+    if (next_ == steps.size()) Close();
+  }
+
+ private:
+  std::size_t next_ = 0;
+};
+
+void PostClick(HWND control) {
+  PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  PostMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+}
+
+void PostKey(WPARAM key) { PostMessageA(GetFocus(), WM_KEYDOWN, key, 1); }
+
+// The bold default border and Enter go to the focused button, also after a
+// mouse click; once a control that is no button has the focus, both go back
+// to Patch.
+TEST(MessageLoopTest, TheDefaultBorderFollowsTheFocusAtTheNextIdleMoment) {
+  FormWithWindows<IdleScriptForm> windows;
+  auto& form = windows.form;
+  int patch = 0, uninstall = 0;
+  form.btnPatch.OnClick = [&](widgets::TControl*) { ++patch; };
+  form.btnUninstall.OnClick = [&](widgets::TControl*) { ++uninstall; };
+  const auto defaultShownOn = [&](int id) {
+    for (const int button : {114, 115, 116}) {
+      SCOPED_TRACE(button);
+      EXPECT_EQ(StyleOf(windows.Control(button)) & BS_TYPEMASK,
+                static_cast<DWORD>(button == id ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
+    }
+    EXPECT_EQ(SendMessageA(windows.Window(), DM_GETDEFID, 0, 0), MAKELRESULT(id, DC_HASDEFID));
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> check, next;
+  };
+  const std::vector<Step> script = {
+      {"shown", [&] { defaultShownOn(114); }, [&] { PostClick(windows.Control(115)); }},
+      {"a mouse click on Uninstall",
+       [&] {
+         EXPECT_EQ(uninstall, 1);
+         EXPECT_EQ(GetDlgCtrlID(GetFocus()), 115);
+         defaultShownOn(115);
+       },
+       [&] { PostKey(VK_RETURN); }},
+      {"Enter on it", [&] { EXPECT_EQ(uninstall, 2) << "Enter pressed another button"; },
+       [&] { PostClick(windows.Control(108)); }},
+      {"a mouse click on a check box",
+       [&] {
+         EXPECT_EQ(GetDlgCtrlID(GetFocus()), 108);
+         defaultShownOn(114);
+       },
+       [&] { PostKey(VK_RETURN); }},
+      {"Enter on it", [&] { EXPECT_EQ(patch, 1) << "Enter did not press Patch"; }, [] {}},
+  };
+  std::size_t reached = 0;
+  for (const Step& step : script) {
+    form.steps.push_back([&step, &reached] {
+      SCOPED_TRACE(step.name);
+      ++reached;
+      step.check();
+      step.next();
+    });
+  }
+
+  widgets::TApplication application;
+  widgets::backend::Run(application, form);
+
+  EXPECT_EQ(reached, script.size());
+  EXPECT_EQ(patch, 1);
+  EXPECT_EQ(uninstall, 2);
+}
+
 TEST(MessageLoopTest, ATerminatedApplicationNeverShowsItsWindow) {
   FormWithWindows<IdleCountingForm> windows;
   widgets::TApplication application;
