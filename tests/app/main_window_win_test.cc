@@ -144,7 +144,6 @@ TEST_F(MainWindowTest, TheWindowAsDesigned) {
   GetWindowRect(window, &frame);
   EXPECT_LE(std::abs(frame.left + frame.right - GetSystemMetrics(SM_CXSCREEN)), 1) << "not centred";
   EXPECT_LE(std::abs(frame.top + frame.bottom - GetSystemMetrics(SM_CYSCREEN)), 1) << "not centred";
-
 }
 
 // An icon as drawn at its own size over a fixed backdrop.
@@ -600,19 +599,20 @@ TEST_F(MainWindowTest, QuitAndTheCloseButtonDestroyTheWindowAndEndTheLoop) {
 // come to the front and take the activation from the form.
 class OtherWindow {
  public:
-  OtherWindow() : thread_([this] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "QuillmendTestOther";
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, "QuillmendTestOther", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
-                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ready_ = true;
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
-    DestroyWindow(window_);
-  }) {
+  OtherWindow()
+      : thread_([this] {
+          WNDCLASSA windowClass{};
+          windowClass.lpfnWndProc = DefWindowProcA;
+          windowClass.hInstance = GetModuleHandleA(nullptr);
+          windowClass.lpszClassName = "QuillmendTestOther";
+          RegisterClassA(&windowClass);
+          window_ = CreateWindowExA(0, "QuillmendTestOther", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200,
+                                    100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+          ready_ = true;
+          MSG message;
+          while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+          DestroyWindow(window_);
+        }) {
     while (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ~OtherWindow() {

@@ -39,8 +39,7 @@ HICON MainIcon(int sizeMetric) {
   auto found = icons.find(sizeMetric);
   if (found == icons.end()) {
     const int size = GetSystemMetrics(sizeMetric);
-    IconHandle loaded(
-        static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, 0)));
+    IconHandle loaded(static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, 0)));
     found = icons.emplace(sizeMetric, std::move(loaded)).first;
   }
   return found->second ? found->second.Get() : LoadIconA(nullptr, IDI_APPLICATION);
