@@ -7,11 +7,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/main_frm.h"
 #include "app/main_frm_control_ids.h"
@@ -141,11 +144,79 @@ TEST_F(MainWindowTest, TheWindowAsDesigned) {
   GetWindowRect(window, &frame);
   EXPECT_LE(std::abs(frame.left + frame.right - GetSystemMetrics(SM_CXSCREEN)), 1) << "not centred";
   EXPECT_LE(std::abs(frame.top + frame.bottom - GetSystemMetrics(SM_CYSCREEN)), 1) << "not centred";
+}
 
-  for (const WPARAM which : {ICON_BIG, ICON_SMALL}) {
-    SCOPED_TRACE(which == ICON_BIG ? "big icon" : "small icon");
-    const auto icon = reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, which, 0));
-    EXPECT_NE(icon, nullptr);
+// An icon as drawn at its own size over a fixed backdrop.
+struct IconPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+IconPicture PictureOf(HICON icon) {
+  IconPicture picture;
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info)) return picture;
+  BITMAP bitmap{};
+  GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  picture.width = bitmap.bmWidth;
+  picture.height = info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2;
+
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof(BITMAPINFOHEADER), picture.width, -picture.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP canvas = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  {
+    const widgets::win32::SelectedObject selected(dc, canvas);
+    const RECT all{0, 0, picture.width, picture.height};
+    HBRUSH backdrop = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(dc, &all, backdrop);
+    DeleteObject(backdrop);
+    DrawIconEx(dc, 0, 0, icon, picture.width, picture.height, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    picture.pixels.assign(first, first + picture.width * picture.height);
+  }
+  DeleteDC(dc);
+  DeleteObject(canvas);
+  return picture;
+}
+
+// MAINICON as the system draws it at the size of a system metric.
+IconPicture MainIconAt(int widthMetric, int heightMetric) {
+  auto* icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON,
+                                             GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), 0));
+  IconPicture picture = PictureOf(icon);
+  if (icon) DestroyIcon(icon);
+  return picture;
+}
+
+// The title bar, the taskbar and Alt+Tab show the program's icon, at the
+// sizes the system uses, not a generic one.
+TEST_F(MainWindowTest, TheWindowCarriesTheProgramIcon) {
+  const HWND window = windows_.Window();
+  const IconPicture big = MainIconAt(SM_CXICON, SM_CYICON), small = MainIconAt(SM_CXSMICON, SM_CYSMICON);
+  ASSERT_FALSE(big.pixels.empty()) << "this test's executable lacks MAINICON";
+  ASSERT_NE(big.width, small.width);
+  struct Case {
+    const char* name;
+    HICON icon;
+    const IconPicture& expected;
+  } const cases[] = {
+      {"WM_GETICON big", reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_BIG, 0)), big},
+      {"WM_GETICON small", reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_SMALL, 0)), small},
+      {"class icon", reinterpret_cast<HICON>(GetClassLongPtrA(window, GCLP_HICON)), big},
+      {"class small icon", reinterpret_cast<HICON>(GetClassLongPtrA(window, GCLP_HICONSM)), small},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.icon, nullptr);
+    const IconPicture shown = PictureOf(c.icon);
+    EXPECT_EQ(shown.width, c.expected.width);
+    EXPECT_EQ(shown.height, c.expected.height);
+    EXPECT_TRUE(shown.pixels == c.expected.pixels) << "not the picture of MAINICON";
   }
 }
 
@@ -313,10 +384,50 @@ Colors ColorsOf(HWND control) {
   return colors;
 }
 
+// Puts the window on top of the screen and paints it.
+void ShowOnScreen(HWND window) {
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Pump();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Pump();
+}
+
+// The colour most of a control's pixels show on the screen: behind a label's
+// text, the background the text is drawn on.
+COLORREF CommonestColourOnScreen(HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP copy = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  std::map<std::uint32_t, int> counts;
+  {
+    const widgets::win32::ScreenDC screen;
+    const widgets::win32::SelectedObject selected(dc, copy);
+    BitBlt(dc, 0, 0, width, height, screen.Get(), rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    for (int i = 0; i < width * height; ++i) ++counts[pixels[i] & 0xFFFFFF];
+  }
+  DeleteDC(dc);
+  DeleteObject(copy);
+  std::uint32_t commonest = 0;
+  int most = 0;
+  for (const auto& [pixel, count] : counts) {
+    if (count > most) commonest = pixel, most = count;
+  }
+  return RGB(GetBValue(commonest), GetGValue(commonest), GetRValue(commonest));  // DIB order is blue, green, red
+}
+
 TEST_F(MainWindowTest, LabelColours) {
   const COLORREF green = 0x008000, blue = 0xFF0000, red = 0x0000FF;
   const COLORREF face = GetSysColor(COLOR_BTNFACE), white = GetSysColor(COLOR_WINDOW);
   const COLORREF text = GetSysColor(COLOR_WINDOWTEXT), grey = GetSysColor(COLOR_GRAYTEXT);
+  ShowOnScreen(windows_.Window());
   struct Case {
     const char* name;
     int id;
@@ -333,6 +444,7 @@ TEST_F(MainWindowTest, LabelColours) {
       {"description", 110, [] {}, text, face},
       {"disabled description is grey", 110, [&] { form_.chkSystemPasPatch.SetChecked(false); }, grey, face},
       {"check box", 105, [] {}, text, face},
+      {"static text at the bottom", 113, [] {}, text, face},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -340,6 +452,17 @@ TEST_F(MainWindowTest, LabelColours) {
     const Colors colors = ColorsOf(Control(c.id));
     EXPECT_EQ(colors.text, c.textColor);
     EXPECT_EQ(colors.background, c.background);
+    // What the user sees: the text on its panel's colour, no box of another
+    // colour behind it.
+    if (!IsWindowVisible(Control(c.id))) continue;
+    RedrawWindow(Control(c.id), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    COLORREF shown = CLR_INVALID;
+    for (int tries = 0; tries < 40 && shown != c.background; ++tries) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      shown = CommonestColourOnScreen(Control(c.id));
+    }
+    EXPECT_EQ(shown, c.background) << "the background behind the text on the screen";
   }
 }
 
@@ -347,11 +470,7 @@ TEST_F(MainWindowTest, LabelColours) {
 // its colour. Needs the window on a display.
 TEST_F(MainWindowTest, BevelsAndStatusAsDrawn) {
   ShowStatus(form_.lblDefaultHandlerPatchStatus, psFailed);
-  SetWindowPos(windows_.Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  RedrawWindow(windows_.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  Pump();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  Pump();
+  ShowOnScreen(windows_.Window());
 
   const widgets::win32::ScreenDC screen;
   const auto pixel = [&](int x, int y) {
@@ -472,17 +591,103 @@ TEST_F(MainWindowTest, QuitAndTheCloseButtonDestroyTheWindowAndEndTheLoop) {
   }
 }
 
-// Closes the next message box of this process and keeps its text.
+// A window of another thread, as another program's window would be: it can
+// come to the front and take the activation from the form.
+class OtherWindow {
+ public:
+  OtherWindow()
+      : thread_([this] {
+          WNDCLASSA windowClass{};
+          windowClass.lpfnWndProc = DefWindowProcA;
+          windowClass.hInstance = GetModuleHandleA(nullptr);
+          windowClass.lpszClassName = "QuillmendTestOther";
+          RegisterClassA(&windowClass);
+          window_ = CreateWindowExA(0, "QuillmendTestOther", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200,
+                                    100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+          ready_ = true;
+          MSG message;
+          while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+          DestroyWindow(window_);
+        }) {
+    while (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ~OtherWindow() {
+    PostThreadMessageA(GetWindowThreadProcessId(window_, nullptr), WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  HWND Handle() const { return window_; }
+
+ private:
+  std::atomic<bool> ready_{false};
+  HWND window_ = nullptr;
+  std::thread thread_;
+};
+
+// Lets the window system deliver what the last steps set off.
+void Settle() {
+  for (int i = 0; i < 10; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Away and back in the ways a user does it; the keyboard then works at once
+// on the control that had the focus.
+TEST_F(MainWindowTest, TheFocusComesBackToTheControlThatHadIt) {
+  OtherWindow other;
+  const HWND window = windows_.Window();
+  windows_.Peer().Show();
+  Pump();
+  struct Case {
+    const char* name;
+    int focused;
+    std::function<void()> away, back;
+  } const cases[] = {
+      {"another window in front, then this one again", 115, [&] { SetForegroundWindow(other.Handle()); },
+       [&] { SetForegroundWindow(window); }},
+      {"the window itself given the focus", 108, [] {}, [&] { SetFocus(window); }},
+      {"minimised and restored", 116, [&] { ShowWindow(window, SW_MINIMIZE); },
+       [&] { ShowWindow(window, SW_RESTORE); }},
+      {"minimised behind another window, activated, restored", 114,
+       [&] {
+         SetForegroundWindow(other.Handle());
+         Settle();
+         SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+       },
+       [&] {
+         SetForegroundWindow(window);
+         Settle();
+         SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetForegroundWindow(window);
+    SetFocus(Control(c.focused));
+    Settle();
+    windows_.Peer().FollowFocus();  // the message loop's idle moment
+    c.away();
+    Settle();
+    c.back();
+    Settle();
+    EXPECT_EQ(GetActiveWindow(), window);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.focused);
+  }
+}
+
+// Closes the next message box of this process and keeps its text; `inspect`
+// looks at the open box first.
 class MessageBoxCloser {
  public:
-  MessageBoxCloser()
-      : thread_([this] {
+  explicit MessageBoxCloser(std::function<void(HWND box)> inspect = {})
+      : thread_([this, inspect] {
           for (int tries = 0; tries < 500 && !done_; ++tries) {
             if (HWND box = FindWindowA("#32770", nullptr)) {
               DWORD process = 0;
               GetWindowThreadProcessId(box, &process);
               if (process == GetCurrentProcessId() && IsWindowVisible(box)) {
                 text_ = WindowText(GetDlgItem(box, 0xFFFF));
+                if (inspect) inspect(box);
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
                 return;
               }
@@ -507,13 +712,41 @@ class MessageBoxCloser {
 
 TEST_F(MainWindowTest, AnExceptionFromAHandlerIsShownAndTheWindowStaysUsable) {
   const std::string message = "Cannot rename file \"C:\\rad\\lib\\Controls.dcu\"";
-  form_.btnPatch.OnClick = [&](widgets::TControl*) { throw Exception(message); };
-  {
-    MessageBoxCloser closer;
-    SendMessageA(Control(114), BM_CLICK, 0, 0);
-    EXPECT_EQ(closer.Text(), message);
+  OtherWindow other;
+  windows_.Peer().Show();
+  Pump();
+  const HWND window = windows_.Window();
+  struct Case {
+    const char* name;
+    HWND inFront;  // while the command runs; null: the window stays active
+  } const cases[] = {
+      {"the window active", nullptr},
+      {"another window came to the front meanwhile", other.Handle()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetForegroundWindow(window);
+    Pump();
+    form_.btnPatch.OnClick = [&](widgets::TControl*) {
+      if (c.inFront) SetForegroundWindow(c.inFront);
+      throw Exception(message);
+    };
+    // Owned by the window, so that the window cannot be used behind the box.
+    HWND owner = nullptr;
+    bool enabledMeanwhile = true;
+    {
+      MessageBoxCloser closer([&](HWND box) {
+        owner = GetWindow(box, GW_OWNER);
+        enabledMeanwhile = IsWindowEnabled(window);
+      });
+      SendMessageA(Control(114), BM_CLICK, 0, 0);
+      EXPECT_EQ(closer.Text(), message);
+    }
+    EXPECT_EQ(owner, window);
+    EXPECT_FALSE(enabledMeanwhile) << "Patch could be pressed again while the error shows";
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(IsWindowEnabled(window));
   }
-  EXPECT_TRUE(IsWindow(windows_.Window()));
   int clicks = 0;
   form_.btnPatch.OnClick = [&](widgets::TControl*) { ++clicks; };
   SendMessageA(Control(114), BM_CLICK, 0, 0);
@@ -542,6 +775,86 @@ TEST(MessageLoopTest, UpdateActionsRunsWhenIdleAndClosingEndsTheLoop) {
   EXPECT_FALSE(windows.form.btnPatch.Enabled());
   EXPECT_FALSE(windows.form.btnUninstall.Enabled());
   EXPECT_FALSE(IsWindow(window));
+}
+
+// Runs one step of a script each time the message loop is idle, and closes
+// with the last. Each step but the last leaves a message to wake the loop.
+class IdleScriptForm : public TFormMain {
+ public:
+  std::vector<std::function<void()>> steps;
+  void UpdateActions() override {
+    TFormMain::UpdateActions();
+    if (next_ < steps.size()) steps[next_++]();
+    if (next_ == steps.size()) Close();
+  }
+
+ private:
+  std::size_t next_ = 0;
+};
+
+void PostClick(HWND control) {
+  PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  PostMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+}
+
+void PostKey(WPARAM key) { PostMessageA(GetFocus(), WM_KEYDOWN, key, 1); }
+
+// The bold default border and Enter go to the focused button, also after a
+// mouse click; once a control that is no button has the focus, both go back
+// to Patch.
+TEST(MessageLoopTest, TheDefaultBorderFollowsTheFocusAtTheNextIdleMoment) {
+  FormWithWindows<IdleScriptForm> windows;
+  auto& form = windows.form;
+  int patch = 0, uninstall = 0;
+  form.btnPatch.OnClick = [&](widgets::TControl*) { ++patch; };
+  form.btnUninstall.OnClick = [&](widgets::TControl*) { ++uninstall; };
+  const auto defaultShownOn = [&](int id) {
+    for (const int button : {114, 115, 116}) {
+      SCOPED_TRACE(button);
+      EXPECT_EQ(StyleOf(windows.Control(button)) & BS_TYPEMASK,
+                static_cast<DWORD>(button == id ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
+    }
+    EXPECT_EQ(SendMessageA(windows.Window(), DM_GETDEFID, 0, 0), MAKELRESULT(id, DC_HASDEFID));
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> check, next;
+  };
+  const std::vector<Step> script = {
+      {"shown", [&] { defaultShownOn(114); }, [&] { PostClick(windows.Control(115)); }},
+      {"a mouse click on Uninstall",
+       [&] {
+         EXPECT_EQ(uninstall, 1);
+         EXPECT_EQ(GetDlgCtrlID(GetFocus()), 115);
+         defaultShownOn(115);
+       },
+       [&] { PostKey(VK_RETURN); }},
+      {"Enter on it", [&] { EXPECT_EQ(uninstall, 2) << "Enter pressed another button"; },
+       [&] { PostClick(windows.Control(108)); }},
+      {"a mouse click on a check box",
+       [&] {
+         EXPECT_EQ(GetDlgCtrlID(GetFocus()), 108);
+         defaultShownOn(114);
+       },
+       [&] { PostKey(VK_RETURN); }},
+      {"Enter on it", [&] { EXPECT_EQ(patch, 1) << "Enter did not press Patch"; }, [] {}},
+  };
+  std::size_t reached = 0;
+  for (const Step& step : script) {
+    form.steps.push_back([&step, &reached] {
+      SCOPED_TRACE(step.name);
+      ++reached;
+      step.check();
+      step.next();
+    });
+  }
+
+  widgets::TApplication application;
+  widgets::backend::Run(application, form);
+
+  EXPECT_EQ(reached, script.size());
+  EXPECT_EQ(patch, 1);
+  EXPECT_EQ(uninstall, 2);
 }
 
 TEST(MessageLoopTest, ATerminatedApplicationNeverShowsItsWindow) {

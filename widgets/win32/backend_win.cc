@@ -26,6 +26,21 @@ void DestroyFormWindow(const TForm& form) {
                 windows.end());
 }
 
+BOOL CALLBACK FindShownForm(HWND window, LPARAM found) {
+  if (!IsWindowVisible(window) || !dynamic_cast<win32::FormWindow*>(win32::ControlWindow::FromHandle(window))) {
+    return TRUE;
+  }
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// A form's window of this thread that is on the screen, or null.
+HWND ShownFormWindow() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindShownForm, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 }  // namespace
 
 namespace backend {
@@ -66,7 +81,10 @@ void Run(TApplication& application, TForm& mainForm) {
 
 void ShowErrorBox(const std::string& text) {
   const std::string& title = Application().Title;
-  HWND owner = GetActiveWindow();
+  // The form's window while it is on the screen, whether or not it is the
+  // active one; before that (at start-up) no owner, and the box is modal to
+  // the whole thread.
+  const HWND owner = ShownFormWindow();
   const UINT style = MB_ICONERROR | MB_OK | (owner ? 0u : static_cast<UINT>(MB_TASKMODAL));
   MessageBoxA(owner, text.c_str(), title.empty() ? "Error" : title.c_str(), style);
 }

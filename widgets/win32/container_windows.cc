@@ -1,9 +1,12 @@
 #include "widgets/win32/container_windows.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "platform/win32/system_dlls.h"
 #include "widgets/win32/control_ids.h"
+#include "widgets/win32/gdi_object.h"
 #include "widgets/win32/gdi_resources.h"
 #include "widgets/win32/gdi_text_measurer.h"
 #include "widgets/win32/standard_controls.h"
@@ -29,11 +32,18 @@ std::vector<TControl*> InTabOrder(const std::vector<TControl*>& controls) {
   return ordered;
 }
 
-// The program's icon at the size the system asks for; shared, never destroyed.
+// The program's icon at the size of a system metric, loaded once per size and
+// kept for the life of the process. Not LR_SHARED: a shared icon keeps the
+// size it was first loaded at, so the small icon would be the big picture.
 HICON MainIcon(int sizeMetric) {
-  const int size = GetSystemMetrics(sizeMetric);
-  auto* icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, LR_SHARED));
-  return icon ? icon : LoadIconA(nullptr, IDI_APPLICATION);
+  static std::map<int, IconHandle> icons;
+  auto found = icons.find(sizeMetric);
+  if (found == icons.end()) {
+    const int size = GetSystemMetrics(sizeMetric);
+    IconHandle loaded(static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, 0)));
+    found = icons.emplace(sizeMetric, std::move(loaded)).first;
+  }
+  return found->second ? found->second.Get() : LoadIconA(nullptr, IDI_APPLICATION);
 }
 
 // Visual styles (the process manifest asks for common controls 6, loaded at
@@ -149,12 +159,23 @@ void FormWindow::Show() {
   ShowWindow(Handle(), SW_SHOWNORMAL);
   UpdateWindow(Handle());
   SetForegroundWindow(Handle());
-  if (!focus_) focus_ = FirstTabStop();
-  if (focus_) SetFocus(focus_);
+  RestoreFocus();
   FollowFocus();
 }
 
 HWND FormWindow::FirstTabStop() const { return GetNextDlgTabItem(Handle(), nullptr, FALSE); }
+
+void FormWindow::RememberFocus() {
+  const HWND focused = GetFocus();
+  if (focused && IsChild(Handle(), focused)) focus_ = focused;
+}
+
+void FormWindow::RestoreFocus() {
+  if (!focus_ || !IsChild(Handle(), focus_) || !IsWindowEnabled(focus_) || !IsWindowVisible(focus_)) {
+    focus_ = FirstTabStop();
+  }
+  if (focus_) SetFocus(focus_);
+}
 
 void FormWindow::Changed(TControl& control, TChange what) {
   switch (what) {
@@ -186,6 +207,7 @@ ButtonWindow* FormWindow::ActiveButton() const {
 }
 
 void FormWindow::FollowFocus() {
+  RememberFocus();
   const ButtonWindow* active = ActiveButton();
   for (ButtonWindow* button : buttons_) button->ShowAsDefault(button == active);
 }
@@ -223,16 +245,15 @@ LRESULT FormWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
       return 0;
     case WM_NCDESTROY: ReleaseWindow(); break;
     case WM_ACTIVATE:
+      // A minimised window's controls cannot take the focus; restoring it
+      // gives the focus to the window, and that passes it on.
       if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND focused = GetFocus();
-        if (focused && IsChild(window, focused)) focus_ = focused;
-      } else {
-        if (!focus_ || !IsWindow(focus_) || !IsWindowEnabled(focus_) || !IsWindowVisible(focus_)) {
-          focus_ = FirstTabStop();
-        }
-        if (focus_) SetFocus(focus_);
+        RememberFocus();
+      } else if (!HIWORD(wParam)) {
+        RestoreFocus();
       }
       return 0;
+    case WM_SETFOCUS: RestoreFocus(); return 0;
     case DM_GETDEFID:
       if (ButtonWindow* button = ActiveButton()) return MAKELRESULT(GetDlgCtrlID(button->Handle()), DC_HASDEFID);
       return 0;

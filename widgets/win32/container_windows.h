@@ -48,8 +48,9 @@ class FormWindow : public ContainerWindow {
   // Creates the hidden top-level window and, below it, a window for every control.
   void Build();
   void Show();
-  // Gives the default-button border to the focused button, or to the form's
-  // default button while no button has the focus.
+  // At an idle moment: gives the default-button border to the focused button,
+  // or to the form's default button while no button has the focus, and
+  // remembers the focused control for when the window gets the focus back.
   void FollowFocus();
   TForm& Form() const { return form_; }
 
@@ -72,11 +73,15 @@ class FormWindow : public ContainerWindow {
   // The button Enter presses: the focused one, else the default one.
   ButtonWindow* ActiveButton() const;
   HWND FirstTabStop() const;
+  void RememberFocus();
+  // As a dialog does: the focus goes to the remembered control, or to the
+  // first tab stop once that control can no longer take it.
+  void RestoreFocus();
 
   TForm& form_;
   std::vector<std::unique_ptr<ControlWindow>> controls_;
   std::vector<ButtonWindow*> buttons_;
-  HWND focus_ = nullptr;  // kept while the window is inactive
+  HWND focus_ = nullptr;  // the control that had the focus last
   int nextUnlistedId_;
 };
 

@@ -17,6 +17,15 @@ struct GdiObjectTraits {
 using FontHandle = quillmend::win32::ScopedHandle<GdiObjectTraits<HFONT>>;
 using BrushHandle = quillmend::win32::ScopedHandle<GdiObjectTraits<HBRUSH>>;
 
+struct IconTraits {
+  using Handle = HICON;
+  static Handle Invalid() noexcept { return nullptr; }
+  static bool IsValid(Handle handle) noexcept { return handle != nullptr; }
+  static void Close(Handle handle) noexcept { ::DestroyIcon(handle); }
+};
+
+using IconHandle = quillmend::win32::ScopedHandle<IconTraits>;
+
 // The screen's device context, for measuring text.
 class ScreenDC {
  public:

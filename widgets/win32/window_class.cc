@@ -25,8 +25,9 @@ const char* EnsureWindowClass(const char* name, HBRUSH background, HICON icon) {
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.hbrBackground = background;
+  // No small icon of its own: the system makes one from the big icon at the
+  // small size.
   windowClass.hIcon = icon;
-  windowClass.hIconSm = icon;
   windowClass.lpszClassName = name;
   RegisterClassExA(&windowClass);
   return name;
