@@ -32,8 +32,14 @@ quillmend_wine_prefix() {  # quillmend_wine_prefix DIR: makes DIR a Wine prefix 
   quillmend_use_wine_prefix "$1"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Making the Wine prefix $WINEPREFIX (once, about 20 s)"
+    # Only the project's own prefixes come here: what an interrupted making left goes.
+    rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
-    wineboot --init >/dev/null 2>&1 </dev/null
+    if ! wineboot --init >/dev/null 2>&1 </dev/null || [ ! -f "$WINEPREFIX/system.reg" ]; then
+      echo "Cannot make the Wine prefix $WINEPREFIX" >&2
+      rm -rf "$WINEPREFIX"
+      return 1
+    fi
   fi
   # The window's font, and the caption buttons of Wine's own title bar.
   local font
