@@ -30,12 +30,17 @@ quillmend_use_wine_prefix() {  # quillmend_use_wine_prefix DIR: Wine runs in DIR
 
 quillmend_wine_prefix() {  # quillmend_wine_prefix DIR: makes DIR a Wine prefix once
   quillmend_use_wine_prefix "$1"
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  # A prefix is whole once its 32-bit kernel32 and its registry are there; one
+  # whose making was cut short (a full disk, an interrupted run) lacks either.
+  if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
     echo "Making the Wine prefix $WINEPREFIX (once, about 20 s)"
     # Only the project's own prefixes come here: what an interrupted making left goes.
+    wineserver -k >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
-    if ! wineboot --init >/dev/null 2>&1 </dev/null || [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot --init >/dev/null 2>&1 </dev/null || true
+    wineserver -w
+    if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
       echo "Cannot make the Wine prefix $WINEPREFIX" >&2
       rm -rf "$WINEPREFIX"
       return 1
