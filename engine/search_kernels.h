@@ -1,0 +1,175 @@
+#pragma once
+// The vector pass of the search, written once over a vector type V and
+// compiled once per instruction set (search_sse2.cc, search_avx2.cc). It is
+// only included there, and everything in it has internal linkage and calls no
+// inline function of the library, so that the linker never takes code
+// compiled for one instruction set for another's.
+//
+// V provides: T and kWidth (16 or 32 bytes), Load, Splat, Eq, And, Or,
+// Mask (one bit per byte), Any; Ends and SplatTail (the 32 bytes before one
+// end position per 16 positions, and a key's tail to compare them with);
+// and, per 16-bit half of a mask, FirstPerHalf, SeveralInAHalf and AHalfFull.
+//
+// Cost, per position: the sparse filter two byte compares and, at each
+// position it lets through, one inline comparison of the keys' last 32
+// bytes; no more than kBudget of them per kWindow positions before the dense
+// filter takes over for kDenseStretch positions. The dense filter compares
+// up to kSharedProbes + 2 * kOwnProbes bytes and, per 16 positions, the keys'
+// tails at one position, without branches; where the plan does not separate
+// the positions that pass (short or repetitive keys), a block with several of
+// them in one half is taken one by one, which costs up to one whole
+// comparison per position.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/search_pass.h"
+#include "engine/search_plan.h"
+
+namespace quillmend::search {
+namespace {
+
+template <class V, std::size_t kKeys>
+THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState& state) {
+  using T = typename V::T;
+  constexpr std::size_t kWidth = V::kWidth;
+  constexpr std::size_t kHalf = 16;
+
+  const std::ptrdiff_t sparse0 = plan.sparse[0].offset;
+  const std::ptrdiff_t sparse1 = plan.sparse[1].offset;
+  const T sparseByte0 = V::Splat(plan.sparse[0].byte);
+  const T sparseByte1 = V::Splat(plan.sparse[1].byte);
+
+  std::ptrdiff_t sharedAt[kSharedProbes];
+  T sharedByte[kSharedProbes];
+  for (std::size_t i = 0; i < kSharedProbes; ++i) {
+    sharedAt[i] = plan.shared[i].offset;
+    sharedByte[i] = V::Splat(plan.shared[i].byte);
+  }
+  std::ptrdiff_t ownAt[kKeys][kOwnProbes];
+  T ownByte[kKeys][kOwnProbes];
+  T tailHigh[kKeys];
+  T tailLow[kKeys];
+  T outHigh[kKeys];  // 0xFF where the byte is not the key's
+  T outLow[kKeys];
+  for (std::size_t k = 0; k < kKeys; ++k) {
+    for (std::size_t i = 0; i < kOwnProbes; ++i) {
+      ownAt[k][i] = plan.own[k][i].offset;
+      ownByte[k][i] = V::Splat(plan.own[k][i].byte);
+    }
+    tailLow[k] = V::SplatTail(plan.tail[k]);
+    tailHigh[k] = V::SplatTail(plan.tail[k] + kHalf);
+    const T ones = V::Eq(tailLow[k], tailLow[k]);
+    outLow[k] = V::AndNot(V::SplatTail(plan.inKey[k]), ones);
+    outHigh[k] = V::AndNot(V::SplatTail(plan.inKey[k] + kHalf), ones);
+  }
+
+  // Bits per 16-bit half: key k's last 32 bytes end at the half's end position.
+  const auto tailsMatch = [&](const char* end0, const char* end1) {
+    T low;
+    T high;
+    V::Ends(end0, end1, low, high);
+    std::uint32_t full = 0;
+    for (std::size_t k = 0; k < kKeys; ++k) {
+      const T same = V::And(V::Or(V::Eq(high, tailHigh[k]), outHigh[k]), V::Or(V::Eq(low, tailLow[k]), outLow[k]));
+      full |= V::AHalfFull(V::Mask(same));
+    }
+    return full;
+  };
+  // Whole comparison of every position in `mask`, in order.
+  const auto oneByOne = [&](std::size_t from, std::uint64_t mask, THit& hit) {
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t end = from + static_cast<std::size_t>(__builtin_ctzll(mask));
+      const int key = KeyEndingAt(plan, base, end);
+      if (key >= 0) {
+        hit = THit{end, static_cast<std::size_t>(key)};
+        return true;
+      }
+    }
+    return false;
+  };
+
+  std::size_t e = state.next;
+  for (;;) {
+    if (e < state.denseUntil) {
+      if (!plan.denseReady) {
+        state.next = e;
+        return THit{std::string_view::npos, kNeedsDenseFilter};
+      }
+      for (; e < state.denseUntil && to - e >= kWidth; e += kWidth) {
+        const char* const at = base + e;
+        T pass = V::Eq(V::Load(at + sharedAt[0]), sharedByte[0]);
+        for (std::size_t i = 1; i < kSharedProbes; ++i) pass = V::And(pass, V::Eq(V::Load(at + sharedAt[i]), sharedByte[i]));
+        if (kKeys > 1) {
+          const auto own = [&](std::size_t k) {
+            T all = V::Eq(V::Load(at + ownAt[k][0]), ownByte[k][0]);
+            for (std::size_t i = 1; i < kOwnProbes; ++i) all = V::And(all, V::Eq(V::Load(at + ownAt[k][i]), ownByte[k][i]));
+            return all;
+          };
+          T either = own(0);
+          for (std::size_t k = 1; k < kKeys; ++k) either = V::Or(either, own(k));
+          pass = V::And(pass, either);
+        }
+        const std::uint32_t mask = V::Mask(pass);
+        // The one position per half that may have passed; where none did,
+        // the half's last, at which no key can end (it would have passed).
+        const char* ends[2];
+        V::FirstPerHalf(at, mask, ends);
+        if ((tailsMatch(ends[0], ends[1]) | V::SeveralInAHalf(mask)) != 0) {
+          THit hit{std::string_view::npos, 0};
+          if (oneByOne(e, mask, hit)) {
+            state.next = hit.end + 1;
+            return hit;
+          }
+        }
+      }
+      if (to - e < kWidth) break;
+      continue;
+    }
+
+    if (to - e < kSparseBlock) break;
+    if (e >= state.windowEnd) {
+      state.windowEnd = e + kWindow;
+      state.budget = kBudget;
+    }
+    bool denser = false;
+    for (; e < state.windowEnd && to - e >= kSparseBlock; e += kSparseBlock) {
+      const char* const at = base + e;
+      T passes[kSparseBlock / kWidth];
+      T any = V::And(V::Eq(V::Load(at + sparse0), sparseByte0), V::Eq(V::Load(at + sparse1), sparseByte1));
+      passes[0] = any;
+      for (std::size_t j = 1; j < kSparseBlock / kWidth; ++j) {
+        passes[j] = V::And(V::Eq(V::Load(at + j * kWidth + sparse0), sparseByte0),
+                           V::Eq(V::Load(at + j * kWidth + sparse1), sparseByte1));
+        any = V::Or(any, passes[j]);
+      }
+      if (__builtin_expect(!V::Any(any), 1)) continue;
+
+      std::uint64_t mask = 0;
+      for (std::size_t j = 0; j < kSparseBlock / kWidth; ++j) mask |= std::uint64_t{V::Mask(passes[j])} << (j * kWidth);
+      for (; mask != 0; mask &= mask - 1) {
+        const std::size_t end = e + static_cast<std::size_t>(__builtin_ctzll(mask));
+        if (tailsMatch(base + end, base + end) != 0) {
+          const int key = KeyEndingAt(plan, base, end);
+          if (key >= 0) {
+            state.next = end + 1;
+            return THit{end, static_cast<std::size_t>(key)};
+          }
+        }
+        if (--state.budget == 0) {
+          state.denseUntil = end + 1 + kDenseStretch;
+          e = end + 1;
+          denser = true;
+          break;
+        }
+      }
+      if (denser) break;
+    }
+    if (!denser && to - e < kSparseBlock) break;
+  }
+  state.next = e;
+  return THit{std::string_view::npos, 0};
+}
+
+}  // namespace
+}  // namespace quillmend::search
