@@ -44,7 +44,7 @@ bool ProcessorHasAvx2() {
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
   // Also false where the system does not keep the AVX registers across task switches.
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
 #else
   return false;
 #endif

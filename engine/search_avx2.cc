@@ -1,5 +1,6 @@
 // The search's vector pass with AVX2, taken where the processor and the
-// system support it. This file alone is compiled with -mavx2.
+// system support it (with BMI1, which every processor with AVX2 has). This
+// file alone is compiled with -mavx2 -mbmi.
 
 #include "engine/search_pass.h"
 
@@ -42,8 +43,6 @@ struct TAvx2 {
     const std::uint32_t high = mask >> 16;
     return (low & (low - 1)) | (high & (high - 1));
   }
-  // Non-zero when a 16-bit half of `bits` is all ones: a zero half of ~bits.
-  static std::uint32_t AHalfFull(std::uint32_t bits) { return (~bits - 0x00010001u) & bits & 0x80008000u; }
 };
 
 const TVectorPasses kPasses = {&VectorPass<TAvx2, 1>, &VectorPass<TAvx2, 2>};

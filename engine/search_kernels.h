@@ -8,7 +8,7 @@
 // V provides: T and kWidth (16 or 32 bytes), Load, Splat, Eq, And, Or,
 // Mask (one bit per byte), Any; Ends and SplatTail (the 32 bytes before one
 // end position per 16 positions, and a key's tail to compare them with);
-// and, per 16-bit half of a mask, FirstPerHalf, SeveralInAHalf and AHalfFull.
+// and, per 16-bit half of a mask, FirstPerHalf and SeveralInAHalf.
 //
 // Cost, per position: the sparse filter two byte compares and, at each
 // position it lets through, one inline comparison of the keys' last 32
@@ -28,6 +28,10 @@
 
 namespace quillmend::search {
 namespace {
+
+// Content that is not in the cache is asked for this far ahead (a hint only:
+// it never faults, and the pass never reads there unless it is content).
+constexpr std::size_t kPrefetchAhead = 1024;
 
 template <class V, std::size_t kKeys>
 THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState& state) {
@@ -64,17 +68,18 @@ THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState&
     outHigh[k] = V::AndNot(V::SplatTail(plan.inKey[k] + kHalf), ones);
   }
 
-  // Bits per 16-bit half: key k's last 32 bytes end at the half's end position.
+  // Non-zero when, at the end position of some half, some key's last 32 bytes are there.
   const auto tailsMatch = [&](const char* end0, const char* end1) {
     T low;
     T high;
     V::Ends(end0, end1, low, high);
-    std::uint32_t full = 0;
+    std::uint64_t halves = 0;  // 16 bits per half and key
     for (std::size_t k = 0; k < kKeys; ++k) {
       const T same = V::And(V::Or(V::Eq(high, tailHigh[k]), outHigh[k]), V::Or(V::Eq(low, tailLow[k]), outLow[k]));
-      full |= V::AHalfFull(V::Mask(same));
+      halves |= std::uint64_t{V::Mask(same)} << (k * kWidth);
     }
-    return full;
+    // A half of all ones is a zero half of ~halves; unused halves are zero.
+    return (~halves - 0x0001000100010001u) & halves & 0x8000800080008000u;
   };
   // Whole comparison of every position in `mask`, in order.
   const auto oneByOne = [&](std::size_t from, std::uint64_t mask, THit& hit) {
@@ -96,8 +101,10 @@ THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState&
         state.next = e;
         return THit{std::string_view::npos, kNeedsDenseFilter};
       }
-      for (; e < state.denseUntil && to - e >= kWidth; e += kWidth) {
+      const std::size_t denseUntil = state.denseUntil;
+      for (; e < denseUntil && to - e >= kWidth; e += kWidth) {
         const char* const at = base + e;
+        __builtin_prefetch(at + kPrefetchAhead);
         T pass = V::Eq(V::Load(at + sharedAt[0]), sharedByte[0]);
         for (std::size_t i = 1; i < kSharedProbes; ++i) pass = V::And(pass, V::Eq(V::Load(at + sharedAt[i]), sharedByte[i]));
         if (kKeys > 1) {
@@ -133,8 +140,11 @@ THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState&
       state.budget = kBudget;
     }
     bool denser = false;
-    for (; e < state.windowEnd && to - e >= kSparseBlock; e += kSparseBlock) {
+    const std::size_t windowEnd = state.windowEnd;
+    unsigned budget = state.budget;
+    for (; e < windowEnd && to - e >= kSparseBlock; e += kSparseBlock) {
       const char* const at = base + e;
+      __builtin_prefetch(at + kPrefetchAhead);
       T passes[kSparseBlock / kWidth];
       T any = V::And(V::Eq(V::Load(at + sparse0), sparseByte0), V::Eq(V::Load(at + sparse1), sparseByte1));
       passes[0] = any;
@@ -152,11 +162,12 @@ THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState&
         if (tailsMatch(base + end, base + end) != 0) {
           const int key = KeyEndingAt(plan, base, end);
           if (key >= 0) {
+            state.budget = budget;
             state.next = end + 1;
             return THit{end, static_cast<std::size_t>(key)};
           }
         }
-        if (--state.budget == 0) {
+        if (--budget == 0) {
           state.denseUntil = end + 1 + kDenseStretch;
           e = end + 1;
           denser = true;
@@ -165,6 +176,7 @@ THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState&
       }
       if (denser) break;
     }
+    state.budget = budget;
     if (!denser && to - e < kSparseBlock) break;
   }
   state.next = e;

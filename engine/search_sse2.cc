@@ -34,7 +34,6 @@ struct TSse2 {
     ends[1] = ends[0];
   }
   static std::uint32_t SeveralInAHalf(std::uint32_t mask) { return mask & (mask - 1); }
-  static std::uint32_t AHalfFull(std::uint32_t bits) { return bits == 0xFFFFu ? 1u : 0u; }
 };
 
 const TVectorPasses kPasses = {&VectorPass<TSse2, 1>, &VectorPass<TSse2, 2>};
