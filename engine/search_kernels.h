@@ -32,6 +32,11 @@ namespace {
 // Content that is not in the cache is asked for this far ahead (a hint only:
 // it never faults, and the pass never reads there unless it is content).
 constexpr std::size_t kPrefetchAhead = 1024;
+// End positions the dense filter examines before it compares the tails.
+constexpr std::size_t kDenseChunk = 2048;
+
+// Not std::min: no library function is compiled here (see the head of the file).
+constexpr std::size_t Least(std::size_t a, std::size_t b) { return a < b ? a : b; }
 
 template <class V, std::size_t kKeys>
 THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState& state) {
@@ -102,33 +107,48 @@ THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState&
         return THit{std::string_view::npos, kNeedsDenseFilter};
       }
       const std::size_t denseUntil = state.denseUntil;
-      for (; e < denseUntil && to - e >= kWidth; e += kWidth) {
-        const char* const at = base + e;
-        __builtin_prefetch(at + kPrefetchAhead);
-        T pass = V::Eq(V::Load(at + sharedAt[0]), sharedByte[0]);
-        for (std::size_t i = 1; i < kSharedProbes; ++i) pass = V::And(pass, V::Eq(V::Load(at + sharedAt[i]), sharedByte[i]));
-        if (kKeys > 1) {
-          const auto own = [&](std::size_t k) {
-            T all = V::Eq(V::Load(at + ownAt[k][0]), ownByte[k][0]);
-            for (std::size_t i = 1; i < kOwnProbes; ++i) all = V::And(all, V::Eq(V::Load(at + ownAt[k][i]), ownByte[k][i]));
-            return all;
-          };
-          T either = own(0);
-          for (std::size_t k = 1; k < kKeys; ++k) either = V::Or(either, own(k));
-          pass = V::And(pass, either);
+      while (e < denseUntil && to - e >= kWidth) {
+        // A chunk at a time: first the filter for all its blocks, then the
+        // inline comparisons, which then wait on nothing but their loads.
+        const std::size_t blocks =
+            Least(kDenseChunk / kWidth, Least((denseUntil - e + kWidth - 1) / kWidth, (to - e) / kWidth));
+        std::uint32_t masks[kDenseChunk / kWidth];
+        for (std::size_t j = 0; j < blocks; ++j) {
+          const char* const at = base + e + j * kWidth;
+          __builtin_prefetch(at + kPrefetchAhead);
+          T pass = V::Eq(V::Load(at + sharedAt[0]), sharedByte[0]);
+          for (std::size_t i = 1; i < kSharedProbes; ++i) pass = V::And(pass, V::Eq(V::Load(at + sharedAt[i]), sharedByte[i]));
+          if (kKeys > 1) {
+            const auto own = [&](std::size_t k) {
+              T all = V::Eq(V::Load(at + ownAt[k][0]), ownByte[k][0]);
+              for (std::size_t i = 1; i < kOwnProbes; ++i) all = V::And(all, V::Eq(V::Load(at + ownAt[k][i]), ownByte[k][i]));
+              return all;
+            };
+            T either = own(0);
+            for (std::size_t k = 1; k < kKeys; ++k) either = V::Or(either, own(k));
+            pass = V::And(pass, either);
+          }
+          masks[j] = V::Mask(pass);
         }
-        const std::uint32_t mask = V::Mask(pass);
         // The one position per half that may have passed; where none did,
         // the half's last, at which no key can end (it would have passed).
-        const char* ends[2];
-        V::FirstPerHalf(at, mask, ends);
-        if ((tailsMatch(ends[0], ends[1]) | V::SeveralInAHalf(mask)) != 0) {
-          THit hit{std::string_view::npos, 0};
-          if (oneByOne(e, mask, hit)) {
-            state.next = hit.end + 1;
-            return hit;
+        const auto doubtful = [&](std::size_t j) {
+          const char* ends[2];
+          V::FirstPerHalf(base + e + j * kWidth, masks[j], ends);
+          return tailsMatch(ends[0], ends[1]) | V::SeveralInAHalf(masks[j]);
+        };
+        std::uint64_t anyDoubt = 0;
+        for (std::size_t j = 0; j < blocks; ++j) anyDoubt |= doubtful(j);
+        if (anyDoubt != 0) {
+          for (std::size_t j = 0; j < blocks; ++j) {
+            THit hit{std::string_view::npos, 0};
+            if (doubtful(j) != 0 && oneByOne(e + j * kWidth, masks[j], hit)) {
+              state.next = hit.end + 1;
+              return hit;
+            }
           }
         }
+        e += blocks * kWidth;
       }
       if (to - e < kWidth) break;
       continue;

@@ -141,7 +141,7 @@ void PatchFileAgainstFloor(const std::string& folder) {
   for (const std::size_t size : kSizes) {
     const std::string target = folder + "/Controls-" + std::to_string(size / kMiB) + ".dcu";
     WriteWhole(target, PatchableFile(size));
-    const int rounds = size > 64 * kMiB ? 15 : 61;
+    const int rounds = size > 64 * kMiB ? 31 : 201;
     std::vector<double> patch;
     std::vector<double> floor;
     std::vector<double> ratios;
