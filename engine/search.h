@@ -3,13 +3,15 @@
 //
 // Positions are filtered with vector compares of a few of the keys' bytes
 // (search_plan.h) and only those that pass are compared whole, inline. On
-// code the search runs at about the speed of reading the content; on content
-// made to pass the filters its cost per byte still does not depend on the
-// content: for the signature keys about a third of that speed with AVX2 and
-// about a sixth with SSE2 alone. Keys that are short or repeat themselves
-// (no longer than 16 bytes, or periodic) may cost up to one whole comparison
-// per position. The answers never depend on the instruction set, and no byte
-// outside the content is read.
+// code the search runs at about the speed of reading the content. Content
+// made to pass the filters costs more, but no more than a fixed amount per
+// byte for the signature keys: measured against a plain read of content in
+// the cache, about a quarter of its speed for one key and a sixth for the
+// two-key scan with AVX2, two thirds of that with SSE2 alone; about half the
+// speed of memory when the content is not in the cache. Keys that are short
+// or repeat themselves (no longer than 16 bytes, or periodic) may cost up to
+// one whole comparison per position. The answers never depend on the
+// instruction set, and no byte outside the content is read.
 
 #include <cstddef>
 #include <string_view>

@@ -5,8 +5,8 @@
 // inline function of the library, so that the linker never takes code
 // compiled for one instruction set for another's.
 //
-// V provides: T and kWidth (16 or 32 bytes), Load, Splat, Eq, And, Or,
-// Mask (one bit per byte), Any; Ends and SplatTail (the 32 bytes before one
+// V provides: T and kWidth (16 or 32 bytes), Load, Splat, Eq, And, AndNot,
+// Or, Mask (one bit per byte), Any; Ends and SplatTail (the 32 bytes before one
 // end position per 16 positions, and a key's tail to compare them with);
 // and, per 16-bit half of a mask, FirstPerHalf and SeveralInAHalf.
 //
@@ -15,8 +15,9 @@
 // bytes; no more than kBudget of them per kWindow positions before the dense
 // filter takes over for kDenseStretch positions. The dense filter compares
 // up to kSharedProbes + 2 * kOwnProbes bytes and, per 16 positions, the keys'
-// tails at one position, without branches; where the plan does not separate
-// the positions that pass (short or repetitive keys), a block with several of
+// tails at one position, kDenseChunk positions at a time with one branch per
+// chunk, taken only at a real match; where the plan does not separate the
+// positions that pass (short or repetitive keys), a block with several of
 // them in one half is taken one by one, which costs up to one whole
 // comparison per position.
 

@@ -16,7 +16,7 @@ namespace quillmend::search {
 constexpr std::size_t kSparseBlock = 64;
 constexpr std::size_t kWindow = 1 << 14;
 constexpr unsigned kBudget = 32;
-constexpr std::size_t kDenseStretch = 1 << 16;
+constexpr std::size_t kDenseStretch = 1 << 18;
 
 struct TPassState {
   std::size_t next = 0;        // the first end position not examined yet

@@ -24,7 +24,7 @@
 namespace quillmend::search {
 
 constexpr std::size_t kMaxKeys = 2;
-constexpr std::size_t kSharedProbes = 8;  // bytes of the dense filter that all keys have
+constexpr std::size_t kSharedProbes = 7;  // bytes of the dense filter that all keys have
 constexpr std::size_t kOwnProbes = 2;     // bytes of the dense filter that are one key's own (two keys)
 constexpr std::size_t kTail = 32;         // bytes before an end position that one inline comparison covers
 
