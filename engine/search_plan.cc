@@ -117,8 +117,6 @@ class TPlanner {
 
 }  // namespace
 
-std::uint8_t ByteCommonness(unsigned char byte) { return kCommonness[byte]; }
-
 namespace {
 
 // The candidates for probes: bytes all keys have at an offset, else each

@@ -12,8 +12,8 @@
 //  - the dense one compares more bytes, chosen so that (where the keys allow
 //    it, as both signature keys do) no two positions that pass it lie less
 //    than 16 apart. A pass over 16 positions then costs the same whatever
-//    the content: its filter, one whole comparison of the one position that
-//    may have passed, and a branch that is only taken at a real match.
+//    the content: its filter and one inline comparison of the one position
+//    that may have passed, with no branch that the content can steer.
 // The search uses the sparse filter until it lets too many positions
 // through, and the dense one for a stretch after that.
 
@@ -44,8 +44,8 @@ struct TPlan {
   TProbe sparse[2] = {};
   // The dense filter is only made when first needed (AddDenseFilter).
   bool denseReady = false;
-  // Dense filter: all the shared probes, and (two keys) all the own probes
-  // of at least one key. Unused slots repeat a probe already there.
+  // Dense filter: the shared probes and, for two keys, each key's own. Unused
+  // slots repeat a probe already there (a key without own bytes, a shared one).
   TProbe shared[kSharedProbes] = {};
   TProbe own[kMaxKeys][kOwnProbes] = {};
   // Whether no two positions that pass the dense filter lie less than 16 apart.
@@ -63,8 +63,5 @@ struct TPlan {
 TPlan MakePlan(const std::string_view* keys, std::size_t count);
 // Adds the dense filter, once; a few microseconds.
 void AddDenseFilter(TPlan& plan);
-
-// How common a byte value is in 32-bit x86 code: log2 of its occurrences per MiB.
-std::uint8_t ByteCommonness(unsigned char byte);
 
 }  // namespace quillmend::search
