@@ -163,7 +163,8 @@ THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState&
     bool denser = false;
     const std::size_t windowEnd = state.windowEnd;
     unsigned budget = state.budget;
-    for (; e < windowEnd && to - e >= kSparseBlock; e += kSparseBlock) {
+    const std::size_t stop = Least(windowEnd, to - kSparseBlock + 1);  // to - e >= kSparseBlock here
+    for (; e < stop; e += kSparseBlock) {
       const char* const at = base + e;
       __builtin_prefetch(at + kPrefetchAhead);
       T passes[kSparseBlock / kWidth];
