@@ -1,148 +1,147 @@
 #include "engine/search.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-// FindKey's candidate filter pairs the key's first and last byte. For both signature
-// keys the last byte (0x84, the second opcode byte of jz near) occurs nowhere in
-// their first 16 bytes and is neither zero nor the first byte, so content made
-// of repeated key prefixes, of the first byte or of zeros gives no candidates.
-
 namespace quillmend {
+
+namespace search {
+
+int KeyEndingAt(const TPlan& plan, const char* base, std::size_t end) {
+  for (std::size_t k = 0; k < plan.keyCount; ++k) {
+    const std::string_view key = plan.keys[k];
+    if (end + 1 >= key.size() && std::string_view(base + end + 1 - key.size(), key.size()) == key) {
+      return static_cast<int>(k);
+    }
+  }
+  return -1;
+}
+
+}  // namespace search
+
 namespace {
 
-bool MatchesAt(const char* at, std::string_view key) { return std::memcmp(at, key.data(), key.size()) == 0; }
+using search::THit;
+using search::TPassState;
+using search::TPlan;
+using search::TVectorPasses;
 
-#if defined(__SSE2__)
-// Bit i set: the start at+i holds the key's first byte and, `distance` bytes
-// further, its last. Reads at..at+15 and at+distance..at+distance+15.
-unsigned Candidates16(const char* at, __m128i firsts, __m128i lasts, std::size_t distance) {
-  const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + distance));
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, firsts), _mm_cmpeq_epi8(tail, lasts))));
+constexpr std::size_t npos = std::string_view::npos;
+
+const TVectorPasses* PassesFor(TInstructionSet set) {
+  switch (set) {
+    case TInstructionSet::Sse2: return search::Sse2Passes();
+    case TInstructionSet::Avx2: return search::Avx2Passes();
+    case TInstructionSet::Portable: break;
+  }
+  return nullptr;
 }
+
+bool ProcessorHasAvx2() {
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+  // Also false where the system does not keep the AVX registers across task switches.
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+#else
+  return false;
 #endif
+}
+
+// The end positions from state.next up to `to`: those the vector passes cannot
+// reach back from one by one, then the vector pass, then (`whole`) the rest.
+THit Advance(TPlan& plan, const TVectorPasses* passes, const char* base, std::size_t to, TPassState& state,
+             bool whole) {
+  const auto oneByOne = [&](std::size_t until) {
+    for (; state.next < until; ++state.next) {
+      const int key = search::KeyEndingAt(plan, base, state.next);
+      if (key >= 0) return THit{state.next++, static_cast<std::size_t>(key)};
+    }
+    return THit{npos, 0};
+  };
+  THit hit = oneByOne(std::min(to, plan.lookBack));
+  if (hit.end != npos) return hit;
+  while (passes != nullptr && state.next < to) {
+    hit = (plan.keyCount == 1 ? passes->oneKey : passes->twoKeys)(plan, base, to, state);
+    if (hit.end != npos) return hit;
+    if (hit.key != search::kNeedsDenseFilter) break;
+    search::AddDenseFilter(plan);
+  }
+  return whole ? oneByOne(to) : THit{npos, 0};
+}
 
 }  // namespace
 
-std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from) {
-  const std::size_t size = content.size();
-  const std::size_t keySize = key.size();
-  if (keySize == 0) return from <= size ? from : std::string_view::npos;
-  if (from > size || size - from < keySize) return std::string_view::npos;
-
-  const char* const base = content.data();
-  const std::size_t lastStart = size - keySize;  // the last offset where a match can begin
-  const std::size_t distance = keySize - 1;
-  const char firstByte = key.front();
-  const char lastByte = key.back();
-  std::size_t at = from;
-
-#if defined(__SSE2__)
-  // 32 starts per step; a block is only loaded when all its starts may begin a
-  // match, so the farthest byte read is lastStart + distance, the content's last.
-  const __m128i firsts = _mm_set1_epi8(firstByte);
-  const __m128i lasts = _mm_set1_epi8(lastByte);
-  while (at <= lastStart && lastStart - at >= 31) {
-    unsigned mask = Candidates16(base + at, firsts, lasts, distance) |
-                    (Candidates16(base + at + 16, firsts, lasts, distance) << 16);
-    while (mask != 0) {
-      const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (MatchesAt(base + candidate, key)) return candidate;
-      mask &= mask - 1;
-    }
-    at += 32;
-  }
-#endif
-
-  for (; at <= lastStart; ++at) {
-    if (base[at] == firstByte && base[at + distance] == lastByte && MatchesAt(base + at, key)) return at;
-  }
-  return std::string_view::npos;
+bool Supported(TInstructionSet set) {
+  if (set == TInstructionSet::Portable) return true;
+  if (PassesFor(set) == nullptr) return false;
+  return set != TInstructionSet::Avx2 || ProcessorHasAvx2();
 }
 
-TFirstKeyScan::TFirstKeyScan(std::string_view first, std::string_view second) : first_(first), second_(second) {
+TInstructionSet BestInstructionSet() {
+  static const TInstructionSet best = Supported(TInstructionSet::Avx2)   ? TInstructionSet::Avx2
+                                      : Supported(TInstructionSet::Sse2) ? TInstructionSet::Sse2
+                                                                         : TInstructionSet::Portable;
+  return best;
+}
+
+std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from) {
+  return FindKey(content, key, from, BestInstructionSet());
+}
+
+std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from, TInstructionSet set) {
+  const std::size_t size = content.size();
+  if (key.empty()) return from <= size ? from : npos;
+  if (from > size || size - from < key.size()) return npos;
+  TPlan plan = search::MakePlan(&key, 1);
+  TPassState state;
+  state.next = from + key.size() - 1;
+  const THit hit = Advance(plan, Supported(set) ? PassesFor(set) : nullptr, content.data(), size, state, true);
+  return hit.end == npos ? npos : hit.end + 1 - key.size();
+}
+
+namespace {
+
+search::TPlan PlanForBoth(std::string_view first, std::string_view second) {
   if (first.size() < 2 || second.size() < 2 || first.substr(first.size() - 2) != second.substr(second.size() - 2)) {
     throw std::invalid_argument("the keys must end in the same two bytes");
   }
+  const std::string_view keys[] = {first, second};
+  return search::MakePlan(keys, 2);
 }
 
-bool TFirstKeyScan::AtAnchor(const char* base, std::size_t last) {
-  // Whether `key` ends at `last`; its first byte is tried before the call.
-  const auto endsHere = [&](std::string_view key) {
-    return last + 1 >= key.size() && base[last + 1 - key.size()] == key.front() &&
-           MatchesAt(base + last + 1 - key.size(), key);
-  };
-  if (endsHere(first_)) {
-    firstAt_ = last + 1 - first_.size();
-    return true;
-  }
-  if (secondAt_ == std::string_view::npos && endsHere(second_)) {
-    secondAt_ = last + 1 - second_.size();  // the first key may still come later
-  }
-  return false;
-}
+}  // namespace
 
-// An anchor needs no byte behind it, so every one that has arrived can be
-// examined at once; anchors come in order, so the first match of each key is
-// its first occurrence.
-void TFirstKeyScan::Scan(std::string_view arrived) {
-  if (firstAt_ != std::string_view::npos) return;
-  const std::size_t size = arrived.size();
-  const char* const base = arrived.data();
-  const char before = first_[first_.size() - 2];
-  const char last = first_.back();
-  const auto isAnchor = [&](std::size_t at) { return base[at - 1] == before && base[at] == last; };
-  std::size_t at = next_;
+TFirstKeyScan::TFirstKeyScan(std::string_view first, std::string_view second)
+    : TFirstKeyScan(first, second, BestInstructionSet()) {}
 
-#if defined(__SSE2__)
-  // The vector filter also wants the first byte of one of the keys at its
-  // place, so content made of the common ending gives no candidates. It looks
-  // back as far as the longer key reaches; the anchors before that are
-  // examined one by one.
-  const std::size_t reach1 = first_.size() - 1;
-  const std::size_t reach2 = second_.size() - 1;
-  for (const std::size_t reach = std::max(reach1, reach2); at < size && at < reach; ++at) {
-    if (isAnchor(at) && AtAnchor(base, at)) return;
-  }
-  const __m128i befores = _mm_set1_epi8(before);
-  const __m128i lasts = _mm_set1_epi8(last);
-  const __m128i starts1 = _mm_set1_epi8(first_.front());
-  const __m128i starts2 = _mm_set1_epi8(second_.front());
-  const auto load = [base](std::size_t offset) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + offset));
-  };
-  // Bit i: a candidate anchor at from+i. Reads from-reach..from+15.
-  const auto candidates16 = [&](std::size_t from) {
-    const __m128i ending = _mm_and_si128(_mm_cmpeq_epi8(load(from - 1), befores), _mm_cmpeq_epi8(load(from), lasts));
-    const __m128i start =
-        _mm_or_si128(_mm_cmpeq_epi8(load(from - reach1), starts1), _mm_cmpeq_epi8(load(from - reach2), starts2));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ending, start)));
-  };
-  for (; at < size && size - at >= 32; at += 32) {
-    for (unsigned mask = candidates16(at) | (candidates16(at + 16) << 16); mask != 0; mask &= mask - 1) {
-      if (AtAnchor(base, at + static_cast<std::size_t>(__builtin_ctz(mask)))) return;
+TFirstKeyScan::TFirstKeyScan(std::string_view first, std::string_view second, TInstructionSet set)
+    : passes_(Supported(set) ? PassesFor(set) : nullptr),
+      both_(PlanForBoth(first, second)),
+      firstOnly_(search::MakePlan(&first, 1)) {}
+
+// End positions come in order, so the first match of each key is its first occurrence.
+void TFirstKeyScan::Advance(std::string_view arrived, bool whole) {
+  while (firstAt_ == npos) {
+    const bool seekingBoth = secondAt_ == npos;
+    TPlan& plan = seekingBoth ? both_ : firstOnly_;
+    const THit hit = quillmend::Advance(plan, passes_, arrived.data(), arrived.size(), state_, whole);
+    if (hit.end == npos) return;
+    const std::size_t start = hit.end + 1 - plan.keys[hit.key].size();
+    if (hit.key == 0) {
+      firstAt_ = start;
+    } else {
+      secondAt_ = start;
     }
   }
-#endif
-
-  for (; at < size; ++at) {
-    if (isAnchor(at) && AtAnchor(base, at)) return;
-  }
-  if (at > next_) next_ = at;
 }
 
+void TFirstKeyScan::Scan(std::string_view arrived) { Advance(arrived, false); }
+
 TKeyMatch TFirstKeyScan::Finish(std::string_view content) {
-  Scan(content);
-  if (firstAt_ != std::string_view::npos) return {0, firstAt_};
-  if (secondAt_ != std::string_view::npos) return {1, secondAt_};
-  return {-1, std::string_view::npos};
+  Advance(content, true);
+  if (firstAt_ != npos) return {0, firstAt_};
+  if (secondAt_ != npos) return {1, secondAt_};
+  return {-1, npos};
 }
 
 }  // namespace quillmend

@@ -1,29 +1,43 @@
 #pragma once
-// Finding a short byte key in a file's whole content.
+// Finding short byte keys in a file's whole content, in one forward pass.
+//
+// Positions are filtered with vector compares of a few of the keys' bytes
+// (search_plan.h) and only those that pass are compared whole, inline. On
+// code the search runs at about the speed of reading the content. Content
+// made to pass the filters costs more, but no more than a fixed amount per
+// byte for the signature keys: measured against a plain read of content in
+// the cache, about a quarter of its speed for one key and a sixth for the
+// two-key scan with AVX2, two thirds of that with SSE2 alone; about half the
+// speed of memory when the content is not in the cache. Keys that are short
+// or repeat themselves (no longer than 16 bytes, or periodic) may cost up to
+// one whole comparison per position. The answers never depend on the
+// instruction set, and no byte outside the content is read.
 
 #include <cstddef>
 #include <string_view>
 
+#include "engine/search_pass.h"
+#include "engine/search_plan.h"
+
 namespace quillmend {
 
+// Which vector passes the search uses; the best one the processor and the
+// system support unless told otherwise (the tests run each).
+enum class TInstructionSet { Portable, Sse2, Avx2 };
+TInstructionSet BestInstructionSet();
+bool Supported(TInstructionSet set);
+
 // Offset of the first occurrence of `key` that begins at `from` or later, or
-// std::string_view::npos. One forward scan: a position becomes a candidate only
-// when it holds the key's first byte and the key's last byte sits at its fixed
-// distance, and only candidates are compared whole, so the work stays linear in
-// the content's size (times the key's length at worst) whatever the content.
-// Never reads outside `content`.
+// std::string_view::npos.
 std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from = 0);
+std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from, TInstructionSet set);
 
 // Which of two keys comes first in table order, and where: the first
 // occurrence of `first` if it occurs at all, else the first occurrence of
 // `second`. One scan looks for both, fed the content in pieces as it arrives
 // (Scan after each piece, Finish once it is whole) so that each piece is
-// searched while the processor's cache still holds it.
-//
-// Both keys end in the same two bytes (for the signatures, 0F 84, the opcode
-// of jz near), which anchor the scan: a position becomes a candidate only when
-// it holds them, and only then are the keys that would end there compared.
-// Work stays linear in the content's size whatever the content.
+// searched while the processor's cache still holds it. Once `second` is
+// found, the rest of the scan looks for `first` alone.
 struct TKeyMatch {
   int key;             // 0 for `first`, 1 for `second`, -1 when neither occurs
   std::size_t offset;  // std::string_view::npos when neither occurs
@@ -33,6 +47,7 @@ class TFirstKeyScan {
  public:
   // Throws std::invalid_argument unless both keys are two bytes or longer and end alike.
   TFirstKeyScan(std::string_view first, std::string_view second);
+  TFirstKeyScan(std::string_view first, std::string_view second, TInstructionSet set);
   // `arrived`: the start of the content that is there so far, longer at each
   // call; the same bytes each time, wherever they are held.
   void Scan(std::string_view arrived);
@@ -40,12 +55,12 @@ class TFirstKeyScan {
   TKeyMatch Finish(std::string_view content);
 
  private:
-  // Compares the keys that would end at `last`; true once the first key is found.
-  bool AtAnchor(const char* base, std::size_t last);
+  void Advance(std::string_view arrived, bool whole);
 
-  std::string_view first_;
-  std::string_view second_;
-  std::size_t next_ = 1;  // the first anchor position not examined yet (an anchor has a byte before it)
+  const search::TVectorPasses* passes_;
+  search::TPlan both_;
+  search::TPlan firstOnly_;
+  search::TPassState state_;
   std::size_t firstAt_ = std::string_view::npos;
   std::size_t secondAt_ = std::string_view::npos;
 };

@@ -1,12 +1,20 @@
-// The patch engine against its floors, in one run:
-//   (a) PatchFile against reading the file whole, writing it whole and fsync;
-//   (b) FindKey against glibc's memmem, on typical and adversarial content;
+// The patch engine against its floors, in one run, judged against its targets:
+//   (a) PatchFile against its I/O floor (the same file read whole, written
+//       whole and flushed, without the search): at most 1.05 times it;
+//   (b) FindKey and the two-key scan against the one-core read ceiling (the
+//       faster of a plain SSE2 and a plain AVX2 pass over the same buffer):
+//       at least 0.8 of it on real code, at least 0.25 on every adversarial
+//       content; glibc memmem is shown beside them, not judged;
 //   (c) the peak memory of a fresh process that patches one file, against the
 //       file's size + 16 MiB.
-// Prints each figure and ratio; every file lives in a folder under /tmp that
-// is removed at the end.
+// Sizes 5 MiB and 256 MiB. Real code is the code sections of the i386 DLLs on
+// this machine (real_code.h). Each round runs every contender once, in an
+// order that turns each round, and gives one ratio per contender; the
+// figures are the medians of the rounds. Exit status 2 when a target is
+// missed. Every file lives in a folder under /tmp that is removed at the end.
 
 #include <fcntl.h>
+#include <immintrin.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -19,24 +27,31 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/patch_engine/real_code.h"
 #include "engine/patch_engine.h"
 #include "engine/search.h"
 #include "tests/support/signature_content.h"
 
 namespace {
 
-using quillmend::testing::CodeLikeFiller;
 using quillmend::testing::SignatureBytes;
 using quillmend::testing::SignatureForm;
 using quillmend::testing::SignatureKey;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMiB = 1 << 20;
+constexpr std::size_t kSizes[] = {5 * kMiB, 256 * kMiB};
+constexpr double kPatchTarget = 1.05;
+constexpr double kCodeTarget = 0.8;
+constexpr double kAdversarialTarget = 0.25;
+
+int missed = 0;
 
 double Seconds(const std::function<void()>& work) {
   const auto start = Clock::now();
@@ -54,13 +69,34 @@ void Check(bool condition, const std::string& what) {
   if (!condition) throw std::runtime_error(what);
 }
 
+// "meets" or "MISSES", counting the misses.
+const char* Judge(bool met) {
+  if (!met) ++missed;
+  return met ? "meets" : "MISSES";
+}
+
 void WriteWhole(const std::string& name, const std::string& content) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   Check(static_cast<bool>(out), "cannot write " + name);
 }
 
-// The least any whole-file patch must do: read it whole, write it whole, fsync.
+// Real code without either key, so that a key planted in it is the only one.
+std::string CodeWithoutKeys(std::size_t size) {
+  std::string code = quillmend::bench::RealCode(size);
+  for (const SignatureForm form : {SignatureForm::Register, SignatureForm::StackFrame}) {
+    const std::string key = SignatureKey(form);
+    for (std::size_t at = code.find(key); at != std::string::npos; at = code.find(key, at + 1)) {
+      code[at + key.size() - 1] = '\x85';
+    }
+  }
+  return code;
+}
+
+// ---------------------------------------------------------------------------
+// (a) PatchFile against its I/O floor
+
+// The I/O of a whole-file patch without the search: read it whole, write it whole, fsync.
 void Floor(const std::string& from, const std::string& to) {
   const int in = ::open(from.c_str(), O_RDONLY);
   Check(in >= 0, "cannot open " + from);
@@ -91,26 +127,27 @@ void Unpatch(const std::string& target) {
   std::filesystem::rename(target + ".org", target);
 }
 
-std::string Generated(std::size_t size) {
-  std::string content = CodeLikeFiller(size, 7);
+// Real code with the stack-frame signature 4 KiB before its end: both keys are
+// searched for over nearly the whole file.
+std::string PatchableFile(std::size_t size) {
+  std::string content = CodeWithoutKeys(size);
   const std::string signature = SignatureBytes(SignatureForm::StackFrame);
   content.replace(size - 4096, signature.size(), signature);
   return content;
 }
 
 void PatchFileAgainstFloor(const std::string& folder) {
-  std::printf("(a) PatchFile against the floor (read whole, write whole, fsync)\n");
-  for (const std::size_t size : {5 * kMiB, 256 * kMiB}) {
+  std::printf("(a) PatchFile against its I/O floor (read whole, write whole, fsync; no search), real code\n");
+  for (const std::size_t size : kSizes) {
     const std::string target = folder + "/Controls-" + std::to_string(size / kMiB) + ".dcu";
-    WriteWhole(target, Generated(size));
-    const int rounds = size > 64 * kMiB ? 9 : 41;
+    WriteWhole(target, PatchableFile(size));
+    const int rounds = size > 64 * kMiB ? 31 : 201;
     std::vector<double> patch;
     std::vector<double> floor;
     std::vector<double> ratios;
     Floor(target, target + ".copy");  // warms the cache for both
     std::filesystem::remove(target + ".copy");
     for (int round = 0; round < rounds; ++round) {
-      // Each round runs both, in turns of order, and gives one ratio.
       const auto runFloor = [&] {
         floor.push_back(Seconds([&] { Floor(target, target + ".copy"); }));
         std::filesystem::remove(target + ".copy");
@@ -128,95 +165,208 @@ void PatchFileAgainstFloor(const std::string& folder) {
       }
       ratios.push_back(patch.back() / floor.back());
     }
-    std::printf("    %4zu MiB: PatchFile %8.1f ms, floor %8.1f ms (medians of %d); median ratio %.3f (target <= 1.1)\n",
-                size / kMiB, Median(patch) * 1e3, Median(floor) * 1e3, rounds, Median(ratios));
+    std::sort(ratios.begin(), ratios.end());
+    const double ratio = Median(ratios);
+    std::printf(
+        "    %4zu MiB: PatchFile %7.2f ms, floor %7.2f ms; ratio %.3f (quartiles %.3f-%.3f, %d rounds), "
+        "target <= %.2f: %s\n",
+        size / kMiB, Median(patch) * 1e3, Median(floor) * 1e3, ratio, ratios[ratios.size() / 4],
+        ratios[ratios.size() * 3 / 4], rounds, kPatchTarget, Judge(ratio <= kPatchTarget));
     std::filesystem::remove(target);
   }
 }
 
-// Best of several passes over the whole buffer, in GB/s.
-double Throughput(std::string_view content, const std::function<std::size_t()>& find) {
-  double best = 1e9;
-  for (int pass = 0; pass < 7; ++pass) {
-    std::size_t found = 0;
-    best = std::min(best, Seconds([&] { found = find(); }));
-    Check(found == content.size() - 17 || found == content.size() - 24, "the key was not found at the end");
+// ---------------------------------------------------------------------------
+// (b) the search against the read ceiling
+
+volatile unsigned readSink;
+
+// Plain passes that read every byte once and keep nothing but an OR of them.
+__attribute__((noinline)) unsigned ReadSse2(const char* bytes, std::size_t size) {
+  __m128i a = _mm_setzero_si128(), b = a, c = a, d = a;
+  std::size_t at = 0;
+  for (; size - at >= 64; at += 64) {
+    a = _mm_or_si128(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)));
+    b = _mm_or_si128(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 16)));
+    c = _mm_or_si128(c, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 32)));
+    d = _mm_or_si128(d, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 48)));
   }
-  return static_cast<double>(content.size()) / best / 1e9;
+  unsigned rest = 0;
+  for (; at < size; ++at) rest |= static_cast<unsigned char>(bytes[at]);
+  return static_cast<unsigned>(_mm_cvtsi128_si32(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)))) | rest;
 }
 
-void SearchAgainstMemmem() {
-  std::printf("(b) FindKey against glibc memmem, 64 MiB with the key at its end; best of 7\n");
-  const std::size_t size = 64 * kMiB;
-  const std::string key1 = SignatureKey(SignatureForm::Register);
-  const std::string key2 = SignatureKey(SignatureForm::StackFrame);
-  struct Content {
-    const char* name;
-    std::string key;
-    std::string bytes;
-  };
-  const auto ending = [](std::string bytes, const std::string& key) {
-    bytes.resize(bytes.size() - key.size());
-    return bytes + key;
-  };
-  std::string prefixes;
-  prefixes.reserve(size);
-  while (prefixes.size() < size) prefixes += key1.substr(0, 16);
-  prefixes.resize(size);
-  std::string nearMisses;
-  nearMisses.reserve(size);
-  while (nearMisses.size() < size) nearMisses += key1.substr(0, 8) + '\x00' + key1.substr(9);
-  std::string anchors;
-  anchors.reserve(size);
-  while (anchors.size() < size) anchors += "\x0F\x84";
-  const std::vector<Content> contents = {
-      {"typical, register-form key", key1, ending(CodeLikeFiller(size, 3), key1)},
-      {"typical, stack-frame key", key2, ending(CodeLikeFiller(size, 3), key2)},
-      {"adversarial: the key's first 16 bytes repeated", key1, ending(prefixes, key1)},
-      {"adversarial: the key's first byte throughout", key1, ending(std::string(size, key1.front()), key1)},
-      {"adversarial: zeros throughout", key1, ending(std::string(size, '\0'), key1)},
-      // Beyond the target's set. Every other position holds the ending both
-      // keys share, which anchors the one scan:
-      {"harsher: the keys' common ending 0F 84 repeated", key1, ending(anchors, key1)},
-      // passes every filter: the key with one middle byte changed, over and over.
-      {"harsher: a near-miss of the key repeated", key1, ending(nearMisses, key1)},
-  };
-  double typical = 0;
-  double worst = 1e9;
-  double typicalScan = 0;
-  double worstScan = 1e9;
-  double harsher = 1e9;
-  double harsherScan = 1e9;
-  for (const Content& c : contents) {
-    const std::string_view view(c.bytes);
-    const double ours = Throughput(view, [&] { return quillmend::FindKey(view, c.key); });
-    const double theirs = Throughput(view, [&] {
-      const void* at = ::memmem(view.data(), view.size(), c.key.data(), c.key.size());
-      return at ? static_cast<std::size_t>(static_cast<const char*>(at) - view.data()) : std::string_view::npos;
-    });
-    // The scan PatchFile runs: both keys at once.
-    const double scan = Throughput(view, [&] { return quillmend::TFirstKeyScan(key1, key2).Finish(view).offset; });
-    std::printf("    %-52s FindKey %6.2f GB/s, memmem %6.2f GB/s, ratio %5.2f; both keys in one scan %6.2f GB/s\n",
-                c.name, ours, theirs, ours / theirs, scan);
-    const std::string_view name(c.name);
-    if (name.substr(0, 7) == "typical") {
-      typical = typical == 0 ? ours : std::min(typical, ours);
-      typicalScan = typicalScan == 0 ? scan : std::min(typicalScan, scan);
-    } else if (name.substr(0, 11) == "adversarial") {
-      worst = std::min(worst, ours);
-      worstScan = std::min(worstScan, scan);
-    } else {
-      harsher = std::min(harsher, ours);
-      harsherScan = std::min(harsherScan, scan);
-    }
+__attribute__((noinline, target("avx2"))) unsigned ReadAvx2(const char* bytes, std::size_t size) {
+  __m256i a = _mm256_setzero_si256(), b = a, c = a, d = a;
+  std::size_t at = 0;
+  for (; size - at >= 128; at += 128) {
+    a = _mm256_or_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at)));
+    b = _mm256_or_si256(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32)));
+    c = _mm256_or_si256(c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 64)));
+    d = _mm256_or_si256(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 96)));
   }
-  std::printf(
-      "    worst adversarial to typical: FindKey %.2f, one scan %.2f (target >= 0.5); "
-      "typical against memmem: target >= 1\n",
-      worst / typical, worstScan / typicalScan);
-  std::printf("    worst harsher to typical: FindKey %.2f, one scan %.2f\n", harsher / typical,
-              harsherScan / typicalScan);
+  unsigned rest = 0;
+  for (; at < size; ++at) rest |= static_cast<unsigned char>(bytes[at]);
+  const __m256i all = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+  return static_cast<unsigned>(_mm256_extract_epi32(all, 0)) | rest;
 }
+
+struct TContent {
+  const char* name;
+  bool adversarial;
+  SignatureForm planted;  // the key at the very end, which FindKey and memmem look for
+  std::function<std::string(std::size_t)> make;
+};
+
+std::string Repeated(const std::string& unit, std::size_t size) {
+  std::string bytes;
+  bytes.reserve(size + unit.size());
+  while (bytes.size() < size) bytes += unit;
+  bytes.resize(size);
+  return bytes;
+}
+
+std::string Key(SignatureForm form) { return SignatureKey(form); }
+
+// The key with its middle byte changed.
+std::string NearMiss(SignatureForm form) {
+  std::string key = Key(form);
+  key[key.size() / 2] ^= 0x40;
+  return key;
+}
+
+const std::vector<TContent>& Contents() {
+  const SignatureForm k1 = SignatureForm::Register;
+  const SignatureForm k2 = SignatureForm::StackFrame;
+  static const std::vector<TContent> contents = {
+      {"real code", false, k1, CodeWithoutKeys},
+      {"real code", false, k2, CodeWithoutKeys},
+      {"0F 84 55 repeated", true, k2, [](std::size_t n) { return Repeated("\x0F\x84\x55", n); }},
+      {"0F 84 53 repeated", true, k1, [](std::size_t n) { return Repeated("\x0F\x84\x53", n); }},
+      {"16 x 53, 16 x 84, repeated", true, k1,
+       [](std::size_t n) { return Repeated(std::string(16, '\x53') + std::string(16, '\x84'), n); }},
+      {"23 x 55, 23 x 84, repeated", true, k2,
+       [](std::size_t n) { return Repeated(std::string(23, '\x55') + std::string(23, '\x84'), n); }},
+      {"key 1, middle byte changed, repeated", true, k1, [=](std::size_t n) { return Repeated(NearMiss(k1), n); }},
+      {"key 2, middle byte changed, repeated", true, k2, [=](std::size_t n) { return Repeated(NearMiss(k2), n); }},
+      {"both near-misses alternating", true, k1,
+       [=](std::size_t n) { return Repeated(NearMiss(k1) + NearMiss(k2), n); }},
+      {"both near-misses alternating", true, k2,
+       [=](std::size_t n) { return Repeated(NearMiss(k2) + NearMiss(k1), n); }},
+      {"zeros", true, k1, [](std::size_t n) { return std::string(n, '\0'); }},
+      {"01 00 00 00 repeated", true, k2, [](std::size_t n) { return Repeated(std::string("\x01\x00\x00\x00", 4), n); }},
+      {"random bytes", true, k1,
+       [](std::size_t n) {
+         std::string bytes(n, '\0');
+         std::mt19937 random(12);
+         for (char& c : bytes) c = static_cast<char>(random());
+         return bytes;
+       }},
+      {"key 1's first 16 bytes repeated", true, k1, [=](std::size_t n) { return Repeated(Key(k1).substr(0, 16), n); }},
+      {"key 1's first byte throughout", true, k1, [](std::size_t n) { return std::string(n, '\x53'); }},
+      // The two bytes the scan filters on first (B4 and 84, six apart), so
+      // that it lets every other position through.
+      {"6 x B4, 6 x 84, repeated", true, k2,
+       [](std::size_t n) { return Repeated(std::string(6, '\xB4') + std::string(6, '\x84'), n); }},
+      // Code where the first filter passes now and then and the second is
+      // not yet taken: near-misses of both keys every 600 bytes.
+      {"real code, near-misses every 600 bytes", true, k1,
+       [=](std::size_t n) {
+         std::string code = CodeWithoutKeys(n);
+         for (std::size_t at = 0; at + 600 <= n; at += 600) {
+           code.replace(at, 17, NearMiss(k1));
+           code.replace(at + 300, 24, NearMiss(k2));
+         }
+         return code;
+       }},
+  };
+  return contents;
+}
+
+struct TSearchFigures {
+  double ceiling;  // GB/s
+  double findKey;  // ratios to the ceiling
+  double scan;
+  double memmem;
+};
+
+TSearchFigures MeasureSearch(const std::string& bytes, const std::string& key, int rounds) {
+  const std::string_view view(bytes);
+  const std::size_t expected = bytes.size() - key.size();
+  const int expectedKey = key == Key(SignatureForm::Register) ? 0 : 1;
+  const std::string key1 = Key(SignatureForm::Register);
+  const std::string key2 = Key(SignatureForm::StackFrame);
+  // Several passes per timing at the small size, where one takes a fraction of a millisecond.
+  const int passes = bytes.size() < 64 * kMiB ? 8 : 1;
+  const auto timed = [&](const std::function<void()>& pass) {
+    return Seconds([&] {
+      for (int i = 0; i < passes; ++i) pass();
+    });
+  };
+  const std::vector<std::function<double()>> contenders = {
+      [&] {
+        return std::min(timed([&] { readSink = ReadSse2(bytes.data(), bytes.size()); }),
+                        timed([&] { readSink = ReadAvx2(bytes.data(), bytes.size()); }));
+      },
+      [&] { return timed([&] { Check(quillmend::FindKey(view, key) == expected, "FindKey: wrong offset"); }); },
+      [&] {
+        return timed([&] {
+          const quillmend::TKeyMatch match = quillmend::TFirstKeyScan(key1, key2).Finish(view);
+          Check(match.key == expectedKey && match.offset == expected, "the scan: wrong answer");
+        });
+      },
+      [&] {
+        return timed([&] {
+          const void* at = ::memmem(bytes.data(), bytes.size(), key.data(), key.size());
+          Check(at == bytes.data() + expected, "memmem: wrong offset");
+        });
+      },
+  };
+  std::vector<double> ceiling;
+  std::vector<double> ratios[3];
+  for (int round = 0; round < rounds; ++round) {
+    double times[4];
+    for (std::size_t i = 0; i < contenders.size(); ++i) {
+      const std::size_t which = (i + static_cast<std::size_t>(round)) % contenders.size();
+      times[which] = contenders[which]();
+    }
+    ceiling.push_back(static_cast<double>(bytes.size()) * passes / times[0] / 1e9);
+    for (int i = 0; i < 3; ++i) ratios[i].push_back(times[0] / times[i + 1]);
+  }
+  return {Median(ceiling), Median(ratios[0]), Median(ratios[1]), Median(ratios[2])};
+}
+
+void SearchAgainstReadCeiling() {
+  std::printf("(b) FindKey and the two-key scan against the one-core read ceiling; the key at the very end\n");
+  std::printf("    search: %s\n",
+              quillmend::BestInstructionSet() == quillmend::TInstructionSet::Avx2 ? "AVX2" : "SSE2");
+  for (const std::size_t size : kSizes) {
+    const int rounds = size > 64 * kMiB ? 5 : 21;
+    std::printf(
+        "    %zu MiB, medians of %d rounds; ratios to the ceiling (target: code >= %.2f, adversarial >= %.2f)\n",
+        size / kMiB, rounds, kCodeTarget, kAdversarialTarget);
+    std::printf("      %-44s %3s %8s %8s %8s %8s\n", "content", "key", "ceiling", "FindKey", "scan", "memmem");
+    double worst[2][2] = {{1e9, 1e9}, {1e9, 1e9}};  // [adversarial][FindKey, scan]
+    for (const TContent& c : Contents()) {
+      const std::string key = Key(c.planted);
+      std::string bytes = c.make(size);
+      bytes.replace(size - key.size(), key.size(), key);
+      const TSearchFigures f = MeasureSearch(bytes, key, rounds);
+      const double target = c.adversarial ? kAdversarialTarget : kCodeTarget;
+      const bool met = f.findKey >= target && f.scan >= target;
+      std::printf("      %-44s %3d %5.1f GB/s %6.3f %8.3f %8.3f   %s\n", c.name,
+                  c.planted == SignatureForm::Register ? 1 : 2, f.ceiling, f.findKey, f.scan, f.memmem, Judge(met));
+      std::fflush(stdout);
+      worst[c.adversarial][0] = std::min(worst[c.adversarial][0], f.findKey);
+      worst[c.adversarial][1] = std::min(worst[c.adversarial][1], f.scan);
+    }
+    std::printf("      lowest on real code: FindKey %.3f, scan %.3f; lowest adversarial: FindKey %.3f, scan %.3f\n",
+                worst[0][0], worst[0][1], worst[1][0], worst[1][1]);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// (c) peak memory
 
 // The child's side: patch one file and report the peak resident size in bytes.
 int PatchAndReportPeak(const char* file) {
@@ -259,13 +409,14 @@ long long PeakOfChild(const std::string& file) {
 
 void PeakMemory(const std::string& folder) {
   std::printf("(c) peak resident memory of a fresh process patching one file (VmHWM)\n");
-  for (const std::size_t size : {5 * kMiB, 256 * kMiB}) {
+  for (const std::size_t size : kSizes) {
     const std::string target = folder + "/vcl-" + std::to_string(size / kMiB) + ".lib";
-    WriteWhole(target, Generated(size));
+    WriteWhole(target, PatchableFile(size));
     const long long peak = PeakOfChild(target);
     const double budget = static_cast<double>(size + 16 * kMiB);
-    std::printf("    %4zu MiB: peak %7.1f MiB, file + 16 MiB = %7.1f MiB, ratio %.3f (target <= 1)\n", size / kMiB,
-                static_cast<double>(peak) / kMiB, budget / kMiB, static_cast<double>(peak) / budget);
+    const double ratio = static_cast<double>(peak) / budget;
+    std::printf("    %4zu MiB: peak %7.1f MiB, file + 16 MiB = %7.1f MiB, ratio %.3f, target <= 1: %s\n", size / kMiB,
+                static_cast<double>(peak) / kMiB, budget / kMiB, ratio, Judge(ratio <= 1));
     Unpatch(target);
     std::filesystem::remove(target);
   }
@@ -273,8 +424,16 @@ void PeakMemory(const std::string& folder) {
 
 }  // namespace
 
+// Arguments: none for everything, or any of "patch", "search", "memory".
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--patch-and-report-peak") return PatchAndReportPeak(argv[2]);
+  const auto wanted = [&](const char* part) {
+    if (argc == 1) return true;
+    for (int i = 1; i < argc; ++i) {
+      if (std::string(argv[i]) == part) return true;
+    }
+    return false;
+  };
 
   char pattern[] = "/tmp/quillmend-bench-XXXXXX";
   const char* folder = ::mkdtemp(pattern);
@@ -284,9 +443,11 @@ int main(int argc, char** argv) {
   }
   int result = 0;
   try {
-    PatchFileAgainstFloor(folder);
-    SearchAgainstMemmem();
-    PeakMemory(folder);
+    if (wanted("patch")) PatchFileAgainstFloor(folder);
+    if (wanted("search")) SearchAgainstReadCeiling();
+    if (wanted("memory")) PeakMemory(folder);
+    std::printf("%s\n", missed == 0 ? "all targets met" : (std::to_string(missed) + " target(s) missed").c_str());
+    result = missed == 0 ? 0 : 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_patch_engine: %s\n", e.what());
     result = 1;

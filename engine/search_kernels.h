@@ -1,0 +1,211 @@
+#pragma once
+// The vector pass of the search, written once over a vector type V and
+// compiled once per instruction set (search_sse2.cc, search_avx2.cc). It is
+// only included there, and everything in it has internal linkage and calls no
+// inline function of the library, so that the linker never takes code
+// compiled for one instruction set for another's.
+//
+// V provides: T and kWidth (16 or 32 bytes), Load, Splat, Eq, And, AndNot,
+// Or, Mask (one bit per byte), Any; Ends and SplatTail (the 32 bytes before one
+// end position per 16 positions, and a key's tail to compare them with);
+// and, per 16-bit half of a mask, FirstPerHalf and SeveralInAHalf.
+//
+// Cost, per position: the sparse filter two byte compares and, at each
+// position it lets through, one inline comparison of the keys' last 32
+// bytes; no more than kBudget of them per kWindow positions before the dense
+// filter takes over for kDenseStretch positions. The dense filter compares
+// up to kSharedProbes + 2 * kOwnProbes bytes and, per 16 positions, the keys'
+// tails at one position, kDenseChunk positions at a time with one branch per
+// chunk, taken only at a real match; where the plan does not separate the
+// positions that pass (short or repetitive keys), a block with several of
+// them in one half is taken one by one, which costs up to one whole
+// comparison per position.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/search_pass.h"
+#include "engine/search_plan.h"
+
+namespace quillmend::search {
+namespace {
+
+// Content that is not in the cache is asked for this far ahead (a hint only:
+// it never faults, and the pass never reads there unless it is content).
+constexpr std::size_t kPrefetchAhead = 1024;
+// End positions the dense filter examines before it compares the tails.
+constexpr std::size_t kDenseChunk = 2048;
+
+// Not std::min: no library function is compiled here (see the head of the file).
+constexpr std::size_t Least(std::size_t a, std::size_t b) { return a < b ? a : b; }
+
+template <class V, std::size_t kKeys>
+THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState& state) {
+  using T = typename V::T;
+  constexpr std::size_t kWidth = V::kWidth;
+  constexpr std::size_t kHalf = 16;
+
+  const std::ptrdiff_t sparse0 = plan.sparse[0].offset;
+  const std::ptrdiff_t sparse1 = plan.sparse[1].offset;
+  const T sparseByte0 = V::Splat(plan.sparse[0].byte);
+  const T sparseByte1 = V::Splat(plan.sparse[1].byte);
+
+  std::ptrdiff_t sharedAt[kSharedProbes];
+  T sharedByte[kSharedProbes];
+  for (std::size_t i = 0; i < kSharedProbes; ++i) {
+    sharedAt[i] = plan.shared[i].offset;
+    sharedByte[i] = V::Splat(plan.shared[i].byte);
+  }
+  std::ptrdiff_t ownAt[kKeys][kOwnProbes];
+  T ownByte[kKeys][kOwnProbes];
+  T tailHigh[kKeys];
+  T tailLow[kKeys];
+  T outHigh[kKeys];  // 0xFF where the byte is not the key's
+  T outLow[kKeys];
+  for (std::size_t k = 0; k < kKeys; ++k) {
+    for (std::size_t i = 0; i < kOwnProbes; ++i) {
+      ownAt[k][i] = plan.own[k][i].offset;
+      ownByte[k][i] = V::Splat(plan.own[k][i].byte);
+    }
+    tailLow[k] = V::SplatTail(plan.tail[k]);
+    tailHigh[k] = V::SplatTail(plan.tail[k] + kHalf);
+    const T ones = V::Eq(tailLow[k], tailLow[k]);
+    outLow[k] = V::AndNot(V::SplatTail(plan.inKey[k]), ones);
+    outHigh[k] = V::AndNot(V::SplatTail(plan.inKey[k] + kHalf), ones);
+  }
+
+  // Non-zero when, at the end position of some half, some key's last 32 bytes are there.
+  const auto tailsMatch = [&](const char* end0, const char* end1) {
+    T low;
+    T high;
+    V::Ends(end0, end1, low, high);
+    std::uint64_t halves = 0;  // 16 bits per half and key
+    for (std::size_t k = 0; k < kKeys; ++k) {
+      const T same = V::And(V::Or(V::Eq(high, tailHigh[k]), outHigh[k]), V::Or(V::Eq(low, tailLow[k]), outLow[k]));
+      halves |= std::uint64_t{V::Mask(same)} << (k * kWidth);
+    }
+    // A half of all ones is a zero half of ~halves; unused halves are zero.
+    return (~halves - 0x0001000100010001u) & halves & 0x8000800080008000u;
+  };
+  // Whole comparison of every position in `mask`, in order.
+  const auto oneByOne = [&](std::size_t from, std::uint64_t mask, THit& hit) {
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t end = from + static_cast<std::size_t>(__builtin_ctzll(mask));
+      const int key = KeyEndingAt(plan, base, end);
+      if (key >= 0) {
+        hit = THit{end, static_cast<std::size_t>(key)};
+        return true;
+      }
+    }
+    return false;
+  };
+
+  std::size_t e = state.next;
+  for (;;) {
+    if (e < state.denseUntil) {
+      if (!plan.denseReady) {
+        state.next = e;
+        return THit{std::string_view::npos, kNeedsDenseFilter};
+      }
+      const std::size_t denseUntil = state.denseUntil;
+      while (e < denseUntil && to - e >= kWidth) {
+        // A chunk at a time: first the filter for all its blocks, then the
+        // inline comparisons, which then wait on nothing but their loads.
+        const std::size_t blocks =
+            Least(kDenseChunk / kWidth, Least((denseUntil - e + kWidth - 1) / kWidth, (to - e) / kWidth));
+        std::uint32_t masks[kDenseChunk / kWidth];
+        for (std::size_t j = 0; j < blocks; ++j) {
+          const char* const at = base + e + j * kWidth;
+          __builtin_prefetch(at + kPrefetchAhead);
+          T pass = V::Eq(V::Load(at + sharedAt[0]), sharedByte[0]);
+          for (std::size_t i = 1; i < kSharedProbes; ++i)
+            pass = V::And(pass, V::Eq(V::Load(at + sharedAt[i]), sharedByte[i]));
+          if (kKeys > 1) {
+            const auto own = [&](std::size_t k) {
+              T all = V::Eq(V::Load(at + ownAt[k][0]), ownByte[k][0]);
+              for (std::size_t i = 1; i < kOwnProbes; ++i)
+                all = V::And(all, V::Eq(V::Load(at + ownAt[k][i]), ownByte[k][i]));
+              return all;
+            };
+            T either = own(0);
+            for (std::size_t k = 1; k < kKeys; ++k) either = V::Or(either, own(k));
+            pass = V::And(pass, either);
+          }
+          masks[j] = V::Mask(pass);
+        }
+        // The one position per half that may have passed; where none did,
+        // the half's last, at which no key can end (it would have passed).
+        const auto doubtful = [&](std::size_t j) {
+          const char* ends[2];
+          V::FirstPerHalf(base + e + j * kWidth, masks[j], ends);
+          return tailsMatch(ends[0], ends[1]) | V::SeveralInAHalf(masks[j]);
+        };
+        std::uint64_t anyDoubt = 0;
+        for (std::size_t j = 0; j < blocks; ++j) anyDoubt |= doubtful(j);
+        if (anyDoubt != 0) {
+          for (std::size_t j = 0; j < blocks; ++j) {
+            THit hit{std::string_view::npos, 0};
+            if (doubtful(j) != 0 && oneByOne(e + j * kWidth, masks[j], hit)) {
+              state.next = hit.end + 1;
+              return hit;
+            }
+          }
+        }
+        e += blocks * kWidth;
+      }
+      if (to - e < kWidth) break;
+      continue;
+    }
+
+    if (to - e < kSparseBlock) break;
+    if (e >= state.windowEnd) {
+      state.windowEnd = e + kWindow;
+      state.budget = kBudget;
+    }
+    bool denser = false;
+    const std::size_t windowEnd = state.windowEnd;
+    unsigned budget = state.budget;
+    const std::size_t stop = Least(windowEnd, to - kSparseBlock + 1);  // to - e >= kSparseBlock here
+    for (; e < stop; e += kSparseBlock) {
+      const char* const at = base + e;
+      __builtin_prefetch(at + kPrefetchAhead);
+      T passes[kSparseBlock / kWidth];
+      T any = V::And(V::Eq(V::Load(at + sparse0), sparseByte0), V::Eq(V::Load(at + sparse1), sparseByte1));
+      passes[0] = any;
+      for (std::size_t j = 1; j < kSparseBlock / kWidth; ++j) {
+        passes[j] = V::And(V::Eq(V::Load(at + j * kWidth + sparse0), sparseByte0),
+                           V::Eq(V::Load(at + j * kWidth + sparse1), sparseByte1));
+        any = V::Or(any, passes[j]);
+      }
+      if (__builtin_expect(!V::Any(any), 1)) continue;
+
+      std::uint64_t mask = 0;
+      for (std::size_t j = 0; j < kSparseBlock / kWidth; ++j) mask |= std::uint64_t{V::Mask(passes[j])} << (j * kWidth);
+      for (; mask != 0; mask &= mask - 1) {
+        const std::size_t end = e + static_cast<std::size_t>(__builtin_ctzll(mask));
+        if (tailsMatch(base + end, base + end) != 0) {
+          const int key = KeyEndingAt(plan, base, end);
+          if (key >= 0) {
+            state.budget = budget;
+            state.next = end + 1;
+            return THit{end, static_cast<std::size_t>(key)};
+          }
+        }
+        if (--budget == 0) {
+          state.denseUntil = end + 1 + kDenseStretch;
+          e = end + 1;
+          denser = true;
+          break;
+        }
+      }
+      if (denser) break;
+    }
+    state.budget = budget;
+    if (!denser && to - e < kSparseBlock) break;
+  }
+  state.next = e;
+  return THit{std::string_view::npos, 0};
+}
+
+}  // namespace
+}  // namespace quillmend::search

@@ -1,0 +1,53 @@
+// The search's vector pass with SSE2, which every processor the tool runs on has.
+
+#include "engine/search_pass.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+#include "engine/search_kernels.h"
+
+namespace quillmend::search {
+namespace {
+
+struct TSse2 {
+  using T = __m128i;
+  static constexpr std::size_t kWidth = 16;
+
+  static T Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+  static T Splat(unsigned char byte) { return _mm_set1_epi8(static_cast<char>(byte)); }
+  static T SplatTail(const unsigned char* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
+  static T Eq(T a, T b) { return _mm_cmpeq_epi8(a, b); }
+  static T And(T a, T b) { return _mm_and_si128(a, b); }
+  static T AndNot(T a, T b) { return _mm_andnot_si128(a, b); }
+  static T Or(T a, T b) { return _mm_or_si128(a, b); }
+  static std::uint32_t Mask(T a) { return static_cast<std::uint32_t>(_mm_movemask_epi8(a)); }
+  static bool Any(T a) { return _mm_movemask_epi8(a) != 0; }
+
+  // The 32 bytes that end at `end` (one half per vector here; `unused` is not read).
+  static void Ends(const char* end, const char* /*unused*/, T& low, T& high) {
+    low = Load(end - 31);
+    high = Load(end - 15);
+  }
+  static void FirstPerHalf(const char* at, std::uint32_t mask, const char* (&ends)[2]) {
+    ends[0] = at + __builtin_ctz(mask | 0x8000u);
+    ends[1] = ends[0];
+  }
+  static std::uint32_t SeveralInAHalf(std::uint32_t mask) { return mask & (mask - 1); }
+};
+
+const TVectorPasses kPasses = {&VectorPass<TSse2, 1>, &VectorPass<TSse2, 2>};
+
+}  // namespace
+
+const TVectorPasses* Sse2Passes() { return &kPasses; }
+
+}  // namespace quillmend::search
+
+#else
+
+namespace quillmend::search {
+const TVectorPasses* Sse2Passes() { return nullptr; }
+}  // namespace quillmend::search
+
+#endif

@@ -1,0 +1,283 @@
+// The search's vector passes against a naive reference, on every instruction
+// set this processor has: contents made to pass the filters (near-misses with
+// each byte changed, packed filter bytes, the keys' endings), keys planted at
+// the very start and end, at every position around a block boundary, and
+// around the places where the sparse filter's budget runs out and where the
+// dense stretch ends; the two-key scan whole and fed in pieces.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/search.h"
+#include "tests/support/signature_content.h"
+
+namespace quillmend {
+namespace {
+
+using testing::SignatureForm;
+using testing::SignatureKey;
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// Not namespace-scope strings: those of signature_content.cc may not be made yet.
+const std::string& Key1() {
+  static const std::string key = SignatureKey(SignatureForm::Register);
+  return key;
+}
+const std::string& Key2() {
+  static const std::string key = SignatureKey(SignatureForm::StackFrame);
+  return key;
+}
+
+std::vector<TInstructionSet> InstructionSets() {
+  std::vector<TInstructionSet> sets;
+  for (const TInstructionSet set : {TInstructionSet::Portable, TInstructionSet::Sse2, TInstructionSet::Avx2}) {
+    if (Supported(set)) sets.push_back(set);
+  }
+  return sets;
+}
+
+const char* Name(TInstructionSet set) {
+  return set == TInstructionSet::Avx2 ? "AVX2" : set == TInstructionSet::Sse2 ? "SSE2" : "portable";
+}
+
+std::size_t NaiveFind(std::string_view content, std::string_view key, std::size_t from) {
+  for (std::size_t at = from; at <= content.size() && content.size() - at >= key.size(); ++at) {
+    if (content.substr(at, key.size()) == key) return at;
+  }
+  return npos;
+}
+
+// A copy in a heap block of exactly its size, so that AddressSanitizer sees any read past it.
+class ExactBuffer {
+ public:
+  explicit ExactBuffer(std::string_view bytes)
+      : size_(bytes.size()), data_(new char[std::max<std::size_t>(1, bytes.size())]) {
+    if (!bytes.empty()) std::memcpy(data_.get(), bytes.data(), bytes.size());
+  }
+  std::string_view View() const { return std::string_view(data_.get(), size_); }
+
+ private:
+  std::size_t size_;
+  std::unique_ptr<char[]> data_;
+};
+
+std::string Repeated(const std::string& unit, std::size_t size) {
+  std::string bytes;
+  while (bytes.size() < size) bytes += unit;
+  bytes.resize(size);
+  return bytes;
+}
+
+// FindKey from a few starts and the scan whole and in pieces, against the reference.
+void ExpectExact(const std::string& content, TInstructionSet set, std::mt19937& random) {
+  const ExactBuffer whole(content);
+  for (const std::string* key : {&Key1(), &Key2()}) {
+    const std::size_t first = NaiveFind(content, *key, 0);
+    std::vector<std::size_t> froms = {0, content.size()};
+    if (first != npos) froms.insert(froms.end(), {first, first + 1});
+    for (const std::size_t from : froms) {
+      ASSERT_EQ(FindKey(whole.View(), *key, from, set), NaiveFind(content, *key, from))
+          << Name(set) << ", key length " << key->size() << ", from " << from;
+    }
+  }
+  const std::size_t at1 = NaiveFind(content, Key1(), 0);
+  const std::size_t at2 = NaiveFind(content, Key2(), 0);
+  const TKeyMatch expected = at1 != npos ? TKeyMatch{0, at1} : at2 != npos ? TKeyMatch{1, at2} : TKeyMatch{-1, npos};
+  const TKeyMatch once = TFirstKeyScan(Key1(), Key2(), set).Finish(whole.View());
+  ASSERT_EQ(once.key, expected.key) << Name(set) << ", whole";
+  ASSERT_EQ(once.offset, expected.offset) << Name(set) << ", whole";
+  TFirstKeyScan scan(Key1(), Key2(), set);
+  for (std::size_t arrived = 0; arrived < content.size();) {
+    arrived = std::min(content.size(), arrived + 1 + random() % 20000);
+    scan.Scan(ExactBuffer(std::string_view(content).substr(0, arrived)).View());
+  }
+  const TKeyMatch pieces = scan.Finish(whole.View());
+  ASSERT_EQ(pieces.key, expected.key) << Name(set) << ", in pieces";
+  ASSERT_EQ(pieces.offset, expected.offset) << Name(set) << ", in pieces";
+}
+
+struct Filler {
+  const char* name;
+  std::function<std::string(std::size_t)> make;
+};
+
+// Contents that pass the filters often, or all of them but one byte.
+std::vector<Filler> Fillers() {
+  std::vector<Filler> fillers = {
+      {"code-like filler", [](std::size_t n) { return testing::CodeLikeFiller(n, 5); }},
+      {"0F 84 55 repeated", [](std::size_t n) { return Repeated("\x0F\x84\x55", n); }},
+      {"16 x 53, 16 x 84",
+       [](std::size_t n) { return Repeated(std::string(16, '\x53') + std::string(16, '\x84'), n); }},
+      {"6 x B4, 6 x 84", [](std::size_t n) { return Repeated(std::string(6, '\xB4') + std::string(6, '\x84'), n); }},
+      {"zeros", [](std::size_t n) { return std::string(n, '\0'); }},
+      {"the keys' bytes at random",
+       [](std::size_t n) {
+         std::mt19937 random(7);
+         const std::string alphabet = Key1() + Key2();
+         std::string bytes(n, '\0');
+         for (char& c : bytes) c = alphabet[random() % alphabet.size()];
+         return bytes;
+       }},
+  };
+  // Each key with each one of its bytes changed, over and over, alone and
+  // alternating with the other's: whatever bytes a filter compares, some of
+  // these pass it at every repetition.
+  for (const std::string* key : {&Key1(), &Key2()}) {
+    for (std::size_t i = 0; i < key->size(); ++i) {
+      std::string nearMiss = *key;
+      nearMiss[i] = static_cast<char>(nearMiss[i] ^ 0x21);
+      const std::string& other = key == &Key1() ? Key2() : Key1();
+      std::string otherMiss = other;
+      otherMiss[other.size() - 1 - i % other.size()] ^= 0x10;
+      fillers.push_back({"a near-miss repeated", [nearMiss](std::size_t n) { return Repeated(nearMiss, n); }});
+      fillers.push_back({"near-misses alternating",
+                         [nearMiss, otherMiss](std::size_t n) { return Repeated(nearMiss + otherMiss, n); }});
+    }
+  }
+  return fillers;
+}
+
+TEST(SearchPathsTest, AdversarialContentsWithKeysAnywhere) {
+  std::mt19937 random(20261218);
+  for (const TInstructionSet set : InstructionSets()) {
+    for (const Filler& filler : Fillers()) {
+      const std::string base = filler.make(9000);
+      // Where a key is planted: nowhere, the very start, across a block
+      // boundary, the very end; and both keys, the second one first.
+      struct Plant {
+        const char* where;
+        std::vector<std::pair<const std::string*, std::size_t>> keys;
+      };
+      const std::size_t boundary = 64 * (40 + random() % 60) + random() % 3 - 1;
+      const std::vector<Plant> plants = {
+          {"no key", {}},
+          {"key 1 at the start", {{&Key1(), 0}}},
+          {"key 2 across a block boundary", {{&Key2(), boundary - Key2().size() / 2}}},
+          {"key 1 at the very end", {{&Key1(), base.size() - Key1().size()}}},
+          {"key 2 at the very end", {{&Key2(), base.size() - Key2().size()}}},
+          {"key 2, then key 1 later", {{&Key2(), 3000 + random() % 64}, {&Key1(), 7000 + random() % 64}}},
+      };
+      for (const Plant& plant : plants) {
+        std::string content = base;
+        for (const auto& [key, at] : plant.keys) content.replace(at, key->size(), *key);
+        SCOPED_TRACE(std::string(filler.name) + ", " + plant.where);
+        ExpectExact(content, set, random);
+      }
+    }
+  }
+}
+
+// The key ending at every position of two consecutive 64-position blocks, in
+// content that keeps the sparse and then the dense filter busy.
+TEST(SearchPathsTest, KeyEndingAtEveryPositionOfTwoBlocks) {
+  std::mt19937 random(3);
+  std::string nearMiss = Key2();
+  nearMiss[9] ^= 0x01;
+  for (const TInstructionSet set : InstructionSets()) {
+    for (const std::string* key : {&Key1(), &Key2()}) {
+      for (const bool dense : {false, true}) {
+        const std::string base = dense ? Repeated(nearMiss, 6000) : testing::CodeLikeFiller(6000, 9);
+        for (std::size_t end = 4096; end < 4096 + 128; ++end) {
+          std::string content = base;
+          content.replace(end + 1 - key->size(), key->size(), *key);
+          const ExactBuffer buffer(content);
+          const std::size_t expected = NaiveFind(content, *key, 0);
+          ASSERT_EQ(FindKey(buffer.View(), *key, 0, set), expected)
+              << Name(set) << ", key length " << key->size() << (dense ? ", dense" : ", sparse") << ", end " << end;
+          const TKeyMatch match = TFirstKeyScan(Key1(), Key2(), set).Finish(buffer.View());
+          ASSERT_EQ(match.offset, std::min(NaiveFind(content, Key1(), 0), NaiveFind(content, Key2(), 0)))
+              << Name(set) << ", key length " << key->size() << (dense ? ", dense" : ", sparse") << ", end " << end;
+        }
+      }
+    }
+  }
+}
+
+// The sparse filter lets exactly kBudget - 1, kBudget or kBudget + 1
+// positions through, and a key ends just before, at or after the switch to
+// the dense filter, or around the end of the dense stretch.
+TEST(SearchPathsTest, KeysAroundTheFilterSwitches) {
+  std::mt19937 random(11);
+  const std::string_view both[] = {Key1(), Key2()};
+  const search::TPlan plan = search::MakePlan(both, 2);
+  // A unit that passes the scan's sparse filter once at its end, and no key.
+  std::string passUnit(40, '\x90');
+  passUnit[passUnit.size() - 1 + plan.sparse[0].offset] = static_cast<char>(plan.sparse[0].byte);
+  passUnit[passUnit.size() - 1 + plan.sparse[1].offset] = static_cast<char>(plan.sparse[1].byte);
+  for (const TInstructionSet set : InstructionSets()) {
+    for (const unsigned passes : {search::kBudget - 1, search::kBudget, search::kBudget + 1}) {
+      std::string base = std::string(256, '\x90') + Repeated(passUnit, passes * passUnit.size());
+      const std::size_t switchAt = base.size();  // one past the last position let through
+      base += std::string(search::kDenseStretch + 4096, '\x90');
+      const std::size_t stretchEnd = switchAt + search::kDenseStretch;
+      for (const std::size_t end : {switchAt - 2, switchAt - 1, switchAt, switchAt + 1, switchAt + 31, switchAt + 64,
+                                    stretchEnd - 1, stretchEnd, stretchEnd + 1, stretchEnd + 63, base.size() - 1}) {
+        for (const std::string* key : {&Key1(), &Key2()}) {
+          std::string content = base;
+          content.replace(end + 1 - key->size(), key->size(), *key);
+          SCOPED_TRACE(std::to_string(passes) + " let through, key of length " + std::to_string(key->size()) +
+                       " ending at " + std::to_string(end) + " (switch at " + std::to_string(switchAt) + ")");
+          ExpectExact(content, set, random);
+        }
+      }
+    }
+  }
+}
+
+// Keys whose dense filter cannot keep passing positions 16 apart (short,
+// periodic, longer than the inline comparison) still give exact answers where
+// several pass in one block.
+TEST(SearchPathsTest, KeysThatTheDenseFilterCannotSeparate) {
+  const std::string keys[] = {std::string("\x55\x8B\x00\x55", 4), std::string(33, '\x00') + "\x01", "\x84",
+                              std::string(40, '\x0F') + "\x0F\x84", Repeated("\x8B\x45\xFC", 21)};
+  std::mt19937 random(5);
+  for (const TInstructionSet set : InstructionSets()) {
+    for (const std::string& key : keys) {
+      const std::string_view view(key);
+      EXPECT_FALSE([&] {
+        search::TPlan plan = search::MakePlan(&view, 1);
+        search::AddDenseFilter(plan);
+        return plan.denseSeparates;
+      }()) << "key length "
+           << key.size();
+      const std::string alphabet = key + '\x90';
+      for (int round = 0; round < 6; ++round) {
+        std::string content(5000 + random() % 3000, '\0');
+        for (char& c : content) c = alphabet[random() % alphabet.size()];
+        // Mostly the key but for its last byte, so that many positions pass.
+        if (round % 2 == 0) content = Repeated(key.substr(0, key.size() - 1) + '\x90', content.size());
+        if (round >= 2) content.replace(content.size() - key.size() - round, key.size(), key);
+        const ExactBuffer buffer(content);
+        for (const std::size_t from : {std::size_t{0}, content.size() / 2, content.size() - key.size()}) {
+          ASSERT_EQ(FindKey(buffer.View(), key, from, set), NaiveFind(content, key, from))
+              << Name(set) << ", key length " << key.size() << ", round " << round << ", from " << from;
+        }
+      }
+    }
+  }
+}
+
+// The signature keys admit a dense filter that keeps passing positions 16
+// apart, which is what makes the search's worst case independent of content.
+TEST(SearchPathsTest, DenseFilterSeparatesForTheSignatureKeys) {
+  const std::string_view one[] = {Key1()};
+  const std::string_view two[] = {Key2()};
+  const std::string_view both[] = {Key1(), Key2()};
+  for (const auto& [keys, count] : {std::pair{one, 1}, std::pair{two, 1}, std::pair{both, 2}}) {
+    search::TPlan plan = search::MakePlan(keys, static_cast<std::size_t>(count));
+    search::AddDenseFilter(plan);
+    EXPECT_TRUE(plan.denseSeparates) << count << " key(s), the first of length " << keys[0].size();
+  }
+}
+
+}  // namespace
+}  // namespace quillmend
