@@ -61,6 +61,28 @@ struct After {
   TColor color;
 };
 
+enum class Direction { Install, Uninstall };
+
+void RunDirection(Direction direction, const TInstallDirs& dirs, TFormMain& form, FileSystem& fs = NativeFileSystem()) {
+  if (direction == Direction::Install) {
+    ApplySystemPasWorkaround(dirs, form.chkSystemPasPatch, form.lblSystemPasPatchStatus, fs);
+  } else {
+    RemoveSystemPasWorkaround(dirs, form.lblSystemPasPatchStatus, fs);
+  }
+}
+
+// The message of the failure that the direction raises; raising none fails the test.
+std::string FailureOf(Direction direction, const TInstallDirs& dirs, TFormMain& form,
+                      FileSystem& fs = NativeFileSystem()) {
+  try {
+    RunDirection(direction, dirs, form, fs);
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "nothing raised";
+  return "";
+}
+
 class SystemPasWorkaroundTest : public ::testing::Test {
  protected:
   void ExpectControls(const TFormMain& form, const After& a) {
@@ -131,7 +153,6 @@ TEST_F(SystemPasWorkaroundTest, ProbeInstallAndUninstallInEachState) {
 }
 
 TEST_F(SystemPasWorkaroundTest, AFailureShowsItsStatusAndLeavesTheFilesSafe) {
-  enum class Direction { Install, Uninstall };
   struct Case {
     const char* name;
     Present present;
@@ -169,16 +190,7 @@ TEST_F(SystemPasWorkaroundTest, AFailureShowsItsStatusAndLeavesTheFilesSafe) {
     Lay(install, c.present);
     TFormMain form;
 
-    try {
-      if (c.direction == Direction::Install) {
-        ApplySystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus);
-      } else {
-        RemoveSystemPasWorkaround(install.Dirs(), form.lblSystemPasPatchStatus);
-      }
-      ADD_FAILURE() << "nothing raised";
-    } catch (const Exception& e) {
-      EXPECT_EQ(std::string(e.what()), c.message(install));
-    }
+    EXPECT_EQ(FailureOf(c.direction, install.Dirs(), form), c.message(install));
 
     // A failed removal leaves the box as it was.
     ExpectControls(form, {"", false, true, true, c.status, kRed});
@@ -197,7 +209,6 @@ std::set<std::string> FoldersBeside(const Installation& install) {
 // A folder in a file's place fails the fix naming it, and nothing moves: taken
 // for the debug unit, it would become the backup and no run could get back.
 TEST_F(SystemPasWorkaroundTest, AFolderWhereAFileBelongsMovesNothing) {
-  enum class Direction { Install, Uninstall };
   struct Case {
     const char* name;
     Present present;
@@ -239,16 +250,7 @@ TEST_F(SystemPasWorkaroundTest, AFolderWhereAFileBelongsMovesNothing) {
     testing::MakeFolder(folder);
     TFormMain form;
 
-    try {
-      if (c.direction == Direction::Install) {
-        ApplySystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus);
-      } else {
-        RemoveSystemPasWorkaround(install.Dirs(), form.lblSystemPasPatchStatus);
-      }
-      ADD_FAILURE() << "nothing raised";
-    } catch (const Exception& e) {
-      EXPECT_EQ(std::string(e.what()), "\"" + folder + "\" is a folder, not a file");
-    }
+    EXPECT_EQ(FailureOf(c.direction, install.Dirs(), form), "\"" + folder + "\" is a folder, not a file");
 
     ExpectControls(form, {"", false, true, true, c.status, kRed});
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), c.after);
@@ -260,7 +262,6 @@ TEST_F(SystemPasWorkaroundTest, AFolderWhereAFileBelongsMovesNothing) {
 // backup that is there would be overwritten by a new install, and the window
 // would report success. The direction fails, naming the file, and nothing moves.
 TEST_F(SystemPasWorkaroundTest, AFileThatCannotBeLookedAtFailsTheDirection) {
-  enum class Direction { Install, Uninstall };
   struct Case {
     const char* name;
     Present present;
@@ -293,16 +294,8 @@ TEST_F(SystemPasWorkaroundTest, AFileThatCannotBeLookedAtFailsTheDirection) {
     fs.MakeUnanswerable(c.unanswerable(install));
     TFormMain form(fs);
 
-    try {
-      if (c.direction == Direction::Install) {
-        ApplySystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus, fs);
-      } else {
-        RemoveSystemPasWorkaround(install.Dirs(), form.lblSystemPasPatchStatus, fs);
-      }
-      ADD_FAILURE() << "nothing raised";
-    } catch (const Exception& e) {
-      EXPECT_NE(std::string(e.what()).find("\"" + c.unanswerable(install) + "\""), std::string::npos) << e.what();
-    }
+    const std::string failure = FailureOf(c.direction, install.Dirs(), form, fs);
+    EXPECT_NE(failure.find("\"" + c.unanswerable(install) + "\""), std::string::npos) << failure;
 
     ExpectControls(form, {"", false, true, true, c.status, kRed});
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), before);
@@ -336,7 +329,6 @@ TEST_F(SystemPasWorkaroundTest, TheProbeLeavesTheControlsAsDesignedWhenItCannotL
 }
 
 TEST_F(SystemPasWorkaroundTest, ALeftoverDoesNotBlockALaterRun) {
-  enum class Direction { Install, Uninstall };
   struct Case {
     const char* name;
     Present present;
@@ -360,11 +352,7 @@ TEST_F(SystemPasWorkaroundTest, ALeftoverDoesNotBlockALaterRun) {
     WriteFileBytes(install.DebugUnit() + c.leftover, "leftover");
     TFormMain form;
 
-    if (c.direction == Direction::Install) {
-      ApplySystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus);
-    } else {
-      RemoveSystemPasWorkaround(install.Dirs(), form.lblSystemPasPatchStatus);
-    }
+    RunDirection(c.direction, install.Dirs(), form);
 
     ExpectControls(form, c.after);
     Files expected = {{kRelease, "release"}, {kDebug, c.after.debugUnit}};
