@@ -126,7 +126,7 @@ HWND FormWindow::MakeWindow(HWND, int) {
   HWND window = CreateWindowExA(ExStyle(), ClassName(), form_.Caption().c_str(), Style(), left, top, width, height,
                                 nullptr, nullptr, GetModuleHandleA(nullptr), CreateParam());
   if (!window) return nullptr;
-  // The small one first: a big icon alone makes the system derive a small one from it.
+  // The small one first: a big icon set alone makes the system scale a small one from it.
   SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(MainIcon(SM_CXSMICON)));
   SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(MainIcon(SM_CXICON)));
   return window;
