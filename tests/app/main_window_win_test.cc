@@ -25,6 +25,7 @@
 #include "widgets/backend.h"
 #include "widgets/win32/container_windows.h"
 #include "widgets/win32/control_ids.h"
+#include "widgets/win32/control_window.h"
 #include "widgets/win32/gdi_object.h"
 
 namespace quillmend {
@@ -95,6 +96,11 @@ int TextWidth(HWND window) {
   SelectObject(dc, previous);
   ReleaseDC(window, dc);
   return extent.right;
+}
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
+  reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+  return TRUE;
 }
 
 DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)); }
@@ -579,6 +585,10 @@ TEST_F(MainWindowTest, QuitAndTheCloseButtonDestroyTheWindowAndEndTheLoop) {
     SCOPED_TRACE(c.name);
     FormWithWindows<> windows;
     const HWND window = windows.Window();
+    std::vector<HWND> children;
+    EnumChildWindows(window, CollectWindow, reinterpret_cast<LPARAM>(&children));
+    ASSERT_EQ(children.size(), 17u);
+    for (HWND child : children) EXPECT_NE(widgets::win32::ControlWindow::FromHandle(child), nullptr) << ClassOf(child);
     c.close(windows);
     MSG message{};
     bool quit = false;
@@ -588,6 +598,9 @@ TEST_F(MainWindowTest, QuitAndTheCloseButtonDestroyTheWindowAndEndTheLoop) {
     }
     EXPECT_TRUE(quit) << "the message loop would not end";
     EXPECT_FALSE(IsWindow(window));
+    // A handle the system hands out again must not lead to a peer that is gone.
+    EXPECT_EQ(widgets::win32::ControlWindow::FromHandle(window), nullptr);
+    for (HWND child : children) EXPECT_EQ(widgets::win32::ControlWindow::FromHandle(child), nullptr);
   }
 }
 

@@ -106,6 +106,13 @@ LRESULT ContainerWindow::HandleMessage(HWND window, UINT message, WPARAM wParam,
 
 const char* PanelWindow::ClassName() const { return EnsureWindowClass("QuillmendPanel", nullptr, nullptr); }
 
+LRESULT PanelWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // A panel has no border: nothing to draw there, and the default handling
+  // would get a device context of the panel's own just for that.
+  if (message == WM_NCPAINT) return 0;
+  return ContainerWindow::HandleMessage(window, message, wParam, lParam);
+}
+
 FormWindow::FormWindow(TForm& form) : ContainerWindow(form), form_(form), nextUnlistedId_(kFirstUnlistedControlId) {}
 
 FormWindow::~FormWindow() {
@@ -130,8 +137,9 @@ HWND FormWindow::MakeWindow(HWND, int) {
   HWND window = CreateWindowExA(ExStyle(), ClassName(), form_.Caption().c_str(), Style(), left, top, width, height,
                                 nullptr, nullptr, GetModuleHandleA(nullptr), CreateParam());
   if (!window) return nullptr;
-  SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(MainIcon(SM_CXICON)));
+  // The small one first: a big icon set alone makes the system scale a small one from it.
   SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(MainIcon(SM_CXSMICON)));
+  SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(MainIcon(SM_CXICON)));
   return window;
 }
 

@@ -27,6 +27,7 @@ class ContainerWindow : public ControlWindow, public MessageTarget {
 class PanelWindow : public ContainerWindow {
  public:
   explicit PanelWindow(TPanel& panel) : ContainerWindow(panel), panel_(panel) {}
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   TColor Background() const override { return panel_.Color(); }

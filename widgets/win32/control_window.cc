@@ -1,24 +1,63 @@
 #include "widgets/win32/control_window.h"
 
+#include <unordered_map>
+
 #include "platform/exception.h"
 #include "widgets/win32/gdi_resources.h"
 
 namespace quillmend::widgets::win32 {
 namespace {
 
-constexpr const char* kPeerProperty = "Quillmend.ControlWindow";
+// The peer of each window made by Create. Every colour request, owner-drawn
+// item and notification looks its sender up while the window paints; a table
+// in the process answers without the round trip to the window server that a
+// window property costs under Wine. One thread makes and uses all windows.
+std::unordered_map<HWND, ControlWindow*>& Peers() {
+  static std::unordered_map<HWND, ControlWindow*> peers;
+  return peers;
+}
+
+void Forget(HWND window, const ControlWindow* peer) {
+  const auto found = Peers().find(window);
+  if (found != Peers().end() && found->second == peer) Peers().erase(found);
+}
+
+// The system class's own procedure of each window that PaintWithoutFrame took over.
+std::unordered_map<HWND, WNDPROC>& ClassProcedures() {
+  static std::unordered_map<HWND, WNDPROC> procedures;
+  return procedures;
+}
+
+// The tool's controls of the system's classes have no border, so WM_NCPAINT
+// has nothing to draw; its default handling still gets a device context of
+// the window's own for it, which under Wine costs a new DC per window and
+// several round trips to the window server each. Everything else goes to the
+// class's procedure.
+LRESULT CALLBACK PaintWithoutFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  const auto found = ClassProcedures().find(window);
+  if (found == ClassProcedures().end()) return DefWindowProcW(window, message, wParam, lParam);
+  const WNDPROC classProcedure = found->second;
+  if (message == WM_NCPAINT) return 0;
+  if (message == WM_NCDESTROY) ClassProcedures().erase(found);
+  return CallWindowProcW(classProcedure, window, message, wParam, lParam);
+}
 
 }  // namespace
 
 ControlWindow::~ControlWindow() {
   if (control_.Peer() == this) control_.SetPeer(nullptr);
-  if (handle_ && IsWindow(handle_)) RemovePropA(handle_, kPeerProperty);
+  if (handle_) Forget(handle_, this);
 }
 
 void ControlWindow::Create(HWND parent, int id) {
   handle_ = MakeWindow(parent, id);
   if (!handle_) throw Exception::CreateFmt("Cannot create the window of %s", {control_.Name()});
-  SetPropA(handle_, kPeerProperty, this);
+  Peers()[handle_] = this;
+  // A window of a system class: the tool's own classes take their object as the create parameter.
+  if (!CreateParam()) {
+    ClassProcedures()[handle_] = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintWithoutFrame)));
+  }
   SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control_.Font())), FALSE);
   AfterCreate();
   control_.SetPeer(this);
@@ -36,12 +75,13 @@ HWND ControlWindow::MakeWindow(HWND parent, int id) {
 }
 
 void ControlWindow::ReleaseWindow() {
-  if (handle_) RemovePropA(handle_, kPeerProperty);
+  if (handle_) Forget(handle_, this);
   handle_ = nullptr;
 }
 
 ControlWindow* ControlWindow::FromHandle(HWND window) {
-  return window ? static_cast<ControlWindow*>(GetPropA(window, kPeerProperty)) : nullptr;
+  const auto found = Peers().find(window);
+  return found == Peers().end() ? nullptr : found->second;
 }
 
 void ControlWindow::Changed(TControl& control, TChange what) {
