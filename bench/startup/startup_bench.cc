@@ -136,8 +136,7 @@ std::vector<double> RoundRatios(const Program& measured, const Program& yardstic
 
 // True when every target is met.
 bool Report(const std::array<Program, kProgramCount>& programs, int rounds) {
-  std::printf("until painted and idle, %d starts each in alternating order (median, quartiles, min to max):\n",
-              rounds);
+  std::printf("until painted and idle, %d starts each in alternating order (median, quartiles, min to max):\n", rounds);
   for (const Program& program : programs) {
     const std::vector<double>& ms = program.milliseconds;
     std::printf("  %-20s %7.1f ms  (%7.1f to %7.1f; %7.1f to %7.1f)\n", program.label, Median(ms), Quantile(ms, 0.25),
