@@ -14,7 +14,7 @@
 // position it lets through, one inline comparison of the keys' last 32
 // bytes; no more than kBudget of them per kWindow positions before the dense
 // filter takes over for kDenseStretch positions. The dense filter compares
-// up to kSharedProbes + 2 * kOwnProbes bytes and, per 16 positions, the keys'
+// the content at kSharedProbes offsets and, per 16 positions, the keys'
 // tails at one position, kDenseChunk positions at a time with one branch per
 // chunk, taken only at a real match; where the plan does not separate the
 // positions that pass (short or repetitive keys), a block with several of
@@ -49,20 +49,20 @@ THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState&
   const T sparseByte0 = V::Splat(plan.sparse[0].byte);
   const T sparseByte1 = V::Splat(plan.sparse[1].byte);
 
-  std::ptrdiff_t sharedAt[kSharedProbes];
-  T sharedByte[kSharedProbes];
-  for (std::size_t i = 0; i < kSharedProbes; ++i) {
+  // One key has shared probes only; two have fewer, and kOwnProbes offsets with a byte of each key.
+  constexpr std::size_t kShared = kKeys > 1 ? kSharedProbes - kOwnProbes : kSharedProbes;
+  std::ptrdiff_t sharedAt[kShared];
+  T sharedByte[kShared];
+  for (std::size_t i = 0; i < kShared; ++i) {
     sharedAt[i] = plan.shared[i].offset;
     sharedByte[i] = V::Splat(plan.shared[i].byte);
   }
-  std::ptrdiff_t ownAt[kKeys][kOwnProbes];
+  std::ptrdiff_t ownAt[kOwnProbes];
   T ownByte[kKeys][kOwnProbes];
+  for (std::size_t i = 0; i < kOwnProbes; ++i) ownAt[i] = plan.own[0][i].offset;
   typename V::TTail tails[kKeys];
   for (std::size_t k = 0; k < kKeys; ++k) {
-    for (std::size_t i = 0; i < kOwnProbes; ++i) {
-      ownAt[k][i] = plan.own[k][i].offset;
-      ownByte[k][i] = V::Splat(plan.own[k][i].byte);
-    }
+    for (std::size_t i = 0; i < kOwnProbes; ++i) ownByte[k][i] = V::Splat(plan.own[k][i].byte);
     tails[k] = V::MakeTail(plan.tail[k], plan.inKey[k]);
   }
 
@@ -104,15 +104,17 @@ THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState&
           const char* const at = base + e + j * kWidth;
           __builtin_prefetch(at + kPrefetchAhead);
           T pass = V::Eq(V::Load(at + sharedAt[0]), sharedByte[0]);
-          for (std::size_t i = 1; i < kSharedProbes; ++i) pass = V::And(pass, V::Eq(V::Load(at + sharedAt[i]), sharedByte[i]));
+          for (std::size_t i = 1; i < kShared; ++i) pass = V::And(pass, V::Eq(V::Load(at + sharedAt[i]), sharedByte[i]));
           if (kKeys > 1) {
-            const auto own = [&](std::size_t k) {
-              T all = V::Eq(V::Load(at + ownAt[k][0]), ownByte[k][0]);
-              for (std::size_t i = 1; i < kOwnProbes; ++i) all = V::And(all, V::Eq(V::Load(at + ownAt[k][i]), ownByte[k][i]));
-              return all;
-            };
-            T either = own(0);
-            for (std::size_t k = 1; k < kKeys; ++k) either = V::Or(either, own(k));
+            T own[kOwnProbes];
+            for (std::size_t i = 0; i < kOwnProbes; ++i) own[i] = V::Load(at + ownAt[i]);
+            T either = V::Eq(own[0], ownByte[0][0]);
+            for (std::size_t i = 1; i < kOwnProbes; ++i) either = V::And(either, V::Eq(own[i], ownByte[0][i]));
+            for (std::size_t k = 1; k < kKeys; ++k) {
+              T all = V::Eq(own[0], ownByte[k][0]);
+              for (std::size_t i = 1; i < kOwnProbes; ++i) all = V::And(all, V::Eq(own[i], ownByte[k][i]));
+              either = V::Or(either, all);
+            }
             pass = V::And(pass, either);
           }
           masks[j] = V::Mask(pass);

@@ -24,8 +24,12 @@
 namespace quillmend::search {
 
 constexpr std::size_t kMaxKeys = 2;
-constexpr std::size_t kSharedProbes = 7;  // bytes of the dense filter that all keys have
-constexpr std::size_t kOwnProbes = 2;     // bytes of the dense filter that are one key's own (two keys)
+// The dense filter loads the content at kSharedProbes offsets: for one key,
+// that many of its bytes; for two, kSharedProbes - kOwnProbes bytes both keys
+// have and kOwnProbes offsets where they differ, each compared with both keys'
+// bytes there.
+constexpr std::size_t kSharedProbes = 7;
+constexpr std::size_t kOwnProbes = 2;
 constexpr std::size_t kTail = 32;         // bytes before an end position that one inline comparison covers
 
 struct TProbe {
@@ -44,8 +48,9 @@ struct TPlan {
   TProbe sparse[2] = {};
   // The dense filter is only made when first needed (AddDenseFilter).
   bool denseReady = false;
-  // Dense filter: the shared probes and, for two keys, each key's own. Unused
-  // slots repeat a probe already there (a key without own bytes, a shared one).
+  // Dense filter: the shared probes and, for two keys, each key's own, at the
+  // same offset for both keys (own[0][i].offset == own[1][i].offset). Unused
+  // slots repeat a probe already there.
   TProbe shared[kSharedProbes] = {};
   TProbe own[kMaxKeys][kOwnProbes] = {};
   // Whether no two positions that pass the dense filter lie less than 16 apart.
