@@ -66,7 +66,9 @@ struct TPlan {
 // keys end in at least one byte in common, so far with its sparse filter.
 // The plan refers to the keys' bytes.
 TPlan MakePlan(const std::string_view* keys, std::size_t count);
-// Adds the dense filter, once; a few microseconds.
+// Adds the dense filter, once: a few microseconds for one key, some tens for
+// two (other starts of the greedy choice), a few hundred where two keys cannot
+// be separated.
 void AddDenseFilter(TPlan& plan);
 
 }  // namespace quillmend::search
