@@ -18,23 +18,26 @@ struct TAvx2 {
 
   static T Load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
   static T Splat(unsigned char byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
-  static T SplatTail(const unsigned char* bytes) {
-    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
-  }
   static T Eq(T a, T b) { return _mm256_cmpeq_epi8(a, b); }
   static T And(T a, T b) { return _mm256_and_si256(a, b); }
-  static T AndNot(T a, T b) { return _mm256_andnot_si256(a, b); }
   static T Or(T a, T b) { return _mm256_or_si256(a, b); }
   static std::uint32_t Mask(T a) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(a)); }
   static bool Any(T a) { return !_mm256_testz_si256(a, a); }
 
-  static __m128i Load16(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-  // The 32 bytes that end at `end0` in the low lane, those that end at `end1` in the high one.
-  static void Ends(const char* end0, const char* end1, T& low, T& high) {
-    low = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(end0 - 31)), Load16(end1 - 31), 1);
-    high = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(end0 - 15)), Load16(end1 - 15), 1);
+  // A key's last 32 bytes, and one bit for each that belongs to the key.
+  struct TTail {
+    T bytes;
+    std::uint32_t inKey;
+  };
+  static TTail MakeTail(const unsigned char* tail, const unsigned char* inKey) {
+    return {Load(reinterpret_cast<const char*>(tail)), Mask(Load(reinterpret_cast<const char*>(inKey)))};
   }
-  static void FirstPerHalf(const char* at, std::uint32_t mask, const char* (&ends)[2]) {
+  // The key's bytes that differ from the 32 bytes ending at `end`; none where the key ends there.
+  static std::uint32_t Misses(const char* end, const TTail& tail) {
+    return ~Mask(Eq(Load(end - 31), tail.bytes)) & tail.inKey;
+  }
+  static constexpr std::size_t kHalves = 2;
+  static void FirstPerHalf(const char* at, std::uint32_t mask, const char* (&ends)[kHalves]) {
     ends[0] = at + __builtin_ctz((mask & 0xFFFFu) | 0x8000u);
     ends[1] = at + 16 + __builtin_ctz((mask >> 16) | 0x8000u);
   }

@@ -5,16 +5,16 @@
 // inline function of the library, so that the linker never takes code
 // compiled for one instruction set for another's.
 //
-// V provides: T and kWidth (16 or 32 bytes), Load, Splat, Eq, And, AndNot,
-// Or, Mask (one bit per byte), Any; Ends and SplatTail (the 32 bytes before one
-// end position per 16 positions, and a key's tail to compare them with);
-// and, per 16-bit half of a mask, FirstPerHalf and SeveralInAHalf.
+// V provides: T and kWidth (16 or 32 bytes), Load, Splat, Eq, And,
+// Or, Mask (one bit per byte), Any; TTail, MakeTail and Misses (a key's last
+// 32 bytes, compared with the 32 bytes that end at one position); and, per
+// 16 positions (kHalves of them in a vector), FirstPerHalf and SeveralInAHalf.
 //
 // Cost, per position: the sparse filter two byte compares and, at each
 // position it lets through, one inline comparison of the keys' last 32
 // bytes; no more than kBudget of them per kWindow positions before the dense
 // filter takes over for kDenseStretch positions. The dense filter compares
-// up to kSharedProbes + 2 * kOwnProbes bytes and, per 16 positions, the keys'
+// the content at kSharedProbes offsets and, per 16 positions, the keys'
 // tails at one position, kDenseChunk positions at a time with one branch per
 // chunk, taken only at a real match; where the plan does not separate the
 // positions that pass (short or repetitive keys), a block with several of
@@ -43,49 +43,34 @@ template <class V, std::size_t kKeys>
 THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState& state) {
   using T = typename V::T;
   constexpr std::size_t kWidth = V::kWidth;
-  constexpr std::size_t kHalf = 16;
 
   const std::ptrdiff_t sparse0 = plan.sparse[0].offset;
   const std::ptrdiff_t sparse1 = plan.sparse[1].offset;
   const T sparseByte0 = V::Splat(plan.sparse[0].byte);
   const T sparseByte1 = V::Splat(plan.sparse[1].byte);
 
-  std::ptrdiff_t sharedAt[kSharedProbes];
-  T sharedByte[kSharedProbes];
-  for (std::size_t i = 0; i < kSharedProbes; ++i) {
+  // One key has shared probes only; two have fewer, and kOwnProbes offsets with a byte of each key.
+  constexpr std::size_t kShared = kKeys > 1 ? kSharedProbes - kOwnProbes : kSharedProbes;
+  std::ptrdiff_t sharedAt[kShared];
+  T sharedByte[kShared];
+  for (std::size_t i = 0; i < kShared; ++i) {
     sharedAt[i] = plan.shared[i].offset;
     sharedByte[i] = V::Splat(plan.shared[i].byte);
   }
-  std::ptrdiff_t ownAt[kKeys][kOwnProbes];
+  std::ptrdiff_t ownAt[kOwnProbes];
   T ownByte[kKeys][kOwnProbes];
-  T tailHigh[kKeys];
-  T tailLow[kKeys];
-  T outHigh[kKeys];  // 0xFF where the byte is not the key's
-  T outLow[kKeys];
+  for (std::size_t i = 0; i < kOwnProbes; ++i) ownAt[i] = plan.own[0][i].offset;
+  typename V::TTail tails[kKeys];
   for (std::size_t k = 0; k < kKeys; ++k) {
-    for (std::size_t i = 0; i < kOwnProbes; ++i) {
-      ownAt[k][i] = plan.own[k][i].offset;
-      ownByte[k][i] = V::Splat(plan.own[k][i].byte);
-    }
-    tailLow[k] = V::SplatTail(plan.tail[k]);
-    tailHigh[k] = V::SplatTail(plan.tail[k] + kHalf);
-    const T ones = V::Eq(tailLow[k], tailLow[k]);
-    outLow[k] = V::AndNot(V::SplatTail(plan.inKey[k]), ones);
-    outHigh[k] = V::AndNot(V::SplatTail(plan.inKey[k] + kHalf), ones);
+    for (std::size_t i = 0; i < kOwnProbes; ++i) ownByte[k][i] = V::Splat(plan.own[k][i].byte);
+    tails[k] = V::MakeTail(plan.tail[k], plan.inKey[k]);
   }
 
-  // Non-zero when, at the end position of some half, some key's last 32 bytes are there.
-  const auto tailsMatch = [&](const char* end0, const char* end1) {
-    T low;
-    T high;
-    V::Ends(end0, end1, low, high);
-    std::uint64_t halves = 0;  // 16 bits per half and key
-    for (std::size_t k = 0; k < kKeys; ++k) {
-      const T same = V::And(V::Or(V::Eq(high, tailHigh[k]), outHigh[k]), V::Or(V::Eq(low, tailLow[k]), outLow[k]));
-      halves |= std::uint64_t{V::Mask(same)} << (k * kWidth);
-    }
-    // A half of all ones is a zero half of ~halves; unused halves are zero.
-    return (~halves - 0x0001000100010001u) & halves & 0x8000800080008000u;
+  // Non-zero when some key's last 32 bytes end at `end`.
+  const auto tailsMatch = [&](const char* end) {
+    std::uint32_t found = 0;
+    for (std::size_t k = 0; k < kKeys; ++k) found |= V::Misses(end, tails[k]) == 0 ? 1u : 0u;
+    return found;
   };
   // Whole comparison of every position in `mask`, in order.
   const auto oneByOne = [&](std::size_t from, std::uint64_t mask, THit& hit) {
@@ -108,6 +93,7 @@ THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState&
         return THit{std::string_view::npos, kNeedsDenseFilter};
       }
       const std::size_t denseUntil = state.denseUntil;
+      const bool separates = plan.denseSeparates;
       while (e < denseUntil && to - e >= kWidth) {
         // A chunk at a time: first the filter for all its blocks, then the
         // inline comparisons, which then wait on nothing but their loads.
@@ -118,30 +104,38 @@ THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState&
           const char* const at = base + e + j * kWidth;
           __builtin_prefetch(at + kPrefetchAhead);
           T pass = V::Eq(V::Load(at + sharedAt[0]), sharedByte[0]);
-          for (std::size_t i = 1; i < kSharedProbes; ++i)
+          for (std::size_t i = 1; i < kShared; ++i)
             pass = V::And(pass, V::Eq(V::Load(at + sharedAt[i]), sharedByte[i]));
           if (kKeys > 1) {
-            const auto own = [&](std::size_t k) {
-              T all = V::Eq(V::Load(at + ownAt[k][0]), ownByte[k][0]);
-              for (std::size_t i = 1; i < kOwnProbes; ++i)
-                all = V::And(all, V::Eq(V::Load(at + ownAt[k][i]), ownByte[k][i]));
-              return all;
-            };
-            T either = own(0);
-            for (std::size_t k = 1; k < kKeys; ++k) either = V::Or(either, own(k));
+            T own[kOwnProbes];
+            for (std::size_t i = 0; i < kOwnProbes; ++i) own[i] = V::Load(at + ownAt[i]);
+            T either = V::Eq(own[0], ownByte[0][0]);
+            for (std::size_t i = 1; i < kOwnProbes; ++i) either = V::And(either, V::Eq(own[i], ownByte[0][i]));
+            for (std::size_t k = 1; k < kKeys; ++k) {
+              T all = V::Eq(own[0], ownByte[k][0]);
+              for (std::size_t i = 1; i < kOwnProbes; ++i) all = V::And(all, V::Eq(own[i], ownByte[k][i]));
+              either = V::Or(either, all);
+            }
             pass = V::And(pass, either);
           }
           masks[j] = V::Mask(pass);
         }
         // The one position per half that may have passed; where none did,
         // the half's last, at which no key can end (it would have passed).
-        const auto doubtful = [&](std::size_t j) {
-          const char* ends[2];
+        const auto tailsIn = [&](std::size_t j) {
+          const char* ends[V::kHalves];
           V::FirstPerHalf(base + e + j * kWidth, masks[j], ends);
-          return tailsMatch(ends[0], ends[1]) | V::SeveralInAHalf(masks[j]);
+          std::uint32_t found = 0;
+          for (std::size_t h = 0; h < V::kHalves; ++h) found |= tailsMatch(ends[h]);
+          return found;
         };
-        std::uint64_t anyDoubt = 0;
-        for (std::size_t j = 0; j < blocks; ++j) anyDoubt |= doubtful(j);
+        const auto doubtful = [&](std::size_t j) { return tailsIn(j) | (separates ? 0 : V::SeveralInAHalf(masks[j])); };
+        std::uint32_t anyDoubt = 0;
+        if (separates) {
+          for (std::size_t j = 0; j < blocks; ++j) anyDoubt |= tailsIn(j);
+        } else {
+          for (std::size_t j = 0; j < blocks; ++j) anyDoubt |= doubtful(j);
+        }
         if (anyDoubt != 0) {
           for (std::size_t j = 0; j < blocks; ++j) {
             THit hit{std::string_view::npos, 0};
@@ -183,7 +177,7 @@ THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState&
       for (std::size_t j = 0; j < kSparseBlock / kWidth; ++j) mask |= std::uint64_t{V::Mask(passes[j])} << (j * kWidth);
       for (; mask != 0; mask &= mask - 1) {
         const std::size_t end = e + static_cast<std::size_t>(__builtin_ctzll(mask));
-        if (tailsMatch(base + end, base + end) != 0) {
+        if (tailsMatch(base + end) != 0) {
           const int key = KeyEndingAt(plan, base, end);
           if (key >= 0) {
             state.budget = budget;

@@ -31,16 +31,18 @@ constexpr std::array<std::uint8_t, 256> kCommonness = {
 // Separation of filter-passing positions is wanted for distances 1 to 15.
 constexpr std::size_t kSeparation = 16;
 
-constexpr int kSharedGroup = -1;
+enum TGroup { kShared, kOwn };
 // Probes are taken from the last bytes of the keys only, which keeps planning cheap for long keys.
 constexpr std::ptrdiff_t kProbeReach = 64;
-constexpr std::size_t kMaxCandidates = kMaxKeys * kProbeReach;
-constexpr std::size_t kMaxChosen = kSharedProbes + kMaxKeys * kOwnProbes;
+constexpr std::size_t kMaxCandidates = kProbeReach;
+constexpr std::size_t kMaxChosen = kSharedProbes;
+// Two keys leave fewer shared slots; other starts are tried among this many of the rarest candidates.
+constexpr std::size_t kStartsFrom = 16;
 
 struct TChoice {
-  int group;  // kSharedGroup, or the key whose own byte it is
+  TGroup group;  // kOwn where the keys' bytes differ
   std::ptrdiff_t offset;
-  unsigned char byte;
+  unsigned char bytes[kMaxKeys];  // each key's byte at `offset`
 };
 
 // Greedy choice of the dense filter's bytes. covered_[t][u] bit d: a position
@@ -83,7 +85,7 @@ class TPlanner {
     return n;
   }
   bool Taken(std::size_t c) const { return taken_[c]; }
-  std::size_t CountIn(int group) const {
+  std::size_t CountIn(TGroup group) const {
     std::size_t n = 0;
     for (std::size_t i = 0; i < chosenCount_; ++i) n += candidates_[chosen_[i]].group == group ? 1 : 0;
     return n;
@@ -94,17 +96,13 @@ class TPlanner {
  private:
   static constexpr std::uint32_t kAll = ((1u << kSeparation) - 1) & ~1u;
 
-  static bool Applies(const TChoice& c, std::size_t k) {
-    return c.group == kSharedGroup || c.group == static_cast<int>(k);
-  }
   // The distance bit that probe f of key t and probe g of key u exclude.
   std::uint32_t Pair(std::size_t fi, std::size_t t, std::size_t gi, std::size_t u) const {
     const TChoice& f = candidates_[fi];
     const TChoice& g = candidates_[gi];
-    if (!Applies(f, t) || !Applies(g, u)) return 0;
     const std::ptrdiff_t d = f.offset - g.offset;
     if (d <= 0 || d >= static_cast<std::ptrdiff_t>(kSeparation)) return 0;
-    return f.byte != g.byte ? 1u << d : 0;
+    return f.bytes[t] != g.bytes[u] ? 1u << d : 0;
   }
 
   const TChoice* candidates_;
@@ -121,41 +119,38 @@ class TPlanner {
 
 namespace {
 
-// The candidates for probes: bytes all keys have at an offset, else each
-// key's own; rarest bytes first, among equals nearer the end first.
+// The candidates for probes: the offsets where all keys have a byte, shared
+// where the bytes are the same; rarest bytes first, among equals nearer the
+// end first.
 std::size_t Candidates(const TPlan& plan, TChoice (&candidates)[kMaxCandidates]) {
-  std::size_t longest = 0;
   std::size_t shortest = SIZE_MAX;
-  for (std::size_t k = 0; k < plan.keyCount; ++k) {
-    longest = std::max(longest, plan.keys[k].size());
-    shortest = std::min(shortest, plan.keys[k].size());
-  }
-  // The byte of key k at `offset` from its end, or -1 where the key has none.
+  for (std::size_t k = 0; k < plan.keyCount; ++k) shortest = std::min(shortest, plan.keys[k].size());
+  // The byte of key k at `offset` from its end, which is there.
   const auto byteAt = [&](std::size_t k, std::ptrdiff_t offset) {
     const std::string_view key = plan.keys[k];
-    const auto size = static_cast<std::ptrdiff_t>(key.size());
-    return -offset >= size ? -1 : static_cast<unsigned char>(key[static_cast<std::size_t>(size - 1 + offset)]);
+    return static_cast<unsigned char>(
+        key[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(key.size()) - 1 + offset)]);
   };
   std::size_t count = 0;
-  const auto reach = static_cast<std::ptrdiff_t>(std::min<std::size_t>(longest, kProbeReach));
+  const auto reach = static_cast<std::ptrdiff_t>(std::min<std::size_t>(shortest, kProbeReach));
   for (std::ptrdiff_t offset = 0; offset > -reach; --offset) {
-    bool shared = -offset < static_cast<std::ptrdiff_t>(shortest);
-    for (std::size_t k = 1; k < plan.keyCount && shared; ++k) shared = byteAt(k, offset) == byteAt(0, offset);
-    if (shared) {
-      candidates[count++] = {kSharedGroup, offset, static_cast<unsigned char>(byteAt(0, offset))};
-      continue;
+    TChoice c{kShared, offset, {}};
+    for (std::size_t k = 0; k < kMaxKeys; ++k) {
+      c.bytes[k] = byteAt(k < plan.keyCount ? k : 0, offset);
+      if (c.bytes[k] != c.bytes[0]) c.group = kOwn;
     }
-    for (std::size_t k = 0; k < plan.keyCount; ++k) {
-      if (byteAt(k, offset) >= 0) {
-        candidates[count++] = {static_cast<int>(k), offset, static_cast<unsigned char>(byteAt(k, offset))};
-      }
-    }
+    candidates[count++] = c;
   }
   // An insertion sort keeps the order of equals.
+  const auto commonness = [](const TChoice& c) {
+    std::uint8_t most = 0;
+    for (const unsigned char byte : c.bytes) most = std::max(most, kCommonness[byte]);
+    return most;
+  };
   for (std::size_t i = 1; i < count; ++i) {
     const TChoice c = candidates[i];
     std::size_t j = i;
-    for (; j > 0 && kCommonness[candidates[j - 1].byte] > kCommonness[c.byte]; --j) candidates[j] = candidates[j - 1];
+    for (; j > 0 && commonness(candidates[j - 1]) > commonness(c); --j) candidates[j] = candidates[j - 1];
     candidates[j] = c;
   }
   return count;
@@ -165,13 +160,37 @@ std::size_t Candidates(const TPlan& plan, TChoice (&candidates)[kMaxCandidates])
 void SparsePair(const TChoice* candidates, std::size_t count, std::size_t (&pair)[2]) {
   std::size_t found = 0;
   for (std::size_t c = 0; c < count && found < 2; ++c) {
-    if (candidates[c].group == kSharedGroup) pair[found++] = c;
+    if (candidates[c].group == kShared) pair[found++] = c;
   }
   if (found == 0) throw std::invalid_argument("the keys must end alike");
   if (found == 1) pair[1] = pair[0];
 }
 
-TProbe ProbeOf(const TChoice& c) { return TProbe{c.offset, c.byte}; }
+// The dense filter grown greedily from the probes `first` and `second`, each
+// time by the byte that separates the most distances, while there are slots.
+TPlanner Grow(const TChoice* candidates, std::size_t count, std::size_t keys, std::size_t first, std::size_t second) {
+  const std::size_t slots[] = {keys == 1 ? kSharedProbes : kSharedProbes - kOwnProbes, keys == 1 ? 0 : kOwnProbes};
+  TPlanner planner(candidates, count, keys);
+  planner.Add(first);
+  if (second != first) planner.Add(second);
+  while (planner.Uncovered() > 0) {
+    std::size_t best = count;
+    std::size_t bestGain = 0;
+    for (std::size_t c = 0; c < count; ++c) {
+      if (planner.Taken(c) || planner.CountIn(candidates[c].group) >= slots[candidates[c].group]) continue;
+      const std::size_t gain = planner.GainOf(c);
+      if (gain > bestGain) {
+        best = c;
+        bestGain = gain;
+      }
+    }
+    if (best == count) break;
+    planner.Add(best);
+  }
+  return planner;
+}
+
+TProbe ProbeOf(const TChoice& c, std::size_t k = 0) { return TProbe{c.offset, c.bytes[k]}; }
 
 }  // namespace
 
@@ -211,44 +230,37 @@ void AddDenseFilter(TPlan& plan) {
   std::size_t sparse[2];
   SparsePair(candidates, candidateCount, sparse);
 
-  // The dense filter grows from the sparse one, each time by the byte that
-  // separates the most distances, while there are slots for it.
-  TPlanner planner(candidates, candidateCount, plan.keyCount);
-  planner.Add(sparse[0]);
-  if (sparse[1] != sparse[0]) planner.Add(sparse[1]);
-  while (planner.Uncovered() > 0) {
-    std::size_t best = candidateCount;
-    std::size_t bestGain = 0;
-    for (std::size_t c = 0; c < candidateCount; ++c) {
-      const std::size_t slots = candidates[c].group == kSharedGroup ? kSharedProbes : kOwnProbes;
-      if (planner.Taken(c) || planner.CountIn(candidates[c].group) >= slots) continue;
-      const std::size_t gain = planner.GainOf(c);
-      if (gain > bestGain) {
-        best = c;
-        bestGain = gain;
+  // Grown from the sparse filter if that separates; else, for two keys, from
+  // the first pair of rare candidates that does (a greedy choice can miss
+  // where another start does not); else the sparse filter's, which does not.
+  TPlanner planner = Grow(candidates, candidateCount, plan.keyCount, sparse[0], sparse[1]);
+  const std::size_t starts = plan.keyCount > 1 ? std::min(candidateCount, kStartsFrom) : 0;
+  for (std::size_t a = 0; a < starts && planner.Uncovered() > 0; ++a) {
+    for (std::size_t b = a + 1; b < starts; ++b) {
+      const TPlanner other = Grow(candidates, candidateCount, plan.keyCount, a, b);
+      if (other.Uncovered() == 0) {
+        planner = other;
+        break;
       }
     }
-    if (best == candidateCount) break;
-    planner.Add(best);
   }
   plan.denseSeparates = planner.Uncovered() == 0;
 
   std::size_t sharedUsed = 0;
-  std::size_t ownUsed[kMaxKeys] = {};
+  std::size_t ownUsed = 0;
   for (std::size_t i = 0; i < planner.ChosenCount(); ++i) {
     const TChoice& c = planner.Chosen(i);
-    if (c.group == kSharedGroup) {
+    if (c.group == kShared) {
       plan.shared[sharedUsed++] = ProbeOf(c);
     } else {
-      const auto k = static_cast<std::size_t>(c.group);
-      plan.own[k][ownUsed[k]++] = ProbeOf(c);
+      for (std::size_t k = 0; k < kMaxKeys; ++k) plan.own[k][ownUsed] = ProbeOf(c, k);
+      ++ownUsed;
     }
   }
   for (std::size_t i = sharedUsed; i < kSharedProbes; ++i) plan.shared[i] = plan.sparse[0];
-  for (std::size_t k = 0; k < kMaxKeys; ++k) {
-    // A key without bytes of its own passes wherever the shared bytes do.
-    for (std::size_t i = ownUsed[k]; i < kOwnProbes; ++i)
-      plan.own[k][i] = ownUsed[k] > 0 ? plan.own[k][0] : plan.sparse[0];
+  // Without bytes of their own, the keys pass wherever the shared bytes do.
+  for (std::size_t i = ownUsed; i < kOwnProbes; ++i) {
+    for (std::size_t k = 0; k < kMaxKeys; ++k) plan.own[k][i] = ownUsed > 0 ? plan.own[k][0] : plan.sparse[0];
   }
   plan.denseReady = true;
 }

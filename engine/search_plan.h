@@ -24,9 +24,13 @@
 namespace quillmend::search {
 
 constexpr std::size_t kMaxKeys = 2;
-constexpr std::size_t kSharedProbes = 7;  // bytes of the dense filter that all keys have
-constexpr std::size_t kOwnProbes = 2;     // bytes of the dense filter that are one key's own (two keys)
-constexpr std::size_t kTail = 32;         // bytes before an end position that one inline comparison covers
+// The dense filter loads the content at kSharedProbes offsets: for one key,
+// that many of its bytes; for two, kSharedProbes - kOwnProbes bytes both keys
+// have and kOwnProbes offsets where they differ, each compared with both keys'
+// bytes there.
+constexpr std::size_t kSharedProbes = 7;
+constexpr std::size_t kOwnProbes = 2;
+constexpr std::size_t kTail = 32;  // bytes before an end position that one inline comparison covers
 
 struct TProbe {
   std::ptrdiff_t offset;  // from the position where a key ends; <= 0
@@ -44,8 +48,9 @@ struct TPlan {
   TProbe sparse[2] = {};
   // The dense filter is only made when first needed (AddDenseFilter).
   bool denseReady = false;
-  // Dense filter: the shared probes and, for two keys, each key's own. Unused
-  // slots repeat a probe already there (a key without own bytes, a shared one).
+  // Dense filter: the shared probes and, for two keys, each key's own, at the
+  // same offset for both keys (own[0][i].offset == own[1][i].offset). Unused
+  // slots repeat a probe already there.
   TProbe shared[kSharedProbes] = {};
   TProbe own[kMaxKeys][kOwnProbes] = {};
   // Whether no two positions that pass the dense filter lie less than 16 apart.
@@ -61,7 +66,9 @@ struct TPlan {
 // keys end in at least one byte in common, so far with its sparse filter.
 // The plan refers to the keys' bytes.
 TPlan MakePlan(const std::string_view* keys, std::size_t count);
-// Adds the dense filter, once; a few microseconds.
+// Adds the dense filter, once: a few microseconds for one key, some tens for
+// two (other starts of the greedy choice), a few hundred where two keys cannot
+// be separated.
 void AddDenseFilter(TPlan& plan);
 
 }  // namespace quillmend::search

@@ -1,6 +1,8 @@
 // The patch engine against its floors, in one run, judged against its targets:
-//   (a) PatchFile against its I/O floor (the same file read whole, written
-//       whole and flushed, without the search): at most 1.05 times it;
+//   (a) PatchFile against its I/O floor (the same file system calls without
+//       the search: the file read in the same pieces, a temporary written
+//       whole and flushed, the file moved to its backup name and the
+//       temporary into its place): at most 1.05 times it;
 //   (b) FindKey and the two-key scan against the one-core read ceiling (the
 //       faster of a plain SSE2 and a plain AVX2 pass over the same buffer):
 //       at least 0.8 of it on real code, at least 0.25 on every adversarial
@@ -17,6 +19,7 @@
 #include <immintrin.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,29 +99,37 @@ std::string CodeWithoutKeys(std::size_t size) {
 // ---------------------------------------------------------------------------
 // (a) PatchFile against its I/O floor
 
-// The I/O of a whole-file patch without the search: read it whole, write it whole, fsync.
-void Floor(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY);
-  Check(in >= 0, "cannot open " + from);
-  const auto size = static_cast<std::size_t>(::lseek(in, 0, SEEK_END));
-  ::lseek(in, 0, SEEK_SET);
+// The I/O of a whole-file patch without the search: the file read in the
+// pieces PatchFile reads, a temporary written whole and flushed, the file
+// renamed to its backup name and the temporary to the file's.
+constexpr std::size_t kReadPiece = 1 << 18;
+
+void Floor(const std::string& target) {
+  const int in = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+  Check(in >= 0, "cannot open " + target);
+  struct stat info;
+  Check(::fstat(in, &info) == 0, "cannot stat " + target);
+  const auto size = static_cast<std::size_t>(info.st_size);
   std::unique_ptr<char[]> buffer(new char[size]);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::read(in, buffer.get() + done, size - done);
-    Check(n > 0, "cannot read " + from);
+    const ssize_t n = ::read(in, buffer.get() + done, std::min(size - done, kReadPiece));
+    Check(n > 0, "cannot read " + target);
     done += static_cast<std::size_t>(n);
   }
   ::close(in);
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  Check(out >= 0, "cannot create " + to);
+  const std::string temporary = target + ".patch.tmp";
+  const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  Check(out >= 0, "cannot create " + temporary);
   done = 0;
   while (done < size) {
     const ssize_t n = ::write(out, buffer.get() + done, size - done);
-    Check(n > 0, "cannot write " + to);
+    Check(n > 0, "cannot write " + temporary);
     done += static_cast<std::size_t>(n);
   }
-  Check(::fsync(out) == 0 && ::close(out) == 0, "cannot flush " + to);
+  Check(::fsync(out) == 0 && ::close(out) == 0, "cannot flush " + temporary);
+  Check(::rename(target.c_str(), (target + ".org").c_str()) == 0 && ::rename(temporary.c_str(), target.c_str()) == 0,
+        "cannot rename " + target);
 }
 
 // Puts the unpatched file back after a patch.
@@ -137,7 +148,8 @@ std::string PatchableFile(std::size_t size) {
 }
 
 void PatchFileAgainstFloor(const std::string& folder) {
-  std::printf("(a) PatchFile against its I/O floor (read whole, write whole, fsync; no search), real code\n");
+  std::printf(
+      "(a) PatchFile against its I/O floor (read, write a temporary, fsync, two renames; no search), real code\n");
   for (const std::size_t size : kSizes) {
     const std::string target = folder + "/Controls-" + std::to_string(size / kMiB) + ".dcu";
     WriteWhole(target, PatchableFile(size));
@@ -145,12 +157,12 @@ void PatchFileAgainstFloor(const std::string& folder) {
     std::vector<double> patch;
     std::vector<double> floor;
     std::vector<double> ratios;
-    Floor(target, target + ".copy");  // warms the cache for both
-    std::filesystem::remove(target + ".copy");
+    Floor(target);  // warms the cache for both
+    Unpatch(target);
     for (int round = 0; round < rounds; ++round) {
       const auto runFloor = [&] {
-        floor.push_back(Seconds([&] { Floor(target, target + ".copy"); }));
-        std::filesystem::remove(target + ".copy");
+        floor.push_back(Seconds([&] { Floor(target); }));
+        Unpatch(target);
       };
       const auto runPatch = [&] {
         patch.push_back(Seconds([&] { Check(quillmend::PatchFile(target), "nothing patched"); }));
