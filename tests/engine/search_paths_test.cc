@@ -8,20 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
-#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/search.h"
+#include "tests/engine/search_reference.h"
 #include "tests/support/signature_content.h"
 
 namespace quillmend {
 namespace {
 
+using testing::ExactBuffer;
+using testing::NaiveFind;
 using testing::SignatureForm;
 using testing::SignatureKey;
 
@@ -48,27 +49,6 @@ std::vector<TInstructionSet> InstructionSets() {
 const char* Name(TInstructionSet set) {
   return set == TInstructionSet::Avx2 ? "AVX2" : set == TInstructionSet::Sse2 ? "SSE2" : "portable";
 }
-
-std::size_t NaiveFind(std::string_view content, std::string_view key, std::size_t from) {
-  for (std::size_t at = from; at <= content.size() && content.size() - at >= key.size(); ++at) {
-    if (content.substr(at, key.size()) == key) return at;
-  }
-  return npos;
-}
-
-// A copy in a heap block of exactly its size, so that AddressSanitizer sees any read past it.
-class ExactBuffer {
- public:
-  explicit ExactBuffer(std::string_view bytes)
-      : size_(bytes.size()), data_(new char[std::max<std::size_t>(1, bytes.size())]) {
-    if (!bytes.empty()) std::memcpy(data_.get(), bytes.data(), bytes.size());
-  }
-  std::string_view View() const { return std::string_view(data_.get(), size_); }
-
- private:
-  std::size_t size_;
-  std::unique_ptr<char[]> data_;
-};
 
 std::string Repeated(const std::string& unit, std::size_t size) {
   std::string bytes;

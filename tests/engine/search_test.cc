@@ -8,44 +8,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/engine/search_reference.h"
 #include "tests/support/signature_content.h"
 
 namespace quillmend {
 namespace {
 
+using testing::ExactBuffer;
+using testing::NaiveFind;
 using testing::SignatureForm;
 using testing::SignatureKey;
 
 constexpr std::size_t npos = std::string_view::npos;
-
-std::size_t NaiveFind(std::string_view content, std::string_view key, std::size_t from) {
-  for (std::size_t at = from; at <= content.size() && content.size() - at >= key.size(); ++at) {
-    if (content.substr(at, key.size()) == key) return at;
-  }
-  return npos;
-}
-
-// A copy of `bytes` in a heap block of exactly its size.
-class ExactBuffer {
- public:
-  explicit ExactBuffer(const std::string& bytes)
-      : size_(bytes.size()), data_(new char[bytes.size() + (bytes.empty() ? 1 : 0)]) {
-    if (!bytes.empty()) std::memcpy(data_.get(), bytes.data(), bytes.size());
-  }
-  std::string_view View() const { return std::string_view(data_.get(), size_); }
-
- private:
-  std::size_t size_;
-  std::unique_ptr<char[]> data_;
-};
 
 // Every start offset up to one past the end agrees with the reference.
 void ExpectAgreesEverywhere(const std::string& content, const std::string& key) {
