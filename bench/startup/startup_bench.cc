@@ -22,6 +22,7 @@
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/windows_api.h"
 #include "tests/e2e/sandbox.h"
+#include "tests/support/this_program.h"
 
 namespace {
 
@@ -45,16 +46,6 @@ constexpr Target kTargets[] = {
     {"Quillmend / styled bare window", kQuillmend, kStyledBare, 1.10},
     {"Quillmend / plain bare window", kQuillmend, kPlainBare, 1.20},
 };
-
-std::string Beside(const std::string& relative) {
-  char self[MAX_PATH] = "";
-  GetModuleFileNameA(nullptr, self, sizeof self);
-  std::string path(self);
-  path = path.substr(0, path.find_last_of('\\') + 1) + relative;
-  char full[MAX_PATH] = "";
-  GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return full;
-}
 
 struct Search {
   DWORD process;
@@ -168,9 +159,9 @@ int main(int argc, char** argv) {
     WriteSandbox(installation, Sandbox(false));
     SetRootDirValue(installation.rootDir);
     std::array<Program, kProgramCount> programs{{
-        {"Quillmend.exe", Beside("..\\..\\app\\Quillmend.exe"), {}},
-        {"styled bare window", Beside("styled_bare_window.exe"), {}},
-        {"plain bare window", Beside("plain_bare_window.exe"), {}},
+        {"Quillmend.exe", quillmend::testing::BesideThisProgram("..\\..\\app\\Quillmend.exe"), {}},
+        {"styled bare window", quillmend::testing::BesideThisProgram("styled_bare_window.exe"), {}},
+        {"plain bare window", quillmend::testing::BesideThisProgram("plain_bare_window.exe"), {}},
     }};
     // One unmeasured start each, so that all find Wine's files in the cache.
     for (Program& program : programs) TimeOneStart(program);

@@ -20,14 +20,11 @@
 // After it: the checksum calls of the image help library.
 #include <imagehlp.h>
 
+#include "tests/support/this_program.h"
+
 namespace {
 
-std::string QuillmendExe() {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, length);
-  return folder.substr(0, folder.find_last_of("\\/") + 1) + QUILLMEND_EXE_FROM_TESTS;
-}
+std::string QuillmendExe() { return quillmend::testing::BesideThisProgram(QUILLMEND_EXE_FROM_TESTS); }
 
 // The file's bytes, with just enough of the PE32 format to follow its tables.
 class PeFile {

@@ -11,18 +11,11 @@
 #include <vector>
 
 #include "platform/win32/windows_api.h"
+#include "tests/support/this_program.h"
 
 namespace {
 
-// The folder of this test executable, with its trailing backslash.
-std::string OwnFolder() {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, length);
-  return folder.substr(0, folder.find_last_of("\\/") + 1);
-}
-
-std::string QuillmendExe() { return OwnFolder() + QUILLMEND_EXE_FROM_TESTS; }
+std::string QuillmendExe() { return quillmend::testing::BesideThisProgram(QUILLMEND_EXE_FROM_TESTS); }
 
 class LoadedAsData {
  public:

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/this_program.h"
 
 namespace quillmend::e2e {
 namespace {
@@ -16,15 +17,7 @@ const char* const kLongNamePrefix = "\\\\?\\";
 const char* const kTransientSuffixes[] = {".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
 
 // Quillmend.exe sits at a fixed place relative to this test program in the build tree.
-std::string QuillmendExe() {
-  char self[MAX_PATH] = "";
-  GetModuleFileNameA(nullptr, self, sizeof self);
-  std::string path(self);
-  path = path.substr(0, path.find_last_of('\\') + 1) + QUILLMEND_EXE_FROM_TESTS;
-  char full[MAX_PATH] = "";
-  GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return full;
-}
+std::string QuillmendExe() { return testing::BesideThisProgram(QUILLMEND_EXE_FROM_TESTS); }
 
 // The folders above a file; for names in the "\\?\" form one at a time, as
 // std::filesystem cannot make a chain of them at once.

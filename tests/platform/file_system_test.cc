@@ -16,6 +16,7 @@
 
 #ifdef _WIN32
 #include "platform/win32/windows_api.h"
+#include "tests/support/this_program.h"
 #else
 #include "platform/posix/windows_names.h"
 #endif
@@ -257,8 +258,8 @@ TEST(FileSystemTest, CopyOfAReadOnlyFile) {
 TEST(FileSizeLimitTest, ACopyThatFailsPartWayLeavesNothing) {
   const char* const limit = std::getenv("QUILLMEND_TEST_FILE_SIZE_LIMIT");
   if (limit == nullptr) GTEST_SKIP() << "runs under a file size limit only";
-  char self[MAX_PATH] = "";
-  ASSERT_NE(::GetModuleFileNameA(nullptr, self, sizeof self), 0u);
+  const std::string self = testing::ThisProgram();
+  ASSERT_FALSE(self.empty());
   ASSERT_GT(ReadFileBytes(self).size(), std::stoul(limit));
   for (const bool leftover : {false, true}) {
     SCOPED_TRACE(leftover ? "over a leftover copy" : "to a new name");

@@ -20,6 +20,7 @@
 #include "platform/exception.h"
 #include "platform/win32/system_dlls.h"
 #include "platform/win32/windows_api.h"
+#include "tests/support/this_program.h"
 
 namespace quillmend::win32 {
 namespace {
@@ -38,12 +39,6 @@ const struct Way {
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
-}
-
-std::string OwnFolder() {
-  char path[MAX_PATH];
-  const std::string exe(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
-  return exe.substr(0, exe.find_last_of("\\/") + 1);
 }
 
 // Whether a module's file is the DLL of that name in the system folder (or,
@@ -91,7 +86,7 @@ class PlantedCurrentDirectory {
   PlantedCurrentDirectory() {
     char previous[MAX_PATH];
     previous_.assign(previous, GetCurrentDirectoryA(MAX_PATH, previous));
-    entered_ = SetCurrentDirectoryA((OwnFolder() + "planted").c_str()) != FALSE;
+    entered_ = SetCurrentDirectoryA(testing::BesideThisProgram("planted").c_str()) != FALSE;
   }
   ~PlantedCurrentDirectory() { SetCurrentDirectoryA(previous_.c_str()); }
   PlantedCurrentDirectory(const PlantedCurrentDirectory&) = delete;
@@ -180,7 +175,7 @@ TEST(SystemDllsTest, TakesTheCommonControlsTheActivationContextAsksFor) {
   for (const Way& way : kWays) {
     EXPECT_EXIT(
         {
-          const std::string manifest = OwnFolder() + COMMON_CONTROLS6_MANIFEST_FROM_TESTS;
+          const std::string manifest = testing::BesideThisProgram(COMMON_CONTROLS6_MANIFEST_FROM_TESTS);
           ACTCTXA request{};
           request.cbSize = sizeof(request);
           request.lpSource = manifest.c_str();
