@@ -23,7 +23,7 @@ namespace quillmend {
 
 // Which vector passes the search uses; the best one the processor and the
 // system support unless told otherwise (the tests run each).
-enum class TInstructionSet { Portable, Sse2, Avx2 };
+enum class TInstructionSet { Portable, Sse2, Avx2, Avx512 };
 TInstructionSet BestInstructionSet();
 bool Supported(TInstructionSet set);
 
