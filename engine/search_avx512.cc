@@ -59,7 +59,8 @@ struct TAvx512 {
                                       const unsigned char (&inKey)[kMaxKeys][kTail]) {
     // The arrays of both keys lie one after the other.
     static_assert(kMaxKeys == 2 && kTail == 32);
-    return {Load(reinterpret_cast<const char*>(tail[0])), _mm512_movepi8_mask(Load(reinterpret_cast<const char*>(inKey[0])))};
+    return {Load(reinterpret_cast<const char*>(tail[0])),
+            _mm512_movepi8_mask(Load(reinterpret_cast<const char*>(inKey[0])))};
   }
   static std::uint64_t PairMatches(const char* end, const TPairedTails& tails) {
     // (The masked form: the plain one trips -Wmaybe-uninitialized in GCC 12's header.)

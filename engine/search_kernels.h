@@ -1,21 +1,25 @@
 #pragma once
 // The vector pass of the search, written once over a vector type V and
-// compiled once per instruction set (search_sse2.cc, search_avx2.cc). It is
+// compiled once per instruction set (search_sse2.cc, search_avx2.cc,
+// search_avx512.cc). It is
 // only included there, and everything in it has internal linkage and calls no
 // inline function of the library, so that the linker never takes code
 // compiled for one instruction set for another's.
 //
-// V provides: T and kWidth (16 or 32 bytes), Load, Splat, Eq, And,
-// Or, Mask (one bit per byte), Any; TTail, MakeTail and Misses (a key's last
-// 32 bytes, compared with the 32 bytes that end at one position); and, per
-// 16 positions (kHalves of them in a vector), FirstPerHalf and SeveralInAHalf.
+// V provides: T and kWidth (16, 32 or 64 bytes), Load, Splat, Eq, And, Or
+// (over sets of positions that pass, kept as V likes), Mask (one bit per
+// byte, in a TMask), Any; TTail, MakeTail and Misses (a key's last 32 bytes,
+// compared with the 32 bytes that end at one position), and optionally
+// TPairedTails (both keys' at once); and, per 16 positions (kHalves of them
+// in a vector), FirstPerHalf and SeveralInAHalf.
 //
 // Cost, per position: the sparse filter two byte compares and, at each
 // position it lets through, one inline comparison of the keys' last 32
 // bytes; no more than kBudget of them per kWindow positions before the dense
 // filter takes over for kDenseStretch positions. The dense filter compares
 // the content at kSharedProbes offsets and, per 16 positions, the keys'
-// tails at one position, kDenseChunk positions at a time with one branch per
+// tails at one position (one 32-byte load, and one compare per key, or one
+// for both with AVX-512), kDenseChunk positions at a time with one branch per
 // chunk, taken only at a real match; where the plan does not separate the
 // positions that pass (short or repetitive keys), a block with several of
 // them in one half is taken one by one, which costs up to one whole
