@@ -46,13 +46,18 @@ const TVectorPasses* PassesFor(TInstructionSet set) {
 // Whether the system keeps the opmask and the whole ZMM registers across task
 // switches (XCR0 bits 1, 2 and 5 to 7). libgcc's answer for AVX-512 depends on
 // this too; asked here as well, so that the pass never rests on that alone.
+// Asked once: in a virtual machine each cpuid is a trip to the hypervisor,
+// which costs more than searching some tens of KiB.
 bool SystemKeepsZmmState() {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0) return false;
-  unsigned low = 0, high = 0;
-  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  constexpr unsigned kSseYmmOpmaskZmm = 0xE6;
-  return (low & kSseYmmOpmaskZmm) == kSseYmmOpmaskZmm;
+  static const bool keeps = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0) return false;
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    constexpr unsigned kSseYmmOpmaskZmm = 0xE6;
+    return (low & kSseYmmOpmaskZmm) == kSseYmmOpmaskZmm;
+  }();
+  return keeps;
 }
 #endif
 
