@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#include <cpuid.h>
+#endif
+
 namespace quillmend {
 
 namespace search {
@@ -32,16 +36,45 @@ const TVectorPasses* PassesFor(TInstructionSet set) {
   switch (set) {
     case TInstructionSet::Sse2: return search::Sse2Passes();
     case TInstructionSet::Avx2: return search::Avx2Passes();
+    case TInstructionSet::Avx512: return search::Avx512Passes();
     case TInstructionSet::Portable: break;
   }
   return nullptr;
 }
 
-bool ProcessorHasAvx2() {
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+// Whether the system keeps the opmask and the whole ZMM registers across task
+// switches (XCR0 bits 1, 2 and 5 to 7). libgcc's answer for AVX-512 depends on
+// this too; asked here as well, so that the pass never rests on that alone.
+// Asked once: in a virtual machine each cpuid is a trip to the hypervisor,
+// which costs more than searching some tens of KiB.
+bool SystemKeepsZmmState() {
+  static const bool keeps = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0) return false;
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    constexpr unsigned kSseYmmOpmaskZmm = 0xE6;
+    return (low & kSseYmmOpmaskZmm) == kSseYmmOpmaskZmm;
+  }();
+  return keeps;
+}
+#endif
+
+bool ProcessorHas(TInstructionSet set) {
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
   // Also false where the system does not keep the AVX registers across task switches.
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+  switch (set) {
+    case TInstructionSet::Avx2: return avx2;
+    case TInstructionSet::Avx512:
+      return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vl") && SystemKeepsZmmState();
+    case TInstructionSet::Portable:
+    case TInstructionSet::Sse2: break;
+  }
+  return true;
 #else
   return false;
 #endif
@@ -74,13 +107,16 @@ THit Advance(TPlan& plan, const TVectorPasses* passes, const char* base, std::si
 bool Supported(TInstructionSet set) {
   if (set == TInstructionSet::Portable) return true;
   if (PassesFor(set) == nullptr) return false;
-  return set != TInstructionSet::Avx2 || ProcessorHasAvx2();
+  return set == TInstructionSet::Sse2 || ProcessorHas(set);
 }
 
 TInstructionSet BestInstructionSet() {
-  static const TInstructionSet best = Supported(TInstructionSet::Avx2)   ? TInstructionSet::Avx2
-                                      : Supported(TInstructionSet::Sse2) ? TInstructionSet::Sse2
-                                                                         : TInstructionSet::Portable;
+  static const TInstructionSet best = [] {
+    for (const TInstructionSet set : {TInstructionSet::Avx512, TInstructionSet::Avx2, TInstructionSet::Sse2}) {
+      if (Supported(set)) return set;
+    }
+    return TInstructionSet::Portable;
+  }();
   return best;
 }
 

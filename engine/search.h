@@ -6,9 +6,10 @@
 // code the search runs at about the speed of reading the content. Content
 // made to pass the filters costs more, but no more than a fixed amount per
 // byte for the signature keys: measured against a plain read of content in
-// the cache, about a quarter of its speed for one key and a fifth for the
-// two-key scan with AVX2, half to two thirds of that with SSE2 alone; about
-// half the speed of memory when the content is not in the cache. Keys that are short
+// the cache, about 0.35 of its speed for one key and 0.27 for the two-key
+// scan with AVX-512, 0.28 and 0.19 with AVX2, half to two thirds of that with
+// SSE2 alone; about half the speed of memory when the content is not in the
+// cache. Keys that are short
 // or repeat themselves (no longer than 16 bytes, or periodic) may cost up to
 // one whole comparison per position. The answers never depend on the
 // instruction set, and no byte outside the content is read.
@@ -23,7 +24,7 @@ namespace quillmend {
 
 // Which vector passes the search uses; the best one the processor and the
 // system support unless told otherwise (the tests run each).
-enum class TInstructionSet { Portable, Sse2, Avx2 };
+enum class TInstructionSet { Portable, Sse2, Avx2, Avx512 };
 TInstructionSet BestInstructionSet();
 bool Supported(TInstructionSet set);
 

@@ -14,6 +14,7 @@ namespace {
 
 struct TAvx2 {
   using T = __m256i;
+  using TMask = std::uint32_t;
   static constexpr std::size_t kWidth = 32;
 
   static T Load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
@@ -37,9 +38,11 @@ struct TAvx2 {
     return ~Mask(Eq(Load(end - 31), tail.bytes)) & tail.inKey;
   }
   static constexpr std::size_t kHalves = 2;
+  // Each half's top bit set: the lowest bit from a half on is then in that half.
   static void FirstPerHalf(const char* at, std::uint32_t mask, const char* (&ends)[kHalves]) {
-    ends[0] = at + __builtin_ctz((mask & 0xFFFFu) | 0x8000u);
-    ends[1] = at + 16 + __builtin_ctz((mask >> 16) | 0x8000u);
+    const std::uint32_t marked = mask | 0x80008000u;
+    ends[0] = at + static_cast<unsigned>(__builtin_ctz(marked));
+    ends[1] = at + 16 + static_cast<unsigned>(__builtin_ctz(marked >> 16));
   }
   static std::uint32_t SeveralInAHalf(std::uint32_t mask) {
     const std::uint32_t low = mask & 0xFFFFu;

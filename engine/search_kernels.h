@@ -1,21 +1,25 @@
 #pragma once
 // The vector pass of the search, written once over a vector type V and
-// compiled once per instruction set (search_sse2.cc, search_avx2.cc). It is
+// compiled once per instruction set (search_sse2.cc, search_avx2.cc,
+// search_avx512.cc). It is
 // only included there, and everything in it has internal linkage and calls no
 // inline function of the library, so that the linker never takes code
 // compiled for one instruction set for another's.
 //
-// V provides: T and kWidth (16 or 32 bytes), Load, Splat, Eq, And,
-// Or, Mask (one bit per byte), Any; TTail, MakeTail and Misses (a key's last
-// 32 bytes, compared with the 32 bytes that end at one position); and, per
-// 16 positions (kHalves of them in a vector), FirstPerHalf and SeveralInAHalf.
+// V provides: T and kWidth (16, 32 or 64 bytes), Load, Splat, Eq, And, Or
+// (over sets of positions that pass, kept as V likes), Mask (one bit per
+// byte, in a TMask), Any; TTail, MakeTail and Misses (a key's last 32 bytes,
+// compared with the 32 bytes that end at one position), and optionally
+// TPairedTails (both keys' at once); and, per 16 positions (kHalves of them
+// in a vector), FirstPerHalf and SeveralInAHalf.
 //
 // Cost, per position: the sparse filter two byte compares and, at each
 // position it lets through, one inline comparison of the keys' last 32
 // bytes; no more than kBudget of them per kWindow positions before the dense
 // filter takes over for kDenseStretch positions. The dense filter compares
 // the content at kSharedProbes offsets and, per 16 positions, the keys'
-// tails at one position, kDenseChunk positions at a time with one branch per
+// tails at one position (one 32-byte load, and one compare per key, or one
+// for both with AVX-512), kDenseChunk positions at a time with one branch per
 // chunk, taken only at a real match; where the plan does not separate the
 // positions that pass (short or repetitive keys), a block with several of
 // them in one half is taken one by one, which costs up to one whole
@@ -23,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/search_pass.h"
 #include "engine/search_plan.h"
@@ -39,9 +44,41 @@ constexpr std::size_t kDenseChunk = 2048;
 // Not std::min: no library function is compiled here (see the head of the file).
 constexpr std::size_t Least(std::size_t a, std::size_t b) { return a < b ? a : b; }
 
+// The keys' last 32 bytes, compared with those that end at one position: one
+// key at a time, or both at once where V pairs them (V::TPairedTails).
+template <class V, std::size_t kKeys, class = void>
+class TKeyTails {
+ public:
+  using TFound = std::uint32_t;
+  explicit TKeyTails(const TPlan& plan) {
+    for (std::size_t k = 0; k < kKeys; ++k) tails_[k] = V::MakeTail(plan.tail[k], plan.inKey[k]);
+  }
+  // Non-zero when some key's last 32 bytes end at `end`.
+  TFound Match(const char* end) const {
+    TFound found = 0;
+    for (std::size_t k = 0; k < kKeys; ++k) found |= V::Misses(end, tails_[k]) == 0 ? 1u : 0u;
+    return found;
+  }
+
+ private:
+  typename V::TTail tails_[kKeys];
+};
+
+template <class V>
+class TKeyTails<V, 2, std::void_t<typename V::TPairedTails>> {
+ public:
+  using TFound = typename V::TPairedTails::TFound;
+  explicit TKeyTails(const TPlan& plan) : pair_(V::MakePairedTails(plan.tail, plan.inKey)) {}
+  TFound Match(const char* end) const { return V::PairMatches(end, pair_); }
+
+ private:
+  typename V::TPairedTails pair_;
+};
+
 template <class V, std::size_t kKeys>
 THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState& state) {
   using T = typename V::T;
+  using TMask = typename V::TMask;
   constexpr std::size_t kWidth = V::kWidth;
 
   const std::ptrdiff_t sparse0 = plan.sparse[0].offset;
@@ -60,18 +97,14 @@ THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState&
   std::ptrdiff_t ownAt[kOwnProbes];
   T ownByte[kKeys][kOwnProbes];
   for (std::size_t i = 0; i < kOwnProbes; ++i) ownAt[i] = plan.own[0][i].offset;
-  typename V::TTail tails[kKeys];
   for (std::size_t k = 0; k < kKeys; ++k) {
     for (std::size_t i = 0; i < kOwnProbes; ++i) ownByte[k][i] = V::Splat(plan.own[k][i].byte);
-    tails[k] = V::MakeTail(plan.tail[k], plan.inKey[k]);
   }
-
+  using TTails = TKeyTails<V, kKeys>;
+  using TFound = typename TTails::TFound;
+  const TTails tails(plan);
   // Non-zero when some key's last 32 bytes end at `end`.
-  const auto tailsMatch = [&](const char* end) {
-    std::uint32_t found = 0;
-    for (std::size_t k = 0; k < kKeys; ++k) found |= V::Misses(end, tails[k]) == 0 ? 1u : 0u;
-    return found;
-  };
+  const auto tailsMatch = [&](const char* end) { return tails.Match(end); };
   // Whole comparison of every position in `mask`, in order.
   const auto oneByOne = [&](std::size_t from, std::uint64_t mask, THit& hit) {
     for (; mask != 0; mask &= mask - 1) {
@@ -99,7 +132,7 @@ THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState&
         // inline comparisons, which then wait on nothing but their loads.
         const std::size_t blocks =
             Least(kDenseChunk / kWidth, Least((denseUntil - e + kWidth - 1) / kWidth, (to - e) / kWidth));
-        std::uint32_t masks[kDenseChunk / kWidth];
+        TMask masks[kDenseChunk / kWidth];
         for (std::size_t j = 0; j < blocks; ++j) {
           const char* const at = base + e + j * kWidth;
           __builtin_prefetch(at + kPrefetchAhead);
@@ -125,12 +158,14 @@ THit VectorPass(const TPlan& plan, const char* base, std::size_t to, TPassState&
         const auto tailsIn = [&](std::size_t j) {
           const char* ends[V::kHalves];
           V::FirstPerHalf(base + e + j * kWidth, masks[j], ends);
-          std::uint32_t found = 0;
+          TFound found = 0;
           for (std::size_t h = 0; h < V::kHalves; ++h) found |= tailsMatch(ends[h]);
           return found;
         };
-        const auto doubtful = [&](std::size_t j) { return tailsIn(j) | (separates ? 0 : V::SeveralInAHalf(masks[j])); };
-        std::uint32_t anyDoubt = 0;
+        const auto doubtful = [&](std::size_t j) {
+          return tailsIn(j) | (separates || V::SeveralInAHalf(masks[j]) == 0 ? 0u : 1u);
+        };
+        TFound anyDoubt = 0;
         if (separates) {
           for (std::size_t j = 0; j < blocks; ++j) anyDoubt |= tailsIn(j);
         } else {

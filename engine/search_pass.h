@@ -49,6 +49,7 @@ struct TVectorPasses {
 // Null where the instruction set is not compiled in.
 const TVectorPasses* Sse2Passes();
 const TVectorPasses* Avx2Passes();
+const TVectorPasses* Avx512Passes();
 
 // The key of `plan` that ends at `end`, compared whole, or -1. Out of line, so
 // that the vector passes call the one copy compiled for every processor.

@@ -12,6 +12,7 @@ namespace {
 
 struct TSse2 {
   using T = __m128i;
+  using TMask = std::uint32_t;
   static constexpr std::size_t kWidth = 16;
 
   static T Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
@@ -39,7 +40,7 @@ struct TSse2 {
   }
   static constexpr std::size_t kHalves = 1;
   static void FirstPerHalf(const char* at, std::uint32_t mask, const char* (&ends)[kHalves]) {
-    ends[0] = at + __builtin_ctz(mask | 0x8000u);
+    ends[0] = at + static_cast<unsigned>(__builtin_ctz(mask | 0x8000u));
   }
   static std::uint32_t SeveralInAHalf(std::uint32_t mask) { return mask & (mask - 1); }
 };

@@ -40,14 +40,21 @@ const std::string& Key2() {
 
 std::vector<TInstructionSet> InstructionSets() {
   std::vector<TInstructionSet> sets;
-  for (const TInstructionSet set : {TInstructionSet::Portable, TInstructionSet::Sse2, TInstructionSet::Avx2}) {
+  for (const TInstructionSet set :
+       {TInstructionSet::Portable, TInstructionSet::Sse2, TInstructionSet::Avx2, TInstructionSet::Avx512}) {
     if (Supported(set)) sets.push_back(set);
   }
   return sets;
 }
 
 const char* Name(TInstructionSet set) {
-  return set == TInstructionSet::Avx2 ? "AVX2" : set == TInstructionSet::Sse2 ? "SSE2" : "portable";
+  switch (set) {
+    case TInstructionSet::Avx512: return "AVX-512";
+    case TInstructionSet::Avx2: return "AVX2";
+    case TInstructionSet::Sse2: return "SSE2";
+    case TInstructionSet::Portable: break;
+  }
+  return "portable";
 }
 
 std::string Repeated(const std::string& unit, std::size_t size) {
