@@ -6,12 +6,11 @@
 // code the search runs at about the speed of reading the content. Content
 // made to pass the filters costs more, but no more than a fixed amount per
 // byte for the signature keys: measured against a plain read of content in
-// the cache, about 0.35 of its speed for one key and 0.27 for the two-key
+// the cache, about 0.38 of its speed for one key and 0.29 for the two-key
 // scan with AVX-512, 0.28 and 0.19 with AVX2, half to two thirds of that with
 // SSE2 alone; about half the speed of memory when the content is not in the
-// cache. Keys that are short
-// or repeat themselves (no longer than 16 bytes, or periodic) may cost up to
-// one whole comparison per position. The answers never depend on the
+// cache. Keys that are short or repeat themselves (no longer than 16 bytes, or
+// periodic) may cost up to one whole comparison per position. The answers never depend on the
 // instruction set, and no byte outside the content is read.
 
 #include <cstddef>

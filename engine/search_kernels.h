@@ -1,10 +1,9 @@
 #pragma once
 // The vector pass of the search, written once over a vector type V and
 // compiled once per instruction set (search_sse2.cc, search_avx2.cc,
-// search_avx512.cc). It is
-// only included there, and everything in it has internal linkage and calls no
-// inline function of the library, so that the linker never takes code
-// compiled for one instruction set for another's.
+// search_avx512.cc). It is only included there, and everything in it has
+// internal linkage and calls no inline function of the library, so that the
+// linker never takes code compiled for one instruction set for another's.
 //
 // V provides: T and kWidth (16, 32 or 64 bytes), Load, Splat, Eq, And, Or
 // (over sets of positions that pass, kept as V likes), Mask (one bit per
