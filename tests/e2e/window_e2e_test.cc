@@ -1,6 +1,8 @@
 // The real window: its layout as a user sees it, the enabling of the
 // commands, the keyboard, and the ways to end the program.
 
+#include <string>
+
 #include "tests/e2e/e2e_fixture.h"
 
 namespace quillmend::e2e {
@@ -98,10 +100,9 @@ TEST_F(E2eTest, WindowLayoutAsDesigned) {
     SCOPED_TRACE(bevel.name);
     EXPECT_EQ(Window().Control(bevel.name), nullptr);
     for (int x : {0, 200, 402}) {
-      EXPECT_TRUE(WaitUntil([&] {
-        return Window().PixelAt(x, bevel.top) == shadow && Window().PixelAt(x, bevel.top + 1) == highlight;
-      })) << "at x "
-          << x;
+      SCOPED_TRACE("at x " + std::to_string(x));
+      EXPECT_TRUE(WaitUntil(
+          [&] { return Window().PixelAt(x, bevel.top) == shadow && Window().PixelAt(x, bevel.top + 1) == highlight; }));
     }
   }
 }
