@@ -3,7 +3,8 @@
 // boxes and buttons. The objects hold all state, so the window's whole logic
 // runs without a window system; the Win32 side attaches a peer to each control
 // and mirrors every change into a real child window (STATIC or BUTTON), which
-// screen readers and UI automation can read.
+// screen readers and UI automation can read. Bevels, pure decoration, are
+// drawn by the panel or form they lie on instead.
 
 #include <cstdint>
 #include <functional>

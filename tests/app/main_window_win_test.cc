@@ -242,7 +242,6 @@ TEST_F(MainWindowTest, EveryControlIsAChildWindowAsDesigned) {
     bool tabStop;
   } const rows[] = {
       {"pnlHeader", 100, "QuillmendPanel", kForm, 0, 0, 403, 49, false, "", false, true, 0, 0, false},
-      {"bvlHeader", 101, "Static", 100, 0, 47, 403, 2, false, "", false, true, SS_TYPEMASK, SS_OWNERDRAW, false},
       {"lblHeaderCaption", 102, "Static", 100, 16, 8, kAuto, 13, false, "Quillmend", true, true, 0, 0, false},
       {"lblHeaderText", 103, "Static", 100, 16, 27, kAuto, 13, false,
        "Fix RAD Studio 2007 bugs by pressing the Patch button.", false, true, 0, 0, false},
@@ -265,7 +264,6 @@ TEST_F(MainWindowTest, EveryControlIsAChildWindowAsDesigned) {
        "Debug\\System.dcu by the release System.dcu",
        false, true, SS_TYPEMASK, SS_LEFT, false},
       {"pnlBottom", 111, "QuillmendPanel", kForm, 0, 212, 403, 35, false, "", false, true, 0, 0, false},
-      {"bvlBottom", 112, "Static", 111, 0, 0, 403, 2, false, "", false, true, SS_TYPEMASK, SS_OWNERDRAW, false},
       {"Label1", 113, "Static", 111, 4, 17, kAuto, 13, false, "Version 1.0", false, true, 0, 0, false},
       {"btnPatch", 114, "Button", 111, 148, 6, 75, 25, false, "&Patch", false, true, BS_TYPEMASK, BS_DEFPUSHBUTTON,
        true},
@@ -273,7 +271,17 @@ TEST_F(MainWindowTest, EveryControlIsAChildWindowAsDesigned) {
        true},
       {"btnQuit", 116, "Button", 111, 320, 5, 77, 25, false, "&Quit", false, true, BS_TYPEMASK, BS_PUSHBUTTON, true},
   };
-  EXPECT_EQ(MainFormControlIds().size(), std::size(rows));
+  // The bevels keep their IDs but are drawn by their panels (BevelsAndStatusAsDrawn): no window has them.
+  struct Bevel {
+    const char* name;
+    int id;
+  } const bevels[] = {{"bvlHeader", 101}, {"bvlBottom", 112}};
+  EXPECT_EQ(MainFormControlIds().size(), std::size(rows) + std::size(bevels));
+  for (const Bevel& b : bevels) {
+    SCOPED_TRACE(b.name);
+    EXPECT_EQ(MainFormControlIds().at(b.name), b.id);
+    EXPECT_EQ(Control(b.id), nullptr);
+  }
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(MainFormControlIds().at(r.name), r.id);
@@ -505,6 +513,32 @@ TEST_F(MainWindowTest, BevelsAndStatusAsDrawn) {
     EXPECT_EQ(pixel(c.x, c.y), c.expected);
   }
 
+  // A bevel shown or hidden by code: its panel draws the line, or its own background there.
+  struct Step {
+    const char* name;
+    widgets::TBevel& bevel;
+    bool visible;
+    int x, y;
+    COLORREF expected;
+  } const steps[] = {
+      {"header bevel hidden", form_.bvlHeader, false, 200, 47, GetSysColor(COLOR_WINDOW)},
+      {"header bevel shown again", form_.bvlHeader, true, 200, 47, shadow},
+      {"bottom bevel hidden", form_.bvlBottom, false, 200, 213, GetSysColor(COLOR_BTNFACE)},
+      {"bottom bevel shown again", form_.bvlBottom, true, 200, 213, highlight},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.bevel.SetVisible(step.visible);
+    RedrawWindow(windows_.Window(), nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // What is drawn reaches the screen a moment later.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (pixel(step.x, step.y) != step.expected && std::chrono::steady_clock::now() < giveUp) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(pixel(step.x, step.y), step.expected);
+  }
+
   // The status text: somewhere in its rectangle, pixels of exactly red.
   RECT status;
   GetWindowRect(Control(106), &status);
@@ -587,7 +621,7 @@ TEST_F(MainWindowTest, QuitAndTheCloseButtonDestroyTheWindowAndEndTheLoop) {
     const HWND window = windows.Window();
     std::vector<HWND> children;
     EnumChildWindows(window, CollectWindow, reinterpret_cast<LPARAM>(&children));
-    ASSERT_EQ(children.size(), 17u);
+    ASSERT_EQ(children.size(), 15u);  // every control but the two bevels, which their panels draw
     for (HWND child : children) EXPECT_NE(widgets::win32::ControlWindow::FromHandle(child), nullptr) << ClassOf(child);
     c.close(windows);
     MSG message{};

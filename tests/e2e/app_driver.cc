@@ -262,6 +262,15 @@ bool MainWindow::ShowsColour(const std::string& name, COLORREF rgb) const {
   return found;
 }
 
+COLORREF MainWindow::PixelAt(int x, int y) const {
+  POINT point{x, y};
+  ClientToScreen(form_, &point);
+  HDC screen = GetDC(nullptr);
+  const COLORREF colour = GetPixel(screen, point.x, point.y);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
 Bounds MainWindow::ClientSize() const {
   RECT r{};
   GetClientRect(form_, &r);

@@ -90,6 +90,8 @@ class MainWindow {
   void PressKey(WORD virtualKey, WORD modifier = 0) const;
   // Whether a pixel of exactly `rgb` shows on the screen inside the control.
   bool ShowsColour(const std::string& name, COLORREF rgb) const;
+  // The colour on the screen at a point of the form's client area.
+  COLORREF PixelAt(int x, int y) const;
 
   Bounds ClientSize() const;
 

@@ -1,6 +1,8 @@
 // The real window: its layout as a user sees it, the enabling of the
 // commands, the keyboard, and the ways to end the program.
 
+#include <string>
+
 #include "tests/e2e/e2e_fixture.h"
 
 namespace quillmend::e2e {
@@ -39,7 +41,6 @@ TEST_F(E2eTest, WindowLayoutAsDesigned) {
   } const cases[] = {
       // clang-format off
       {"pnlHeader", {0, 0, 403, 49}, "", true},
-      {"bvlHeader", {0, 47, 403, 2}, nullptr, true},
       {"lblHeaderCaption", {16, 8, kAuto, kAuto}, "Quillmend", true},
       {"lblHeaderText", {16, 27, kAuto, kAuto}, "Fix RAD Studio 2007 bugs by pressing the Patch button.", true},
       {"pnlClient", {0, 49, 403, 163}, "", true},
@@ -55,7 +56,6 @@ TEST_F(E2eTest, WindowLayoutAsDesigned) {
        "Debug\\System.dcu by the release System.dcu",
        true},
       {"pnlBottom", {0, 212, 403, 35}, "", true},
-      {"bvlBottom", {0, 212, 403, 2}, nullptr, true},
       {"Label1", {4, 229, kAuto, kAuto}, nullptr, true},
       {"btnPatch", {148, 218, 75, 25}, "&Patch", true},
       {"btnUninstall", {229, 218, 75, 25}, "&Uninstall", true},
@@ -87,6 +87,23 @@ TEST_F(E2eTest, WindowLayoutAsDesigned) {
   }
   for (const char* box : {"chkDefaultHandlerPatch", "chkSystemPasPatch"}) {
     EXPECT_TRUE(Window().Read(box).checked) << box;
+  }
+
+  // The bevels are no windows: their panels draw them, an etched line (shadow
+  // above highlight) across the whole width at the bevel's place.
+  struct BevelLine {
+    const char* name;
+    int top;  // of its two rows, in the client area
+  } const bevels[] = {{"bvlHeader", 47}, {"bvlBottom", 212}};
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+  for (const BevelLine& bevel : bevels) {
+    SCOPED_TRACE(bevel.name);
+    EXPECT_EQ(Window().Control(bevel.name), nullptr);
+    for (int x : {0, 200, 402}) {
+      SCOPED_TRACE("at x " + std::to_string(x));
+      EXPECT_TRUE(WaitUntil(
+          [&] { return Window().PixelAt(x, bevel.top) == shadow && Window().PixelAt(x, bevel.top + 1) == highlight; }));
+    }
   }
 }
 

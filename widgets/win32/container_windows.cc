@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/win32/system_dlls.h"
+#include "widgets/win32/bevel_peer.h"
 #include "widgets/win32/control_ids.h"
 #include "widgets/win32/gdi_object.h"
 #include "widgets/win32/gdi_resources.h"
@@ -19,7 +20,6 @@ std::unique_ptr<ControlWindow> MakeControlWindow(TControl& control) {
   if (auto* label = dynamic_cast<TLabel*>(&control)) return std::make_unique<LabelWindow>(*label);
   if (auto* checkBox = dynamic_cast<TCheckBox*>(&control)) return std::make_unique<CheckBoxWindow>(*checkBox);
   if (auto* button = dynamic_cast<TButton*>(&control)) return std::make_unique<ButtonWindow>(*button);
-  if (auto* bevel = dynamic_cast<TBevel*>(&control)) return std::make_unique<BevelWindow>(*bevel);
   return nullptr;
 }
 
@@ -71,12 +71,20 @@ void RefitAutoSizedLabels(TControl& control) {
 
 }  // namespace
 
+ContainerWindow::ContainerWindow(TControl& control) : ControlWindow(control) {}
+
+ContainerWindow::~ContainerWindow() = default;
+
+void ContainerWindow::AddBevel(TBevel& bevel) { bevels_.push_back(std::make_unique<BevelPeer>(bevel, *this)); }
+
 LRESULT ContainerWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND: {
+      const HDC dc = reinterpret_cast<HDC>(wParam);
       RECT client;
       GetClientRect(window, &client);
-      FillRect(reinterpret_cast<HDC>(wParam), &client, BrushFor(Background()));
+      FillRect(dc, &client, BrushFor(Background()));
+      for (const auto& bevel : bevels_) bevel->Paint(dc);
       return 1;
     }
     case WM_CTLCOLORSTATIC:
@@ -85,14 +93,6 @@ LRESULT ContainerWindow::HandleMessage(HWND window, UINT message, WPARAM wParam,
         return reinterpret_cast<LRESULT>(child->PrepareColors(reinterpret_cast<HDC>(wParam), Background()));
       }
       break;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (ControlWindow* child = FromHandle(item->hwndItem)) {
-        child->DrawItem(*item, Background());
-        return TRUE;
-      }
-      break;
-    }
     case WM_COMMAND:
       if (ControlWindow* child = FromHandle(reinterpret_cast<HWND>(lParam))) {
         child->Notified(HIWORD(wParam));
@@ -147,19 +147,27 @@ void FormWindow::Build() {
   InitializeOnce();
   RefitAutoSizedLabels(form_);
   Create(nullptr, 0);
-  BuildChildren(form_, Handle());
+  BuildChildren(form_, Handle(), this);
 }
 
-void FormWindow::BuildChildren(TControl& parent, HWND parentHandle) {
+void FormWindow::BuildChildren(TControl& parent, HWND parentHandle, ContainerWindow* container) {
   for (TControl* child : InTabOrder(parent.Controls())) {
+    if (auto* bevel = dynamic_cast<TBevel*>(child)) {
+      // Drawn by the panel or form it lies on. Its ID is taken all the same,
+      // so that the controls after it keep theirs.
+      if (!ListedControlId(*child)) ++nextUnlistedId_;
+      if (container) container->AddBevel(*bevel);
+      continue;
+    }
     std::unique_ptr<ControlWindow> window = MakeControlWindow(*child);
     if (!window) continue;
     const int listed = ListedControlId(*child);
     window->Create(parentHandle, listed ? listed : nextUnlistedId_++);
     if (auto* button = dynamic_cast<ButtonWindow*>(window.get())) buttons_.push_back(button);
     const HWND handle = window->Handle();
+    auto* childContainer = dynamic_cast<ContainerWindow*>(window.get());
     controls_.push_back(std::move(window));
-    BuildChildren(*child, handle);
+    BuildChildren(*child, handle, childContainer);
   }
 }
 

@@ -10,18 +10,25 @@
 
 namespace quillmend::widgets::win32 {
 
+class BevelPeer;
 class ButtonWindow;
 
-// Paints its background and answers its children's notifications and colour
-// requests.
+// Paints its background with the bevels on it, and answers its children's
+// notifications and colour requests.
 class ContainerWindow : public ControlWindow, public MessageTarget {
  public:
-  using ControlWindow::ControlWindow;
+  explicit ContainerWindow(TControl& control);
+  ~ContainerWindow() override;
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // A bevel among this container's controls, drawn on its background from now on.
+  void AddBevel(TBevel& bevel);
 
  protected:
   virtual TColor Background() const = 0;
   void* CreateParam() override { return static_cast<MessageTarget*>(this); }
+
+ private:
+  std::vector<std::unique_ptr<BevelPeer>> bevels_;
 };
 
 class PanelWindow : public ContainerWindow {
@@ -66,7 +73,8 @@ class FormWindow : public ContainerWindow {
   HWND MakeWindow(HWND parent, int id) override;
 
  private:
-  void BuildChildren(TControl& parent, HWND parentHandle);
+  // The windows of parent's controls; container is parent's window when it is one.
+  void BuildChildren(TControl& parent, HWND parentHandle, ContainerWindow* container);
   // WM_COMMAND from the dialog manager: Enter, Escape, an access key.
   void OnDialogCommand(int id);
   void MoveFocus(HWND window, WPARAM wParam, LPARAM lParam);

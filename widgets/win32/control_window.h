@@ -27,8 +27,6 @@ class ControlWindow : public ControlPeer {
   // Answers WM_CTLCOLORSTATIC / WM_CTLCOLORBTN for this control, drawn on a
   // parent whose background is parentColor.
   virtual HBRUSH PrepareColors(HDC dc, TColor parentColor);
-  // Paints an owner-drawn control (WM_DRAWITEM) on a parent of parentColor.
-  virtual void DrawItem(const DRAWITEMSTRUCT& /*item*/, TColor /*parentColor*/) {}
   // Whether the dialog manager moves the focus here with Tab.
   virtual bool TakesFocus() const { return false; }
 

@@ -1,7 +1,5 @@
 #include "widgets/win32/standard_controls.h"
 
-#include "widgets/win32/gdi_resources.h"
-
 namespace quillmend::widgets::win32 {
 
 DWORD LabelWindow::Style() const {
@@ -9,17 +7,6 @@ DWORD LabelWindow::Style() const {
   // wrap sizes itself to one line, so the style can be the same.
   if (label_.Alignment() == TAlignment::taRightJustify) return SS_RIGHT;
   return label_.WordWrap() || !label_.AutoSize() ? SS_LEFT : SS_LEFTNOWORDWRAP;
-}
-
-// A lowered bevel's line: shadow, then highlight below it.
-void BevelWindow::DrawItem(const DRAWITEMSTRUCT& item, TColor parentColor) {
-  const RECT& area = item.rcItem;
-  FillRect(item.hDC, &area, BrushFor(parentColor));
-  const LONG top = bevel_.Shape() == TBevelShape::bsTopLine ? area.top : area.bottom - 2;
-  const RECT shadow{area.left, top, area.right, top + 1};
-  const RECT highlight{area.left, top + 1, area.right, top + 2};
-  FillRect(item.hDC, &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
-  FillRect(item.hDC, &highlight, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
 }
 
 void CheckBoxWindow::ShowChecked() {

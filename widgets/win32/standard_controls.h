@@ -1,6 +1,6 @@
 #pragma once
 // Peers of the controls that are windows of the system's standard classes:
-// labels and bevels are STATIC, check boxes and buttons BUTTON.
+// labels are STATIC, check boxes and buttons BUTTON.
 
 #include "widgets/win32/control_window.h"
 
@@ -16,22 +16,6 @@ class LabelWindow : public ControlWindow {
 
  private:
   TLabel& label_;
-};
-
-// Owner-drawn: SS_ETCHEDHORZ lets the system resize the control and choose
-// which edges to draw, where the bevel needs its etched line exactly along
-// the one edge of its shape.
-class BevelWindow : public ControlWindow {
- public:
-  explicit BevelWindow(TBevel& bevel) : ControlWindow(bevel), bevel_(bevel) {}
-  void DrawItem(const DRAWITEMSTRUCT& item, TColor parentColor) override;
-
- protected:
-  const char* ClassName() const override { return "STATIC"; }
-  DWORD Style() const override { return SS_OWNERDRAW; }
-
- private:
-  TBevel& bevel_;
 };
 
 // The state lives in TCheckBox: a click asks it to toggle, which runs its
