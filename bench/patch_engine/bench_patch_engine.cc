@@ -189,9 +189,10 @@ void PatchFileAgainstFloor(const std::string& folder) {
         times[which].push_back(Seconds(contenders[which]));
         Unpatch(target);
       }
-      for (std::size_t i = 0; i < kCount; ++i) ratios[i].push_back(times[0].back() / times[i].back());
+      // PatchFile's time to each floor's in this round.
+      for (std::size_t i = 1; i < kCount; ++i) ratios[i].push_back(times[0].back() / times[i].back());
     }
-    for (std::vector<double>& r : ratios) std::sort(r.begin(), r.end());
+    for (std::size_t i = 1; i < kCount; ++i) std::sort(ratios[i].begin(), ratios[i].end());
     const double ratio = Median(ratios[1]);
     const auto quartiles = [](const std::vector<double>& r) {
       return std::make_pair(r[r.size() / 4], r[r.size() * 3 / 4]);

@@ -42,6 +42,16 @@ void Pump() {
   }
 }
 
+// Pumps until `done` holds or two seconds have passed: what is drawn reaches
+// the screen a moment after it is painted.
+void PumpUntil(const std::function<bool()>& done) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!done() && std::chrono::steady_clock::now() < giveUp) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 struct IdSearch {
   int id;
   HWND found;
@@ -471,11 +481,7 @@ TEST_F(MainWindowTest, LabelColours) {
     if (!IsWindowVisible(Control(c.id))) continue;
     RedrawWindow(Control(c.id), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     COLORREF shown = CLR_INVALID;
-    for (int tries = 0; tries < 40 && shown != c.background; ++tries) {
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      shown = CommonestColourOnScreen(Control(c.id));
-    }
+    PumpUntil([&] { return (shown = CommonestColourOnScreen(Control(c.id))) == c.background; });
     EXPECT_EQ(shown, c.background) << "the background behind the text on the screen";
   }
 }
@@ -530,12 +536,7 @@ TEST_F(MainWindowTest, BevelsAndStatusAsDrawn) {
     SCOPED_TRACE(step.name);
     step.bevel.SetVisible(step.visible);
     RedrawWindow(windows_.Window(), nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
-    // What is drawn reaches the screen a moment later.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (pixel(step.x, step.y) != step.expected && std::chrono::steady_clock::now() < giveUp) {
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    PumpUntil([&] { return pixel(step.x, step.y) == step.expected; });
     EXPECT_EQ(pixel(step.x, step.y), step.expected);
   }
 

@@ -152,17 +152,17 @@ void FormWindow::Build() {
 
 void FormWindow::BuildChildren(TControl& parent, HWND parentHandle, ContainerWindow* container) {
   for (TControl* child : InTabOrder(parent.Controls())) {
+    const int listed = ListedControlId(*child);
+    // A bevel takes its ID too, so that the controls after it keep theirs.
+    const int id = listed ? listed : nextUnlistedId_++;
     if (auto* bevel = dynamic_cast<TBevel*>(child)) {
-      // Drawn by the panel or form it lies on. Its ID is taken all the same,
-      // so that the controls after it keep theirs.
-      if (!ListedControlId(*child)) ++nextUnlistedId_;
+      // Drawn by the panel or form it lies on.
       if (container) container->AddBevel(*bevel);
       continue;
     }
     std::unique_ptr<ControlWindow> window = MakeControlWindow(*child);
     if (!window) continue;
-    const int listed = ListedControlId(*child);
-    window->Create(parentHandle, listed ? listed : nextUnlistedId_++);
+    window->Create(parentHandle, id);
     if (auto* button = dynamic_cast<ButtonWindow*>(window.get())) buttons_.push_back(button);
     const HWND handle = window->Handle();
     auto* childContainer = dynamic_cast<ContainerWindow*>(window.get());
