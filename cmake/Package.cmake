@@ -4,7 +4,8 @@
 configure_file(${QUILLMEND_SOURCE_ROOT}/packaging/README.txt.in ${CMAKE_BINARY_DIR}/packaging/README.txt
   @ONLY NEWLINE_STYLE CRLF)
 
-install(TARGETS Quillmend RUNTIME DESTINATION .)
+# Built by the nested build of cmake/QuillmendExe.cmake.
+install(PROGRAMS ${CMAKE_BINARY_DIR}/app/Quillmend.exe DESTINATION .)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)

@@ -5,79 +5,24 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
-#include <stdexcept>
 #include <string>
 
 #include "platform/win32/windows_api.h"
 // After it: the checksum calls of the image help library.
 #include <imagehlp.h>
 
+#include "tests/app/pe_file.h"
 #include "tests/support/this_program.h"
 
 namespace {
 
+using quillmend::testing::Lower;
+using quillmend::testing::PeFile;
+
 std::string QuillmendExe() { return quillmend::testing::BesideThisProgram(QUILLMEND_EXE_FROM_TESTS); }
-
-// The file's bytes, with just enough of the PE32 format to follow its tables.
-class PeFile {
- public:
-  explicit PeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (bytes_.empty()) throw std::runtime_error("cannot read " + path);
-    headers_ = At<IMAGE_NT_HEADERS32>(At<IMAGE_DOS_HEADER>(0).e_lfanew);
-    if (headers_.Signature != IMAGE_NT_SIGNATURE || headers_.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
-      throw std::runtime_error(path + " is no PE32 image");
-  }
-
-  template <typename T>
-  T At(std::size_t offset) const {
-    if (offset > bytes_.size() || bytes_.size() - offset < sizeof(T)) throw std::out_of_range("past the file's end");
-    T value;
-    std::memcpy(&value, bytes_.data() + offset, sizeof(T));
-    return value;
-  }
-
-  IMAGE_DATA_DIRECTORY Directory(int index) const {
-    if (static_cast<DWORD>(index) >= headers_.OptionalHeader.NumberOfRvaAndSizes) return {};
-    return headers_.OptionalHeader.DataDirectory[index];
-  }
-
-  // Where an address relative to the image lies in the file.
-  std::size_t Offset(DWORD rva) const {
-    const std::size_t table = static_cast<std::size_t>(At<IMAGE_DOS_HEADER>(0).e_lfanew) +
-                              offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + headers_.FileHeader.SizeOfOptionalHeader;
-    for (WORD i = 0; i < headers_.FileHeader.NumberOfSections; ++i) {
-      const auto section = At<IMAGE_SECTION_HEADER>(table + i * sizeof(IMAGE_SECTION_HEADER));
-      if (rva >= section.VirtualAddress && rva - section.VirtualAddress < section.SizeOfRawData)
-        return section.PointerToRawData + (rva - section.VirtualAddress);
-    }
-    throw std::out_of_range("address outside every section");
-  }
-
-  std::string StringAt(DWORD rva) const {
-    const std::size_t offset = Offset(rva);
-    const auto end = std::find(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), bytes_.end(), '\0');
-    return std::string(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), end);
-  }
-
- private:
-  std::string bytes_;
-  IMAGE_NT_HEADERS32 headers_{};
-};
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 // KnownDLLs on every Windows from 7 on (the KnownDLLs and KnownDLLs32 lists
 // of the session manager); ntdll is in every process before any search.
@@ -89,14 +34,8 @@ const std::set<std::string> kKnownDlls = {
 
 TEST(QuillmendExeDllLoadingTest, ImportsKnownDllsOnly) {
   const PeFile exe(QuillmendExe());
-  const IMAGE_DATA_DIRECTORY imports = exe.Directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
-  ASSERT_NE(imports.VirtualAddress, 0u) << "no import table";
   std::set<std::string> imported;
-  for (std::size_t offset = exe.Offset(imports.VirtualAddress);; offset += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
-    const auto descriptor = exe.At<IMAGE_IMPORT_DESCRIPTOR>(offset);
-    if (descriptor.Name == 0) break;
-    imported.insert(Lower(exe.StringAt(descriptor.Name)));
-  }
+  for (const auto& import : exe.Imports()) imported.insert(Lower(import.dll));
   EXPECT_EQ(imported.count("kernel32.dll"), 1u) << "the import table was not read";
   for (const std::string& dll : imported) EXPECT_EQ(kKnownDlls.count(dll), 1u) << dll << " is no KnownDLL";
   EXPECT_EQ(exe.Directory(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT).Size, 0u) << "delay-loaded DLLs";
