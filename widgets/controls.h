@@ -195,6 +195,9 @@ class TBevel : public TControl {
   TBevelShape shape_ = TBevelShape::bsBottomLine;
 };
 
+// The DPI a form is designed at, where a line of Tahoma 8 is 13 pixels high.
+constexpr int kDesignPixelsPerInch = 96;
+
 class TForm : public TControl {
  public:
   explicit TForm(std::string name) : TControl(nullptr, std::move(name)) {}
@@ -203,6 +206,15 @@ class TForm : public TControl {
   int ClientWidth() const { return clientWidth_; }
   int ClientHeight() const { return clientHeight_; }
   void SetClientSize(int width, int height);
+
+  // The pixels per inch the client size and the controls' bounds are given
+  // at: the design's until ScaleTo.
+  int PixelsPerInch() const { return pixelsPerInch_; }
+  // As a form designed at one DPI shows itself at another: the client size
+  // and each control's edges multiplied by pixelsPerInch / PixelsPerInch()
+  // and rounded, so that controls that touch keep touching. Fonts are given
+  // in points and grow with the DPI by themselves.
+  void ScaleTo(int pixelsPerInch);
 
   // Called after the form and all its controls exist, before it is shown.
   TNotifyEvent OnCreate;
@@ -220,6 +232,7 @@ class TForm : public TControl {
  private:
   TColor color_ = clBtnFace;
   int clientWidth_ = 0, clientHeight_ = 0;
+  int pixelsPerInch_ = kDesignPixelsPerInch;
   bool closeRequested_ = false;
 };
 

@@ -12,12 +12,14 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/main_frm.h"
 #include "app/main_frm_control_ids.h"
+#include "app/main_frm_layout.h"
 #include "fixes/patch_status.h"
 #include "platform/exception.h"
 #include "platform/win32/windows_api.h"
@@ -27,12 +29,10 @@
 #include "widgets/win32/control_ids.h"
 #include "widgets/win32/control_window.h"
 #include "widgets/win32/gdi_object.h"
+#include "widgets/win32/gdi_resources.h"
 
 namespace quillmend {
 namespace {
-
-constexpr int kForm = 0;  // parent "ID" of the panels: the window itself
-constexpr int kAuto = -1;
 
 void Pump() {
   MSG message;
@@ -132,6 +132,15 @@ class FormWithWindows {
   widgets::win32::FormWindow window_{form};
 };
 
+// The system's DPI, which the fonts are made at and the window scales to.
+int Dpi() {
+  const widgets::win32::ScreenDC screen;
+  return GetDeviceCaps(screen.Get(), LOGPIXELSY);
+}
+
+// A designed position or edge at the system's DPI.
+int Scaled(int designed) { return MulDiv(designed, Dpi(), widgets::kDesignPixelsPerInch); }
+
 class MainWindowTest : public ::testing::Test {
  protected:
   FormWithWindows<> windows_;
@@ -144,10 +153,14 @@ TEST_F(MainWindowTest, TheWindowAsDesigned) {
   EXPECT_EQ(ClassOf(window), "QuillmendForm");
   EXPECT_EQ(WindowText(window), "Quillmend");
   EXPECT_FALSE(IsWindowVisible(window)) << "shown before the message loop runs";
+  // A run at another DPI names it; the window must then be scaled to it.
+  if (const char* runAt = std::getenv("QUILLMEND_TEST_DPI")) {
+    ASSERT_EQ(Dpi(), std::atoi(runAt)) << "the system does not run at the DPI of this run";
+  }
   RECT client;
   GetClientRect(window, &client);
-  EXPECT_EQ(client.right, 403);
-  EXPECT_EQ(client.bottom, 247);
+  EXPECT_EQ(client.right, Scaled(layout::kMainWindow.clientWidth));
+  EXPECT_EQ(client.bottom, Scaled(layout::kMainWindow.clientHeight));
 
   const DWORD style = StyleOf(window);
   EXPECT_EQ(style & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
@@ -236,99 +249,218 @@ TEST_F(MainWindowTest, TheWindowCarriesTheProgramIcon) {
   }
 }
 
-TEST_F(MainWindowTest, EveryControlIsAChildWindowAsDesigned) {
-  const DWORD checkBox = BS_CHECKBOX;
-  struct Row {
-    const char* name;
-    int id;
-    const char* className;
-    int parentId;
-    int left, top, width, height;  // width kAuto: as GDI measures the text; left then is the anchor edge
-    bool rightAligned;             // left is the right edge
-    const char* text;
-    bool bold;
-    bool visible;
-    DWORD typeMask, type;  // of the style
-    bool tabStop;
-  } const rows[] = {
-      {"pnlHeader", 100, "QuillmendPanel", kForm, 0, 0, 403, 49, false, "", false, true, 0, 0, false},
-      {"lblHeaderCaption", 102, "Static", 100, 16, 8, kAuto, 13, false, "Quillmend", true, true, 0, 0, false},
-      {"lblHeaderText", 103, "Static", 100, 16, 27, kAuto, 13, false,
-       "Fix RAD Studio 2007 bugs by pressing the Patch button.", false, true, 0, 0, false},
-      {"pnlClient", 104, "QuillmendPanel", kForm, 0, 49, 403, 163, false, "", false, true, 0, 0, false},
-      {"chkDefaultHandlerPatch", 105, "Button", 104, 16, 6, 260, 17, false, "TWinControl.DefaultHandler patch", true,
-       true, BS_TYPEMASK, checkBox, true},
-      {"lblDefaultHandlerPatchStatus", 106, "Static", 104, 397, 7, 0, 13, true, "", true, false, SS_TYPEMASK, SS_RIGHT,
-       false},
-      {"lblDefaultHandlerPatchDescr", 107, "Static", 104, 32, 26, 351, 43, false,
-       "The fix for QC 42752  broke the default context menus for TEdit, TMemo, TComboBox, ... The Patch changes "
-       "the Controls.dcu and the vcl100.bpl",
-       false, true, SS_TYPEMASK, SS_LEFT, false},
-      {"chkSystemPasPatch", 108, "Button", 104, 16, 78, 260, 17, false, "Missing System.pas debug workaround", true,
-       true, BS_TYPEMASK, checkBox, true},
-      {"lblSystemPasPatchStatus", 109, "Static", 104, 397, 79, 0, 13, true, "", true, false, SS_TYPEMASK, SS_RIGHT,
-       false},
-      {"lblSystemPasPatchDescr", 110, "Static", 104, 32, 98, 351, 58, false,
-       "For all localizations except English, the System.pas source code is missing. This causes the IDE to jump "
-       "into the CPU View everytime the Debugger wants to show System.pas code. The patch replaces the "
-       "Debug\\System.dcu by the release System.dcu",
-       false, true, SS_TYPEMASK, SS_LEFT, false},
-      {"pnlBottom", 111, "QuillmendPanel", kForm, 0, 212, 403, 35, false, "", false, true, 0, 0, false},
-      {"Label1", 113, "Static", 111, 4, 17, kAuto, 13, false, "Version 1.0", false, true, 0, 0, false},
-      {"btnPatch", 114, "Button", 111, 148, 6, 75, 25, false, "&Patch", false, true, BS_TYPEMASK, BS_DEFPUSHBUTTON,
-       true},
-      {"btnUninstall", 115, "Button", 111, 229, 6, 75, 25, false, "&Uninstall", false, true, BS_TYPEMASK, BS_PUSHBUTTON,
-       true},
-      {"btnQuit", 116, "Button", 111, 320, 5, 77, 25, false, "&Quit", false, true, BS_TYPEMASK, BS_PUSHBUTTON, true},
-  };
-  // The bevels keep their IDs but are drawn by their panels (BevelsAndStatusAsDrawn): no window has them.
-  struct Bevel {
-    const char* name;
-    int id;
-  } const bevels[] = {{"bvlHeader", 101}, {"bvlBottom", 112}};
-  EXPECT_EQ(MainFormControlIds().size(), std::size(rows) + std::size(bevels));
-  for (const Bevel& b : bevels) {
-    SCOPED_TRACE(b.name);
-    EXPECT_EQ(MainFormControlIds().at(b.name), b.id);
-    EXPECT_EQ(Control(b.id), nullptr);
-  }
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    EXPECT_EQ(MainFormControlIds().at(r.name), r.id);
-    const HWND control = Control(r.id);
-    ASSERT_NE(control, nullptr);
-    EXPECT_EQ(ClassOf(control), r.className);
-    EXPECT_EQ(GetDlgCtrlID(GetParent(control)), r.parentId);
-    EXPECT_EQ(GetParent(control) == windows_.Window(), r.parentId == kForm);
-    EXPECT_EQ(WindowText(control), r.text);
+// What a control's parent answers to WM_CTLCOLORSTATIC: text colour, and the
+// background as the brush's colour.
+struct Colors {
+  COLORREF text, background;
+};
+Colors ColorsOf(HWND control) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  const auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
+      GetParent(control), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+  LOGBRUSH logBrush{};
+  GetObjectA(brush, sizeof logBrush, &logBrush);
+  const Colors colors{GetTextColor(dc), logBrush.lbColor};
+  DeleteDC(dc);
+  return colors;
+}
 
-    const RECT rect = RectInParent(control);
-    const int width = r.width == kAuto ? TextWidth(control) : r.width;
-    if (r.width == kAuto) {
-      EXPECT_GT(width, 0);
+const layout::ComponentLayout& Row(const std::string& name) {
+  for (const layout::ComponentLayout& row : layout::kMainComponents)
+    if (row.name == name) return row;
+  throw std::logic_error("no layout row " + name);
+}
+
+int IdOf(const layout::ComponentLayout& row) { return MainFormControlIds().at(row.name); }
+
+const char* ClassOfKind(layout::TKind kind) {
+  switch (kind) {
+    case layout::TKind::Panel: return "QuillmendPanel";
+    case layout::TKind::Label: return "Static";
+    case layout::TKind::CheckBox:
+    case layout::TKind::Button: return "Button";
+    case layout::TKind::Bevel: break;
+  }
+  return nullptr;  // drawn by its panel: no window of its own
+}
+
+// The style bits that say what a control of the row's kind is.
+DWORD TypeOf(const layout::ComponentLayout& row, DWORD* mask) {
+  switch (row.kind) {
+    case layout::TKind::Label:
+      *mask = SS_TYPEMASK;
+      if (row.rightJustified) return SS_RIGHT;
+      return row.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
+    case layout::TKind::CheckBox: *mask = BS_TYPEMASK; return BS_CHECKBOX;
+    case layout::TKind::Button: *mask = BS_TYPEMASK; return row.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    case layout::TKind::Panel:
+    case layout::TKind::Bevel: break;
+  }
+  *mask = 0;
+  return 0;
+}
+
+// The height of a line of the window's text in the window's font.
+int LineHeight(HWND window) {
+  HDC dc = GetDC(window);
+  HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, previous);
+  ReleaseDC(window, dc);
+  return metrics.tmHeight;
+}
+
+// Where the row puts its control at the system's DPI, relative to its parent;
+// an auto-sized label as GDI measures its text, at its anchor edge.
+RECT DesignedRect(const layout::ComponentLayout& row, HWND control) {
+  if (!row.autoSize)
+    return {Scaled(row.left), Scaled(row.top), Scaled(row.left + row.width), Scaled(row.top + row.height)};
+  const int width = TextWidth(control), anchor = Scaled(row.left), top = Scaled(row.top);
+  const int left = row.rightJustified ? anchor - width : anchor;
+  return {left, top, left + width, top + LineHeight(control)};
+}
+
+COLORREF BackgroundOf(const layout::ComponentLayout& row) {
+  if (*row.parent == '\0') return widgets::win32::ColorRef(layout::kMainWindow.color);
+  return widgets::win32::ColorRef(Row(row.parent).color);
+}
+
+std::string RectText(const RECT& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") - (" + std::to_string(r.right) + ", " +
+         std::to_string(r.bottom) + ")";
+}
+
+TEST_F(MainWindowTest, EveryControlIsAChildWindowAsDesigned) {
+  for (const layout::ComponentLayout& row : layout::kMainComponents) {
+    SCOPED_TRACE(row.name);
+    const HWND control = Control(IdOf(row));
+    const char* className = ClassOfKind(row.kind);
+    if (!className) {
+      EXPECT_EQ(control, nullptr) << "a bevel is drawn by its panel, no window";
+      continue;
     }
-    EXPECT_EQ(r.rightAligned ? rect.right : rect.left, r.left);
-    EXPECT_EQ(rect.top, r.top);
-    EXPECT_EQ(rect.right - rect.left, width);
-    EXPECT_EQ(rect.bottom - rect.top, r.height);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(ClassOf(control), className);
+    const bool onForm = *row.parent == '\0';
+    if (onForm) {
+      EXPECT_EQ(GetParent(control), windows_.Window());
+    } else {
+      EXPECT_EQ(GetDlgCtrlID(GetParent(control)), IdOf(Row(row.parent)));
+      EXPECT_EQ(GetParent(GetParent(control)), windows_.Window());
+    }
+    EXPECT_EQ(WindowText(control), row.caption);
+
+    const RECT rect = RectInParent(control), designed = DesignedRect(row, control);
+    EXPECT_TRUE(EqualRect(&rect, &designed)) << RectText(rect) << ", designed " << RectText(designed);
+    if (row.autoSize && *row.caption) {
+      EXPECT_GT(rect.right - rect.left, 0);
+    }
 
     const DWORD style = StyleOf(control);
-    EXPECT_EQ((style & WS_VISIBLE) != 0, r.visible);
+    EXPECT_EQ((style & WS_VISIBLE) != 0, row.visible);
     EXPECT_FALSE(style & WS_DISABLED);
-    EXPECT_EQ(style & r.typeMask, r.type);
-    EXPECT_EQ((style & WS_TABSTOP) != 0, r.tabStop);
-    if (r.parentId == kForm) {
+    DWORD typeMask = 0;
+    const DWORD type = TypeOf(row, &typeMask);
+    EXPECT_EQ(style & typeMask, type);
+    const bool takesFocus = row.kind == layout::TKind::CheckBox || row.kind == layout::TKind::Button;
+    EXPECT_EQ((style & WS_TABSTOP) != 0, takesFocus);
+    if (row.kind == layout::TKind::CheckBox) {
+      EXPECT_EQ(SendMessageA(control, BM_GETCHECK, 0, 0), row.checked ? BST_CHECKED : BST_UNCHECKED);
+    }
+    if (row.kind == layout::TKind::Panel) {
       EXPECT_TRUE(GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) << "Tab and access keys stop here";
+      continue;  // a panel draws no text
     }
 
-    if (r.parentId == kForm) continue;  // a panel draws no text
     const LOGFONTA font = FontOf(control);
-    EXPECT_STREQ(font.lfFaceName, "Tahoma");
-    EXPECT_EQ(font.lfHeight, -11);
-    EXPECT_EQ(font.lfWeight, r.bold ? FW_BOLD : FW_NORMAL);
+    EXPECT_STREQ(font.lfFaceName, layout::kMainWindow.fontName);
+    EXPECT_EQ(font.lfHeight, -MulDiv(layout::kMainWindow.fontSize, Dpi(), 72));
+    EXPECT_EQ(font.lfWeight, row.bold ? FW_BOLD : FW_NORMAL);
+    const Colors colors = ColorsOf(control);
+    EXPECT_EQ(colors.text, widgets::win32::ColorRef(row.fontColor));
+    EXPECT_EQ(colors.background, BackgroundOf(row));
   }
-  EXPECT_EQ(SendMessageA(Control(105), BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_EQ(SendMessageA(Control(108), BM_GETCHECK, 0, 0), BST_CHECKED);
+
+  // Every child window is a row of the design, found by its ID alone.
+  std::vector<HWND> children;
+  EnumChildWindows(windows_.Window(), CollectWindow, reinterpret_cast<LPARAM>(&children));
+  for (const HWND child : children) {
+    SCOPED_TRACE(ClassOf(child) + " \"" + WindowText(child) + "\"");
+    int rows = 0;
+    for (const layout::ComponentLayout& row : layout::kMainComponents) rows += IdOf(row) == GetDlgCtrlID(child);
+    EXPECT_EQ(rows, 1) << "ID " << GetDlgCtrlID(child);
+  }
+}
+
+// What a user sees at any DPI, whatever the status labels show: every text
+// whole inside its control, every control inside its parent, no control
+// over a sibling, the status labels at their right edge.
+TEST_F(MainWindowTest, TextsFitAndNoControlsOverlapWhateverTheStatusesShow) {
+  const int checkMark = GetSystemMetrics(SM_CXMENUCHECK);
+  for (int code = psNothingToDo; code <= psUninstallFailed; ++code) {
+    SCOPED_TRACE("status " + std::to_string(code));
+    ShowStatus(form_.lblDefaultHandlerPatchStatus, static_cast<TPatchStatus>(code));
+    ShowStatus(form_.lblSystemPasPatchStatus, static_cast<TPatchStatus>(code));
+    Pump();
+
+    struct Placed {
+      const char* name;
+      const char* parent;
+      RECT rect;
+    };
+    std::vector<Placed> placed;
+    for (const layout::ComponentLayout& row : layout::kMainComponents) {
+      SCOPED_TRACE(row.name);
+      const HWND control = Control(IdOf(row));
+      if (!control) {
+        // A bevel: drawn by its panel across its own bounds.
+        const widgets::TBounds& b = layout::FindComponent(form_, row.name)->Bounds();
+        placed.push_back({row.name, row.parent, {b.Left, b.Top, b.Right(), b.Bottom()}});
+        continue;
+      }
+      const RECT rect = RectInParent(control);
+      placed.push_back({row.name, row.parent, rect});
+      RECT parent;
+      GetClientRect(GetParent(control), &parent);
+      RECT inside;
+      IntersectRect(&inside, &rect, &parent);
+      EXPECT_TRUE(EqualRect(&inside, &rect)) << RectText(rect) << " reaches out of its parent";
+      if (row.rightJustified) {
+        EXPECT_EQ(rect.right, Scaled(row.left)) << "not at its right edge";
+      }
+      if (row.kind == layout::TKind::Panel) continue;
+
+      // The text as the control draws it, in its own font.
+      const std::string text = WindowText(control);
+      const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+      HDC dc = GetDC(control);
+      HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+      int digitWidth = 0;
+      GetCharWidth32A(dc, '0', '0', &digitWidth);
+      const bool wraps = row.kind == layout::TKind::Label && row.wordWrap;
+      RECT extent{0, 0, wraps ? width : 0, 0};
+      DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &extent,
+                DT_CALCRECT | DT_EXPANDTABS | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
+      SelectObject(dc, previous);
+      ReleaseDC(control, dc);
+      int room = width;
+      // A check box draws its mark, then half a digit's width of space, then the text.
+      if (row.kind == layout::TKind::CheckBox) room -= checkMark + digitWidth / 2;
+      if (row.kind == layout::TKind::Button) room -= 2 * GetSystemMetrics(SM_CXEDGE);
+      EXPECT_LE(extent.right, room) << "\"" << text << "\" is cut off";
+      EXPECT_LE(extent.bottom, height) << "\"" << text << "\" is cut off";
+    }
+
+    for (std::size_t a = 0; a < placed.size(); ++a)
+      for (std::size_t b = a + 1; b < placed.size(); ++b) {
+        if (std::string(placed[a].parent) != placed[b].parent) continue;
+        RECT overlap;
+        EXPECT_FALSE(IntersectRect(&overlap, &placed[a].rect, &placed[b].rect))
+            << placed[a].name << " " << RectText(placed[a].rect) << " overlaps " << placed[b].name << " "
+            << RectText(placed[b].rect);
+      }
+  }
 }
 
 TEST_F(MainWindowTest, StateChangesReachTheWindows) {
@@ -390,22 +522,6 @@ TEST_F(MainWindowTest, StateChangesReachTheWindows) {
     Pump();
     step.check();
   }
-}
-
-// What a control's parent answers to WM_CTLCOLORSTATIC: text colour, and the
-// background as the brush's colour.
-struct Colors {
-  COLORREF text, background;
-};
-Colors ColorsOf(HWND control) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  const auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
-      GetParent(control), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
-  LOGBRUSH logBrush{};
-  GetObjectA(brush, sizeof logBrush, &logBrush);
-  const Colors colors{GetTextColor(dc), logBrush.lbColor};
-  DeleteDC(dc);
-  return colors;
 }
 
 // Puts the window on top of the screen and paints it.

@@ -63,7 +63,8 @@ void InitializeOnce() {
   (void)initialized;
 }
 
-// The form's constructor sized its labels before GDI could measure them.
+// The form's constructor sized its labels before GDI could measure them, and
+// at the design's DPI.
 void RefitAutoSizedLabels(TControl& control) {
   if (auto* label = dynamic_cast<TLabel*>(&control); label && label->AutoSize()) label->SetAutoSize(true);
   for (TControl* child : control.Controls()) RefitAutoSizedLabels(*child);
@@ -145,6 +146,7 @@ HWND FormWindow::MakeWindow(HWND, int) {
 
 void FormWindow::Build() {
   InitializeOnce();
+  form_.ScaleTo(PixelsPerInch());
   RefitAutoSizedLabels(form_);
   Create(nullptr, 0);
   BuildChildren(form_, Handle(), this);
