@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -18,7 +19,6 @@
 #include <vector>
 
 #include "app/main_frm.h"
-#include "app/main_frm_control_ids.h"
 #include "app/main_frm_layout.h"
 #include "fixes/patch_status.h"
 #include "platform/exception.h"
@@ -26,7 +26,6 @@
 #include "widgets/application.h"
 #include "widgets/backend.h"
 #include "widgets/win32/container_windows.h"
-#include "widgets/win32/control_ids.h"
 #include "widgets/win32/control_window.h"
 #include "widgets/win32/gdi_object.h"
 #include "widgets/win32/gdi_resources.h"
@@ -115,17 +114,23 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
 
 DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)); }
 
+const layout::ComponentLayout& Row(const std::string& name) {
+  if (const layout::ComponentLayout* row = layout::FindRow(name)) return *row;
+  throw std::logic_error("no layout row " + name);
+}
+
+// The ID of a control's window, as its row gives it.
+int Id(const std::string& name) { return Row(name).id; }
+
 // TFormMain and its windows; the windows go first.
 template <class TFormClass = TFormMain>
 class FormWithWindows {
  public:
-  FormWithWindows() {
-    widgets::win32::SetControlIds(MainFormControlIds());
-    window_.Build();
-  }
+  FormWithWindows() { window_.Build(); }
   TFormClass form;
   HWND Window() const { return window_.Handle(); }
   HWND Control(int id) const { return FindById(window_.Handle(), id); }
+  HWND Control(const char* name) const { return Control(Id(name)); }
   widgets::win32::FormWindow& Peer() { return window_; }
 
  private:
@@ -146,6 +151,7 @@ class MainWindowTest : public ::testing::Test {
   FormWithWindows<> windows_;
   TFormMain& form_ = windows_.form;
   HWND Control(int id) const { return windows_.Control(id); }
+  HWND Control(const char* name) const { return windows_.Control(name); }
 };
 
 TEST_F(MainWindowTest, TheWindowAsDesigned) {
@@ -265,14 +271,6 @@ Colors ColorsOf(HWND control) {
   return colors;
 }
 
-const layout::ComponentLayout& Row(const std::string& name) {
-  for (const layout::ComponentLayout& row : layout::kMainComponents)
-    if (row.name == name) return row;
-  throw std::logic_error("no layout row " + name);
-}
-
-int IdOf(const layout::ComponentLayout& row) { return MainFormControlIds().at(row.name); }
-
 const char* ClassOfKind(layout::TKind kind) {
   switch (kind) {
     case layout::TKind::Panel: return "QuillmendPanel";
@@ -334,7 +332,7 @@ std::string RectText(const RECT& r) {
 TEST_F(MainWindowTest, EveryControlIsAChildWindowAsDesigned) {
   for (const layout::ComponentLayout& row : layout::kMainComponents) {
     SCOPED_TRACE(row.name);
-    const HWND control = Control(IdOf(row));
+    const HWND control = Control(row.id);
     const char* className = ClassOfKind(row.kind);
     if (!className) {
       EXPECT_EQ(control, nullptr) << "a bevel is drawn by its panel, no window";
@@ -346,7 +344,7 @@ TEST_F(MainWindowTest, EveryControlIsAChildWindowAsDesigned) {
     if (onForm) {
       EXPECT_EQ(GetParent(control), windows_.Window());
     } else {
-      EXPECT_EQ(GetDlgCtrlID(GetParent(control)), IdOf(Row(row.parent)));
+      EXPECT_EQ(GetDlgCtrlID(GetParent(control)), Row(row.parent).id);
       EXPECT_EQ(GetParent(GetParent(control)), windows_.Window());
     }
     EXPECT_EQ(WindowText(control), row.caption);
@@ -388,7 +386,7 @@ TEST_F(MainWindowTest, EveryControlIsAChildWindowAsDesigned) {
   for (const HWND child : children) {
     SCOPED_TRACE(ClassOf(child) + " \"" + WindowText(child) + "\"");
     int rows = 0;
-    for (const layout::ComponentLayout& row : layout::kMainComponents) rows += IdOf(row) == GetDlgCtrlID(child);
+    for (const layout::ComponentLayout& row : layout::kMainComponents) rows += row.id == GetDlgCtrlID(child);
     EXPECT_EQ(rows, 1) << "ID " << GetDlgCtrlID(child);
   }
 }
@@ -412,7 +410,7 @@ TEST_F(MainWindowTest, TextsFitAndNoControlsOverlapWhateverTheStatusesShow) {
     std::vector<Placed> placed;
     for (const layout::ComponentLayout& row : layout::kMainComponents) {
       SCOPED_TRACE(row.name);
-      const HWND control = Control(IdOf(row));
+      const HWND control = Control(row.id);
       if (!control) {
         // A bevel: drawn by its panel across its own bounds.
         const widgets::TBounds& b = layout::FindComponent(form_, row.name)->Bounds();
@@ -464,19 +462,20 @@ TEST_F(MainWindowTest, TextsFitAndNoControlsOverlapWhateverTheStatusesShow) {
 }
 
 TEST_F(MainWindowTest, StateChangesReachTheWindows) {
-  const HWND status = Control(109);
+  const HWND status = Control("lblSystemPasPatchStatus");
   const HWND statusParent = GetParent(status);
   struct Step {
     const char* name;
     std::function<void()> change;
     std::function<void()> check;
   } const steps[] = {
-      {"a long status grows to the left of 397", [&] { ShowStatus(form_.lblSystemPasPatchStatus, psUninstallFailed); },
+      {"a long status grows to the left of its right edge",
+       [&] { ShowStatus(form_.lblSystemPasPatchStatus, psUninstallFailed); },
        [&] {
          EXPECT_EQ(WindowText(status), "Uninstall failed");
          EXPECT_TRUE(StyleOf(status) & WS_VISIBLE);
          const RECT rect = RectInParent(status);
-         EXPECT_EQ(rect.right, 397);
+         EXPECT_EQ(rect.right, Scaled(Row("lblSystemPasPatchStatus").left));
          EXPECT_EQ(rect.right - rect.left, TextWidth(status));
          EXPECT_EQ(GetParent(status), statusParent);
        }},
@@ -484,36 +483,38 @@ TEST_F(MainWindowTest, StateChangesReachTheWindows) {
        [&] {
          EXPECT_EQ(WindowText(status), "Nothing to do");
          const RECT rect = RectInParent(status);
-         EXPECT_EQ(rect.right, 397);
+         EXPECT_EQ(rect.right, Scaled(Row("lblSystemPasPatchStatus").left));
          EXPECT_EQ(rect.right - rect.left, TextWidth(status));
        }},
       {"hidden", [&] { ShowStatus(form_.lblSystemPasPatchStatus, psHidden); },
        [&] { EXPECT_FALSE(StyleOf(status) & WS_VISIBLE); }},
       {"unticked by code greys the description", [&] { form_.chkSystemPasPatch.SetChecked(false); },
        [&] {
-         EXPECT_EQ(SendMessageA(Control(108), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-         EXPECT_FALSE(IsWindowEnabled(Control(110)));
+         EXPECT_EQ(SendMessageA(Control("chkSystemPasPatch"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+         EXPECT_FALSE(IsWindowEnabled(Control("lblSystemPasPatchDescr")));
        }},
       {"a disabled check box", [&] { form_.chkSystemPasPatch.SetEnabled(false); },
-       [&] { EXPECT_FALSE(IsWindowEnabled(Control(108))); }},
-      {"a click on a check box toggles it once", [&] { SendMessageA(Control(105), BM_CLICK, 0, 0); },
+       [&] { EXPECT_FALSE(IsWindowEnabled(Control("chkSystemPasPatch"))); }},
+      {"a click on a check box toggles it once",
+       [&] { SendMessageA(Control("chkDefaultHandlerPatch"), BM_CLICK, 0, 0); },
        [&] {
          EXPECT_FALSE(form_.chkDefaultHandlerPatch.Checked());
-         EXPECT_EQ(SendMessageA(Control(105), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-         EXPECT_FALSE(IsWindowEnabled(Control(107)));
+         EXPECT_EQ(SendMessageA(Control("chkDefaultHandlerPatch"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+         EXPECT_FALSE(IsWindowEnabled(Control("lblDefaultHandlerPatchDescr")));
        }},
-      {"and again back", [&] { SendMessageA(Control(105), BM_CLICK, 0, 0); },
+      {"and again back", [&] { SendMessageA(Control("chkDefaultHandlerPatch"), BM_CLICK, 0, 0); },
        [&] {
          EXPECT_TRUE(form_.chkDefaultHandlerPatch.Checked());
-         EXPECT_EQ(SendMessageA(Control(105), BM_GETCHECK, 0, 0), BST_CHECKED);
-         EXPECT_TRUE(IsWindowEnabled(Control(107)));
+         EXPECT_EQ(SendMessageA(Control("chkDefaultHandlerPatch"), BM_GETCHECK, 0, 0), BST_CHECKED);
+         EXPECT_TRUE(IsWindowEnabled(Control("lblDefaultHandlerPatchDescr")));
        }},
       {"a disabled button", [&] { form_.btnUninstall.SetEnabled(false); },
-       [&] { EXPECT_FALSE(IsWindowEnabled(Control(115))); }},
+       [&] { EXPECT_FALSE(IsWindowEnabled(Control("btnUninstall"))); }},
       {"a caption", [&] { form_.Label1.SetCaption("Version 1.0.1"); },
        [&] {
-         EXPECT_EQ(WindowText(Control(113)), "Version 1.0.1");
-         EXPECT_EQ(RectInParent(Control(113)).right - RectInParent(Control(113)).left, TextWidth(Control(113)));
+         EXPECT_EQ(WindowText(Control("Label1")), "Version 1.0.1");
+         EXPECT_EQ(RectInParent(Control("Label1")).right - RectInParent(Control("Label1")).left,
+                   TextWidth(Control("Label1")));
        }},
   };
   for (const Step& step : steps) {
@@ -574,17 +575,22 @@ TEST_F(MainWindowTest, LabelColours) {
     std::function<void()> change;
     COLORREF textColor, background;
   } const cases[] = {
-      {"header caption on the white header", 102, [] {}, text, white},
-      {"header text", 103, [] {}, text, white},
-      {"status as designed", 106, [] {}, green, face},
-      {"failed", 106, [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psFailed); }, red, face},
-      {"hidden keeps the colour", 106, [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psHidden); }, red, face},
-      {"nothing to do", 106, [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psNothingToDo); }, blue, face},
-      {"applied", 106, [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psApplied); }, green, face},
-      {"description", 110, [] {}, text, face},
-      {"disabled description is grey", 110, [&] { form_.chkSystemPasPatch.SetChecked(false); }, grey, face},
-      {"check box", 105, [] {}, text, face},
-      {"static text at the bottom", 113, [] {}, text, face},
+      {"header caption on the white header", Id("lblHeaderCaption"), [] {}, text, white},
+      {"header text", Id("lblHeaderText"), [] {}, text, white},
+      {"status as designed", Id("lblDefaultHandlerPatchStatus"), [] {}, green, face},
+      {"failed", Id("lblDefaultHandlerPatchStatus"), [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psFailed); },
+       red, face},
+      {"hidden keeps the colour", Id("lblDefaultHandlerPatchStatus"),
+       [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psHidden); }, red, face},
+      {"nothing to do", Id("lblDefaultHandlerPatchStatus"),
+       [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psNothingToDo); }, blue, face},
+      {"applied", Id("lblDefaultHandlerPatchStatus"),
+       [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psApplied); }, green, face},
+      {"description", Id("lblSystemPasPatchDescr"), [] {}, text, face},
+      {"disabled description is grey", Id("lblSystemPasPatchDescr"), [&] { form_.chkSystemPasPatch.SetChecked(false); },
+       grey, face},
+      {"check box", Id("chkDefaultHandlerPatch"), [] {}, text, face},
+      {"static text at the bottom", Id("Label1"), [] {}, text, face},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -615,20 +621,28 @@ TEST_F(MainWindowTest, BevelsAndStatusAsDrawn) {
     return GetPixel(screen.Get(), point.x, point.y);
   };
   const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+  // The row of a bevel's dark line in the window's client area: along the
+  // edge of its shape, the light line below it.
+  const auto lineAt = [](const char* bevel) {
+    const layout::ComponentLayout& row = Row(bevel);
+    const int top = Row(row.parent).top + row.top;
+    return row.shape == widgets::TBevelShape::bsTopLine ? top : top + row.height - 2;
+  };
+  const int header = lineAt("bvlHeader"), bottom = lineAt("bvlBottom"), right = Row("bvlHeader").width - 1;
   struct Case {
     const char* name;
     int x, y;
     COLORREF expected;
   } const cases[] = {
-      {"header above its bevel", 200, 46, GetSysColor(COLOR_WINDOW)},
-      {"header bevel, dark line", 200, 47, shadow},
-      {"header bevel, light line", 200, 48, highlight},
-      {"header bevel, left end", 0, 47, shadow},
-      {"header bevel, right end", 402, 47, shadow},
-      {"client area", 200, 49, GetSysColor(COLOR_BTNFACE)},
-      {"above the bottom bevel", 200, 211, GetSysColor(COLOR_BTNFACE)},
-      {"bottom bevel, dark line", 200, 212, shadow},
-      {"bottom bevel, light line", 200, 213, highlight},
+      {"header above its bevel", 200, header - 1, GetSysColor(COLOR_WINDOW)},
+      {"header bevel, dark line", 200, header, shadow},
+      {"header bevel, light line", 200, header + 1, highlight},
+      {"header bevel, left end", 0, header, shadow},
+      {"header bevel, right end", right, header, shadow},
+      {"client area", 200, header + 2, GetSysColor(COLOR_BTNFACE)},
+      {"above the bottom bevel", 200, bottom - 1, GetSysColor(COLOR_BTNFACE)},
+      {"bottom bevel, dark line", 200, bottom, shadow},
+      {"bottom bevel, light line", 200, bottom + 1, highlight},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -643,10 +657,10 @@ TEST_F(MainWindowTest, BevelsAndStatusAsDrawn) {
     int x, y;
     COLORREF expected;
   } const steps[] = {
-      {"header bevel hidden", form_.bvlHeader, false, 200, 47, GetSysColor(COLOR_WINDOW)},
-      {"header bevel shown again", form_.bvlHeader, true, 200, 47, shadow},
-      {"bottom bevel hidden", form_.bvlBottom, false, 200, 213, GetSysColor(COLOR_BTNFACE)},
-      {"bottom bevel shown again", form_.bvlBottom, true, 200, 213, highlight},
+      {"header bevel hidden", form_.bvlHeader, false, 200, header, GetSysColor(COLOR_WINDOW)},
+      {"header bevel shown again", form_.bvlHeader, true, 200, header, shadow},
+      {"bottom bevel hidden", form_.bvlBottom, false, 200, bottom + 1, GetSysColor(COLOR_BTNFACE)},
+      {"bottom bevel shown again", form_.bvlBottom, true, 200, bottom + 1, highlight},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
@@ -658,7 +672,7 @@ TEST_F(MainWindowTest, BevelsAndStatusAsDrawn) {
 
   // The status text: somewhere in its rectangle, pixels of exactly red.
   RECT status;
-  GetWindowRect(Control(106), &status);
+  GetWindowRect(Control("lblDefaultHandlerPatchStatus"), &status);
   MapWindowPoints(nullptr, windows_.Window(), reinterpret_cast<POINT*>(&status), 2);
   int red = 0;
   for (int y = status.top; y < status.bottom; ++y)
@@ -675,21 +689,22 @@ TEST_F(MainWindowTest, KeyboardThroughTheDialogManager) {
   Pump();
 
   // Tab order, forward and back, and the default button follows the focus.
-  SetFocus(Control(105));
-  for (const int expected : {108, 114, 115, 116, 105}) {
+  SetFocus(Control("chkDefaultHandlerPatch"));
+  for (const int expected :
+       {Id("chkSystemPasPatch"), Id("btnPatch"), Id("btnUninstall"), Id("btnQuit"), Id("chkDefaultHandlerPatch")}) {
     SCOPED_TRACE(expected);
     SendMessageA(windows_.Window(), WM_NEXTDLGCTL, 0, FALSE);
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), expected);
   }
   SendMessageA(windows_.Window(), WM_NEXTDLGCTL, 1, FALSE);
-  EXPECT_EQ(GetDlgCtrlID(GetFocus()), 116);
-  EXPECT_EQ(StyleOf(Control(116)) & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
-  EXPECT_EQ(StyleOf(Control(114)) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
-  SendMessageA(windows_.Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(108)), TRUE);
-  EXPECT_EQ(GetDlgCtrlID(GetFocus()), 108);
-  EXPECT_EQ(StyleOf(Control(114)) & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
-  EXPECT_EQ(StyleOf(Control(116)) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
-  EXPECT_EQ(SendMessageA(windows_.Window(), DM_GETDEFID, 0, 0), MAKELRESULT(114, DC_HASDEFID));
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), Id("btnQuit"));
+  EXPECT_EQ(StyleOf(Control("btnQuit")) & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(StyleOf(Control("btnPatch")) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
+  SendMessageA(windows_.Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control("chkSystemPasPatch")), TRUE);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), Id("chkSystemPasPatch"));
+  EXPECT_EQ(StyleOf(Control("btnPatch")) & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(StyleOf(Control("btnQuit")) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
+  EXPECT_EQ(SendMessageA(windows_.Window(), DM_GETDEFID, 0, 0), MAKELRESULT(Id("btnPatch"), DC_HASDEFID));
 
   struct Case {
     const char* name;
@@ -699,14 +714,14 @@ TEST_F(MainWindowTest, KeyboardThroughTheDialogManager) {
     bool patchEnabled;
     int patch, uninstall, quit;
   } const cases[] = {
-      {"Enter on a check box presses Patch", 105, WM_KEYDOWN, VK_RETURN, true, 1, 0, 0},
-      {"Enter presses nothing while Patch is disabled", 108, WM_KEYDOWN, VK_RETURN, false, 0, 0, 0},
-      {"Enter on Uninstall presses Uninstall", 115, WM_KEYDOWN, VK_RETURN, true, 0, 1, 0},
-      {"Escape presses Quit", 108, WM_KEYDOWN, VK_ESCAPE, true, 0, 0, 1},
-      {"Escape on a button presses Quit", 114, WM_KEYDOWN, VK_ESCAPE, true, 0, 0, 1},
-      {"Alt+P", 105, WM_SYSCHAR, 'p', true, 1, 0, 0},
-      {"Alt+U", 105, WM_SYSCHAR, 'u', true, 0, 1, 0},
-      {"Alt+Q", 105, WM_SYSCHAR, 'q', true, 0, 0, 1},
+      {"Enter on a check box presses Patch", Id("chkDefaultHandlerPatch"), WM_KEYDOWN, VK_RETURN, true, 1, 0, 0},
+      {"Enter presses nothing while Patch is disabled", Id("chkSystemPasPatch"), WM_KEYDOWN, VK_RETURN, false, 0, 0, 0},
+      {"Enter on Uninstall presses Uninstall", Id("btnUninstall"), WM_KEYDOWN, VK_RETURN, true, 0, 1, 0},
+      {"Escape presses Quit", Id("chkSystemPasPatch"), WM_KEYDOWN, VK_ESCAPE, true, 0, 0, 1},
+      {"Escape on a button presses Quit", Id("btnPatch"), WM_KEYDOWN, VK_ESCAPE, true, 0, 0, 1},
+      {"Alt+P", Id("chkDefaultHandlerPatch"), WM_SYSCHAR, 'p', true, 1, 0, 0},
+      {"Alt+U", Id("chkDefaultHandlerPatch"), WM_SYSCHAR, 'u', true, 0, 1, 0},
+      {"Alt+Q", Id("chkDefaultHandlerPatch"), WM_SYSCHAR, 'q', true, 0, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -728,7 +743,7 @@ TEST_F(MainWindowTest, QuitAndTheCloseButtonDestroyTheWindowAndEndTheLoop) {
     const char* name;
     std::function<void(FormWithWindows<>&)> close;
   } const cases[] = {
-      {"Quit", [](FormWithWindows<>& w) { SendMessageA(w.Control(116), BM_CLICK, 0, 0); }},
+      {"Quit", [](FormWithWindows<>& w) { SendMessageA(w.Control("btnQuit"), BM_CLICK, 0, 0); }},
       {"Escape", [](FormWithWindows<>& w) { SendMessageA(w.Window(), WM_COMMAND, IDCANCEL, 0); }},
       {"close button or Alt+F4", [](FormWithWindows<>& w) { SendMessageA(w.Window(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
   };
@@ -738,7 +753,10 @@ TEST_F(MainWindowTest, QuitAndTheCloseButtonDestroyTheWindowAndEndTheLoop) {
     const HWND window = windows.Window();
     std::vector<HWND> children;
     EnumChildWindows(window, CollectWindow, reinterpret_cast<LPARAM>(&children));
-    ASSERT_EQ(children.size(), 15u);  // every control but the two bevels, which their panels draw
+    // Every control but the bevels, which their panels draw.
+    const auto windowed = std::count_if(layout::kMainComponents.begin(), layout::kMainComponents.end(),
+                                        [](const auto& row) { return row.kind != layout::TKind::Bevel; });
+    ASSERT_EQ(children.size(), static_cast<std::size_t>(windowed));
     for (HWND child : children) EXPECT_NE(widgets::win32::ControlWindow::FromHandle(child), nullptr) << ClassOf(child);
     c.close(windows);
     MSG message{};
@@ -767,7 +785,7 @@ class OtherWindow {
           windowClass.lpszClassName = "QuillmendTestOther";
           RegisterClassA(&windowClass);
           window_ = CreateWindowExA(0, "QuillmendTestOther", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200,
-                                    100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+                                    Id("pnlHeader"), nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
           ready_ = true;
           MSG message;
           while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
@@ -807,12 +825,12 @@ TEST_F(MainWindowTest, TheFocusComesBackToTheControlThatHadIt) {
     int focused;
     std::function<void()> away, back;
   } const cases[] = {
-      {"another window in front, then this one again", 115, [&] { SetForegroundWindow(other.Handle()); },
+      {"another window in front, then this one again", Id("btnUninstall"), [&] { SetForegroundWindow(other.Handle()); },
        [&] { SetForegroundWindow(window); }},
-      {"the window itself given the focus", 108, [] {}, [&] { SetFocus(window); }},
-      {"minimised and restored", 116, [&] { ShowWindow(window, SW_MINIMIZE); },
+      {"the window itself given the focus", Id("chkSystemPasPatch"), [] {}, [&] { SetFocus(window); }},
+      {"minimised and restored", Id("btnQuit"), [&] { ShowWindow(window, SW_MINIMIZE); },
        [&] { ShowWindow(window, SW_RESTORE); }},
-      {"minimised behind another window, activated, restored", 114,
+      {"minimised behind another window, activated, restored", Id("btnPatch"),
        [&] {
          SetForegroundWindow(other.Handle());
          Settle();
@@ -903,7 +921,7 @@ TEST_F(MainWindowTest, AnExceptionFromAHandlerIsShownAndTheWindowStaysUsable) {
         owner = GetWindow(box, GW_OWNER);
         enabledMeanwhile = IsWindowEnabled(window);
       });
-      SendMessageA(Control(114), BM_CLICK, 0, 0);
+      SendMessageA(Control("btnPatch"), BM_CLICK, 0, 0);
       EXPECT_EQ(closer.Text(), message);
     }
     EXPECT_EQ(owner, window);
@@ -913,7 +931,7 @@ TEST_F(MainWindowTest, AnExceptionFromAHandlerIsShownAndTheWindowStaysUsable) {
   }
   int clicks = 0;
   form_.btnPatch.OnClick = [&](widgets::TControl*) { ++clicks; };
-  SendMessageA(Control(114), BM_CLICK, 0, 0);
+  SendMessageA(Control("btnPatch"), BM_CLICK, 0, 0);
   EXPECT_EQ(clicks, 1);
 }
 
@@ -973,7 +991,7 @@ TEST(MessageLoopTest, TheDefaultBorderFollowsTheFocusAtTheNextIdleMoment) {
   form.btnPatch.OnClick = [&](widgets::TControl*) { ++patch; };
   form.btnUninstall.OnClick = [&](widgets::TControl*) { ++uninstall; };
   const auto defaultShownOn = [&](int id) {
-    for (const int button : {114, 115, 116}) {
+    for (const int button : {Id("btnPatch"), Id("btnUninstall"), Id("btnQuit")}) {
       SCOPED_TRACE(button);
       EXPECT_EQ(StyleOf(windows.Control(button)) & BS_TYPEMASK,
                 static_cast<DWORD>(button == id ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
@@ -985,20 +1003,20 @@ TEST(MessageLoopTest, TheDefaultBorderFollowsTheFocusAtTheNextIdleMoment) {
     std::function<void()> check, next;
   };
   const std::vector<Step> script = {
-      {"shown", [&] { defaultShownOn(114); }, [&] { PostClick(windows.Control(115)); }},
+      {"shown", [&] { defaultShownOn(Id("btnPatch")); }, [&] { PostClick(windows.Control("btnUninstall")); }},
       {"a mouse click on Uninstall",
        [&] {
          EXPECT_EQ(uninstall, 1);
-         EXPECT_EQ(GetDlgCtrlID(GetFocus()), 115);
-         defaultShownOn(115);
+         EXPECT_EQ(GetDlgCtrlID(GetFocus()), Id("btnUninstall"));
+         defaultShownOn(Id("btnUninstall"));
        },
        [&] { PostKey(VK_RETURN); }},
       {"Enter on it", [&] { EXPECT_EQ(uninstall, 2) << "Enter pressed another button"; },
-       [&] { PostClick(windows.Control(108)); }},
+       [&] { PostClick(windows.Control("chkSystemPasPatch")); }},
       {"a mouse click on a check box",
        [&] {
-         EXPECT_EQ(GetDlgCtrlID(GetFocus()), 108);
-         defaultShownOn(114);
+         EXPECT_EQ(GetDlgCtrlID(GetFocus()), Id("chkSystemPasPatch"));
+         defaultShownOn(Id("btnPatch"));
        },
        [&] { PostKey(VK_RETURN); }},
       {"Enter on it", [&] { EXPECT_EQ(patch, 1) << "Enter did not press Patch"; }, [] {}},

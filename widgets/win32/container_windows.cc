@@ -6,7 +6,6 @@
 
 #include "platform/win32/system_dlls.h"
 #include "widgets/win32/bevel_peer.h"
-#include "widgets/win32/control_ids.h"
 #include "widgets/win32/gdi_object.h"
 #include "widgets/win32/gdi_resources.h"
 #include "widgets/win32/gdi_text_measurer.h"
@@ -14,6 +13,9 @@
 
 namespace quillmend::widgets::win32 {
 namespace {
+
+// The window IDs of controls without one of their own count from here.
+constexpr int kFirstUnlistedControlId = 1000;
 
 std::unique_ptr<ControlWindow> MakeControlWindow(TControl& control) {
   if (auto* panel = dynamic_cast<TPanel*>(&control)) return std::make_unique<PanelWindow>(*panel);
@@ -154,9 +156,7 @@ void FormWindow::Build() {
 
 void FormWindow::BuildChildren(TControl& parent, HWND parentHandle, ContainerWindow* container) {
   for (TControl* child : InTabOrder(parent.Controls())) {
-    const int listed = ListedControlId(*child);
-    // A bevel takes its ID too, so that the controls after it keep theirs.
-    const int id = listed ? listed : nextUnlistedId_++;
+    const int id = child->Id() ? child->Id() : nextUnlistedId_++;
     if (auto* bevel = dynamic_cast<TBevel*>(child)) {
       // Drawn by the panel or form it lies on.
       if (container) container->AddBevel(*bevel);
