@@ -1,7 +1,9 @@
 // TFormMain as real windows: every control a child window of a standard class
-// with its fixed ID, the layout, fonts and colours as designed, state changes
-// mirrored into the windows, the keyboard through the dialog manager, the
-// standard error box for a failing handler, and the message loop.
+// with the ID, place, text, style, font and colours its row of the layout
+// table gives it, scaled to the system's DPI (the layout's tests run again at
+// 120 and 144 DPI), every text fitting its control, state changes mirrored
+// into the windows, the keyboard through the dialog manager, the standard
+// error box for a failing handler, and the message loop.
 
 #include <gtest/gtest.h>
 
@@ -283,19 +285,21 @@ const char* ClassOfKind(layout::TKind kind) {
 }
 
 // The style bits that say what a control of the row's kind is.
-DWORD TypeOf(const layout::ComponentLayout& row, DWORD* mask) {
+struct StyleType {
+  DWORD mask, type;
+};
+StyleType TypeOf(const layout::ComponentLayout& row) {
   switch (row.kind) {
     case layout::TKind::Label:
-      *mask = SS_TYPEMASK;
-      if (row.rightJustified) return SS_RIGHT;
-      return row.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
-    case layout::TKind::CheckBox: *mask = BS_TYPEMASK; return BS_CHECKBOX;
-    case layout::TKind::Button: *mask = BS_TYPEMASK; return row.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+      if (row.rightJustified) return {SS_TYPEMASK, SS_RIGHT};
+      return {SS_TYPEMASK, static_cast<DWORD>(row.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP)};
+    case layout::TKind::CheckBox: return {BS_TYPEMASK, BS_CHECKBOX};
+    case layout::TKind::Button:
+      return {BS_TYPEMASK, static_cast<DWORD>(row.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON)};
     case layout::TKind::Panel:
     case layout::TKind::Bevel: break;
   }
-  *mask = 0;
-  return 0;
+  return {0, 0};
 }
 
 // The height of a line of the window's text in the window's font.
@@ -358,9 +362,8 @@ TEST_F(MainWindowTest, EveryControlIsAChildWindowAsDesigned) {
     const DWORD style = StyleOf(control);
     EXPECT_EQ((style & WS_VISIBLE) != 0, row.visible);
     EXPECT_FALSE(style & WS_DISABLED);
-    DWORD typeMask = 0;
-    const DWORD type = TypeOf(row, &typeMask);
-    EXPECT_EQ(style & typeMask, type);
+    const StyleType type = TypeOf(row);
+    EXPECT_EQ(style & type.mask, type.type);
     const bool takesFocus = row.kind == layout::TKind::CheckBox || row.kind == layout::TKind::Button;
     EXPECT_EQ((style & WS_TABSTOP) != 0, takesFocus);
     if (row.kind == layout::TKind::CheckBox) {
