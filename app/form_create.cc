@@ -14,7 +14,7 @@ namespace {
 // Shown, then the application ends before its window is ever shown.
 void ReportFatalStartupError(const std::string& text) {
   using namespace widgets;
-  MessageDlg(text, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, 0);
+  MessageDlg(text, TMsgDlgType::mtError);
   Application().ShowMainForm = false;
   Application().Terminate();
 }

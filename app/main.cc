@@ -5,10 +5,8 @@
 #include <exception>
 
 #include "app/main_frm.h"
-#include "app/main_frm_control_ids.h"
 #include "platform/win32/system_dlls.h"
 #include "widgets/application.h"
-#include "widgets/win32/control_ids.h"
 
 int main() {
   using quillmend::widgets::Application;
@@ -16,9 +14,6 @@ int main() {
     // First of all: no DLL from the exe's folder or the current directory.
     // Before main only the C and C++ runtimes' start-up runs, which loads none.
     quillmend::win32::RestrictDllSearchToSystemFolder();
-    quillmend::widgets::win32::SetControlIds(quillmend::MainFormControlIds());
-    Application().Initialize();
-    Application().MainFormOnTaskBar = true;
     Application().Title = "Quillmend";
     Application().CreateForm<quillmend::TFormMain>();
     Application().Run();

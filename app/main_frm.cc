@@ -47,7 +47,7 @@ void ApplyRow(TFormMain& form, const ComponentLayout& row) {
   font.Bold = row.bold;
   font.Color = row.fontColor;
   control->SetFont(font);
-  control->SetAlign(row.align);
+  control->SetId(row.id);
   if (row.tabOrder != layout::kNoTabStop) control->SetTabOrder(row.tabOrder);
 
   switch (row.kind) {
@@ -57,7 +57,6 @@ void ApplyRow(TFormMain& form, const ComponentLayout& row) {
       panel.SetBounds(row.left, row.top, row.width, row.height);
       panel.SetCaption(row.caption);
       panel.SetColor(row.color);
-      panel.SetParentBackground(row.parentBackground);
       break;
     }
     case TKind::Bevel: {

@@ -3,37 +3,40 @@
 namespace quillmend::layout {
 namespace {
 
-using widgets::TAlign;
 using widgets::TBevelShape;
 
-constexpr ComponentLayout Component(const char* name, TKind kind, const char* parent, int left, int top, int width,
-                                    int height) {
-  ComponentLayout c{name, kind, parent, left, top, width, height};
+constexpr ComponentLayout Component(int id, const char* name, TKind kind, const char* parent, int left, int top,
+                                    int width, int height) {
+  ComponentLayout c{id, name, kind, parent, left, top, width, height};
   return c;
 }
-constexpr ComponentLayout Panel(const char* name, int left, int top, int width, int height) {
-  return Component(name, TKind::Panel, "", left, top, width, height);
+constexpr ComponentLayout Panel(int id, const char* name, int left, int top, int width, int height) {
+  return Component(id, name, TKind::Panel, "", left, top, width, height);
 }
-constexpr ComponentLayout Bevel(const char* name, const char* parent, int left, int top, int width, int height) {
-  return Component(name, TKind::Bevel, parent, left, top, width, height);
+constexpr ComponentLayout Bevel(int id, const char* name, const char* parent, int left, int top, int width,
+                                int height) {
+  return Component(id, name, TKind::Bevel, parent, left, top, width, height);
 }
-constexpr ComponentLayout AutoLabel(const char* name, const char* parent, int left, int top) {
-  ComponentLayout c = Component(name, TKind::Label, parent, left, top, kAuto, kAuto);
+constexpr ComponentLayout AutoLabel(int id, const char* name, const char* parent, int left, int top) {
+  ComponentLayout c = Component(id, name, TKind::Label, parent, left, top, kAuto, kAuto);
   c.autoSize = true;
   return c;
 }
-constexpr ComponentLayout FixedLabel(const char* name, const char* parent, int left, int top, int width, int height) {
-  return Component(name, TKind::Label, parent, left, top, width, height).WordWrap();
+constexpr ComponentLayout FixedLabel(int id, const char* name, const char* parent, int left, int top, int width,
+                                     int height) {
+  return Component(id, name, TKind::Label, parent, left, top, width, height).WordWrap();
 }
-constexpr ComponentLayout CheckBox(const char* name, const char* parent, int left, int top, int width, int height) {
-  return Component(name, TKind::CheckBox, parent, left, top, width, height);
+constexpr ComponentLayout CheckBox(int id, const char* name, const char* parent, int left, int top, int width,
+                                   int height) {
+  return Component(id, name, TKind::CheckBox, parent, left, top, width, height);
 }
-constexpr ComponentLayout Button(const char* name, const char* parent, int left, int top, int width, int height) {
-  return Component(name, TKind::Button, parent, left, top, width, height);
+constexpr ComponentLayout Button(int id, const char* name, const char* parent, int left, int top, int width,
+                                 int height) {
+  return Component(id, name, TKind::Button, parent, left, top, width, height);
 }
 // A fix's status: its right edge stays put whatever text it shows.
-constexpr ComponentLayout StatusLabel(const char* name, int rightEdge, int top) {
-  return AutoLabel(name, "pnlClient", rightEdge, top).RightJustified().Bold().FontColor(widgets::clGreen).Hidden();
+constexpr ComponentLayout StatusLabel(int id, const char* name, int rightEdge, int top) {
+  return AutoLabel(id, name, "pnlClient", rightEdge, top).RightJustified().Bold().FontColor(widgets::clGreen).Hidden();
 }
 
 constexpr const char* kDefaultHandlerPatchDescr =
@@ -47,42 +50,46 @@ constexpr const char* kSystemPasPatchDescr =
 }  // namespace
 
 const WindowLayout kMainWindow = {
-    // clang-format off
     "FormMain", "Quillmend", 403, 247, widgets::clBtnFace, "Tahoma", 8, widgets::clWindowText,
-    /*sizeable=*/false, /*minimizeBox=*/true, /*maximizeBox=*/false, /*centred=*/true,
-    // clang-format on
 };
 
+// The panels fill the window from top to bottom: header, client area, bottom row.
 const std::array<ComponentLayout, 17> kMainComponents = {{
     // clang-format off
-    Panel("pnlHeader", 0, 0, 403, 49).Aligned(TAlign::alTop).OwnBackground(widgets::clWindow).Tab(0),
-    Bevel("bvlHeader", "pnlHeader", 0, 47, 403, 2).Aligned(TAlign::alBottom).Shape(TBevelShape::bsBottomLine),
-    AutoLabel("lblHeaderCaption", "pnlHeader", 16, 8).Caption("Quillmend").Bold(),
-    AutoLabel("lblHeaderText", "pnlHeader", 16, 27).Caption("Fix RAD Studio 2007 bugs by pressing the Patch button."),
+    Panel(100, "pnlHeader", 0, 0, 403, 49).Background(widgets::clWindow).Tab(0),
+    Bevel(101, "bvlHeader", "pnlHeader", 0, 47, 403, 2).Shape(TBevelShape::bsBottomLine),
+    AutoLabel(102, "lblHeaderCaption", "pnlHeader", 16, 8).Caption("Quillmend").Bold(),
+    AutoLabel(103, "lblHeaderText", "pnlHeader", 16, 27).Caption("Fix RAD Studio 2007 bugs by pressing the Patch button."),
 
-    Panel("pnlClient", 0, 49, 403, 163).Aligned(TAlign::alClient).Tab(1),
-    CheckBox("chkDefaultHandlerPatch", "pnlClient", 16, 6, 260, 17)
+    Panel(104, "pnlClient", 0, 49, 403, 163).Tab(1),
+    CheckBox(105, "chkDefaultHandlerPatch", "pnlClient", 16, 6, 260, 17)
         .Caption("TWinControl.DefaultHandler patch").Checked().Bold().Tab(0)
         .OnClick(&TFormMain::chkDefaultHandlerPatchClick),
-    StatusLabel("lblDefaultHandlerPatchStatus", 397, 7),
-    FixedLabel("lblDefaultHandlerPatchDescr", "pnlClient", 32, 26, 351, 43).Caption(kDefaultHandlerPatchDescr),
-    CheckBox("chkSystemPasPatch", "pnlClient", 16, 78, 260, 17)
+    StatusLabel(106, "lblDefaultHandlerPatchStatus", 397, 7),
+    FixedLabel(107, "lblDefaultHandlerPatchDescr", "pnlClient", 32, 26, 351, 43).Caption(kDefaultHandlerPatchDescr),
+    CheckBox(108, "chkSystemPasPatch", "pnlClient", 16, 78, 260, 17)
         .Caption("Missing System.pas debug workaround").Checked().Bold().Tab(1)
         .OnClick(&TFormMain::chkSystemPasPatchClick),
-    StatusLabel("lblSystemPasPatchStatus", 397, 79),
-    FixedLabel("lblSystemPasPatchDescr", "pnlClient", 32, 98, 351, 58).Caption(kSystemPasPatchDescr),
+    StatusLabel(109, "lblSystemPasPatchStatus", 397, 79),
+    FixedLabel(110, "lblSystemPasPatchDescr", "pnlClient", 32, 98, 351, 58).Caption(kSystemPasPatchDescr),
 
-    Panel("pnlBottom", 0, 212, 403, 35).Aligned(TAlign::alBottom).Tab(2),
-    Bevel("bvlBottom", "pnlBottom", 0, 0, 403, 2).Aligned(TAlign::alTop).Shape(TBevelShape::bsTopLine),
-    AutoLabel("Label1", "pnlBottom", 4, 17).Caption("Version 1.0"),
-    Button("btnPatch", "pnlBottom", 148, 6, 75, 25).Caption("&Patch").DefaultButton().Tab(0)
+    Panel(111, "pnlBottom", 0, 212, 403, 35).Tab(2),
+    Bevel(112, "bvlBottom", "pnlBottom", 0, 0, 403, 2).Shape(TBevelShape::bsTopLine),
+    AutoLabel(113, "Label1", "pnlBottom", 4, 17).Caption("Version 1.0"),
+    Button(114, "btnPatch", "pnlBottom", 148, 6, 75, 25).Caption("&Patch").DefaultButton().Tab(0)
         .OnClick(&TFormMain::btnPatchClick),
-    Button("btnUninstall", "pnlBottom", 229, 6, 75, 25).Caption("&Uninstall").Tab(1)
+    Button(115, "btnUninstall", "pnlBottom", 229, 6, 75, 25).Caption("&Uninstall").Tab(1)
         .OnClick(&TFormMain::btnUninstallClick),
-    Button("btnQuit", "pnlBottom", 320, 5, 77, 25).Caption("&Quit").CancelButton().Tab(2)
+    Button(116, "btnQuit", "pnlBottom", 320, 5, 77, 25).Caption("&Quit").CancelButton().Tab(2)
         .OnClick(&TFormMain::btnQuitClick),
     // clang-format on
 }};
+
+const ComponentLayout* FindRow(const std::string& name) {
+  for (const ComponentLayout& row : kMainComponents)
+    if (row.name == name) return &row;
+  return nullptr;
+}
 
 widgets::TFont WindowFont() {
   widgets::TFont font;

@@ -1,8 +1,12 @@
 #pragma once
-// The main window as designed: its window settings and one constant row per
-// component, in the order of the design (by parent, top to bottom). The
-// constructor of TFormMain applies these rows; the Win32 side reads the window
-// settings and mirrors each control's state.
+// The main window as designed, at 96 DPI: its window settings and one
+// constant row per component, in the order of the design (by parent, top to
+// bottom). This is the one description of the window: the constructor of
+// TFormMain applies the rows, and the tests compare the real window with them.
+// Outside the process, the window is found as the top-level window of class
+// "QuillmendForm" captioned "Quillmend" (message boxes are "#32770" and may
+// carry the same caption), and each control as the child with its row's ID
+// in the window of its parent's row.
 
 #include <array>
 #include <string>
@@ -22,6 +26,7 @@ constexpr int kNoTabStop = -1;
 using TClickHandler = void (TFormMain::*)(widgets::TControl* sender);
 
 struct ComponentLayout {
+  int id;  // of its window: fixed, for UI automation and the dialog manager
   const char* name;
   TKind kind;
   const char* parent;  // "" for the window itself
@@ -32,7 +37,6 @@ struct ComponentLayout {
   bool bold = false;
   widgets::TColor fontColor = widgets::clWindowText;
   bool visible = true;
-  widgets::TAlign align = widgets::TAlign::alNone;
   int tabOrder = kNoTabStop;
   bool autoSize = false;
   bool rightJustified = false;
@@ -41,7 +45,6 @@ struct ComponentLayout {
   bool isCancel = false;   // the button Escape presses
   bool checked = false;
   widgets::TColor color = widgets::clBtnFace;  // a panel's background
-  bool parentBackground = true;                // false: the panel paints its own colour
   widgets::TBevelShape shape = widgets::TBevelShape::bsBottomLine;
   TClickHandler onClick = nullptr;
 
@@ -51,16 +54,13 @@ struct ComponentLayout {
   constexpr ComponentLayout Bold() const { auto c = *this; c.bold = true; return c; }
   constexpr ComponentLayout FontColor(widgets::TColor value) const { auto c = *this; c.fontColor = value; return c; }
   constexpr ComponentLayout Hidden() const { auto c = *this; c.visible = false; return c; }
-  constexpr ComponentLayout Aligned(widgets::TAlign value) const { auto c = *this; c.align = value; return c; }
   constexpr ComponentLayout Tab(int order) const { auto c = *this; c.tabOrder = order; return c; }
   constexpr ComponentLayout RightJustified() const { auto c = *this; c.rightJustified = true; return c; }
   constexpr ComponentLayout WordWrap() const { auto c = *this; c.wordWrap = true; return c; }
   constexpr ComponentLayout DefaultButton() const { auto c = *this; c.isDefault = true; return c; }
   constexpr ComponentLayout CancelButton() const { auto c = *this; c.isCancel = true; return c; }
   constexpr ComponentLayout Checked() const { auto c = *this; c.checked = true; return c; }
-  constexpr ComponentLayout OwnBackground(widgets::TColor value) const {
-    auto c = *this; c.color = value; c.parentBackground = false; return c;
-  }
+  constexpr ComponentLayout Background(widgets::TColor value) const { auto c = *this; c.color = value; return c; }
   constexpr ComponentLayout Shape(widgets::TBevelShape value) const { auto c = *this; c.shape = value; return c; }
   constexpr ComponentLayout OnClick(TClickHandler handler) const { auto c = *this; c.onClick = handler; return c; }
   // clang-format on
@@ -74,14 +74,13 @@ struct WindowLayout {
   const char* fontName;
   int fontSize;  // points
   widgets::TColor fontColor;
-  bool sizeable;     // false: single fixed border
-  bool minimizeBox;  // the system menu with close is always there
-  bool maximizeBox;
-  bool centred;  // on the screen
 };
 
 extern const WindowLayout kMainWindow;
 extern const std::array<ComponentLayout, 17> kMainComponents;
+
+// The row of the component of that name, or null.
+const ComponentLayout* FindRow(const std::string& name);
 
 // The window's font: every control without a font of its own uses it.
 widgets::TFont WindowFont();

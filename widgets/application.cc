@@ -22,9 +22,10 @@ void TApplication::Run() {
 
 void TApplication::HandleException(const std::exception& error) { backend::ShowErrorBox(error.what()); }
 
-int MessageDlg(const std::string& text, TMsgDlgType, TMsgDlgBtn, int) {
-  backend::ShowErrorBox(text);
-  return 1;  // mrOk
+void MessageDlg(const std::string& text, TMsgDlgType type) {
+  switch (type) {
+    case TMsgDlgType::mtError: backend::ShowErrorBox(text); break;
+  }
 }
 
 }  // namespace quillmend::widgets

@@ -14,8 +14,6 @@ namespace quillmend::widgets {
 
 class TApplication {
  public:
-  void Initialize() {}
-  bool MainFormOnTaskBar = false;
   std::string Title;
   // Cleared before Run, the message loop never shows the main form.
   bool ShowMainForm = true;
@@ -51,10 +49,10 @@ class TApplication {
 
 TApplication& Application();
 
-enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
-enum class TMsgDlgBtn { mbOK };
+// The kinds of message box the tool shows: an error, with the error icon.
+enum class TMsgDlgType { mtError };
 
-// A modal message box; returns when the user has closed it.
-int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgBtn buttons, int helpContext);
+// A modal message box with one OK button; returns when the user has closed it.
+void MessageDlg(const std::string& text, TMsgDlgType type);
 
 }  // namespace quillmend::widgets

@@ -105,6 +105,36 @@ void TForm::SetClientSize(int width, int height) {
   SetBounds(Bounds().Left, Bounds().Top, width, height);
 }
 
+namespace {
+
+// value * numerator / denominator, rounded half away from zero, as Win32's MulDiv.
+int MulDiv(int value, int numerator, int denominator) {
+  const long long product = static_cast<long long>(value) * numerator;
+  const long long half = denominator / 2;
+  return static_cast<int>((product >= 0 ? product + half : product - half) / denominator);
+}
+
+void ScaleControls(TControl& parent, int numerator, int denominator) {
+  for (TControl* child : parent.Controls()) {
+    const TBounds& b = child->Bounds();
+    const int left = MulDiv(b.Left, numerator, denominator);
+    const int top = MulDiv(b.Top, numerator, denominator);
+    child->SetBounds(left, top, MulDiv(b.Right(), numerator, denominator) - left,
+                     MulDiv(b.Bottom(), numerator, denominator) - top);
+    ScaleControls(*child, numerator, denominator);
+  }
+}
+
+}  // namespace
+
+void TForm::ScaleTo(int pixelsPerInch) {
+  if (pixelsPerInch == pixelsPerInch_) return;
+  SetClientSize(MulDiv(clientWidth_, pixelsPerInch, pixelsPerInch_),
+                MulDiv(clientHeight_, pixelsPerInch, pixelsPerInch_));
+  ScaleControls(*this, pixelsPerInch, pixelsPerInch_);
+  pixelsPerInch_ = pixelsPerInch;
+}
+
 void TForm::Close() {
   closeRequested_ = true;
   Notify(TChange::CloseRequest);

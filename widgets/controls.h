@@ -41,7 +41,6 @@ struct TBounds {
   }
 };
 
-enum class TAlign { alNone, alTop, alBottom, alClient };
 enum class TAlignment { taLeftJustify, taRightJustify };
 enum class TBevelShape { bsBottomLine, bsTopLine };
 
@@ -98,8 +97,10 @@ class TControl {
   void SetFontBold(bool bold);
   int TabOrder() const { return tabOrder_; }
   void SetTabOrder(int order) { tabOrder_ = order; }
-  TAlign Align() const { return align_; }
-  void SetAlign(TAlign align) { align_ = align; }
+  // The ID of the control's window, by which the dialog manager and UI
+  // automation find it; 0 leaves the choice to the window system's side.
+  int Id() const { return id_; }
+  void SetId(int id) { id_ = id; }
 
   void SetPeer(ControlPeer* peer) { peer_ = peer; }
   ControlPeer* Peer() const { return peer_; }
@@ -118,7 +119,7 @@ class TControl {
   TBounds bounds_;
   TFont font_;
   int tabOrder_ = 0;
-  TAlign align_ = TAlign::alNone;
+  int id_ = 0;
   ControlPeer* peer_ = nullptr;
 };
 
@@ -174,15 +175,12 @@ class TButton : public TControl {
 class TPanel : public TControl {
  public:
   using TControl::TControl;
+  // The background the panel paints itself.
   TColor Color() const { return color_; }
   void SetColor(TColor color) { color_ = color; }
-  // False: the panel paints its own Color rather than its parent's background.
-  bool ParentBackground() const { return parentBackground_; }
-  void SetParentBackground(bool value) { parentBackground_ = value; }
 
  private:
   TColor color_ = clBtnFace;
-  bool parentBackground_ = true;
 };
 
 class TBevel : public TControl {
@@ -195,6 +193,9 @@ class TBevel : public TControl {
   TBevelShape shape_ = TBevelShape::bsBottomLine;
 };
 
+// The DPI a form is designed at, where a line of Tahoma 8 is 13 pixels high.
+constexpr int kDesignPixelsPerInch = 96;
+
 class TForm : public TControl {
  public:
   explicit TForm(std::string name) : TControl(nullptr, std::move(name)) {}
@@ -203,6 +204,15 @@ class TForm : public TControl {
   int ClientWidth() const { return clientWidth_; }
   int ClientHeight() const { return clientHeight_; }
   void SetClientSize(int width, int height);
+
+  // The pixels per inch the client size and the controls' bounds are given
+  // at: the design's until ScaleTo.
+  int PixelsPerInch() const { return pixelsPerInch_; }
+  // As a form designed at one DPI shows itself at another: the client size
+  // and each control's edges multiplied by pixelsPerInch / PixelsPerInch()
+  // and rounded, so that controls that touch keep touching. Fonts are given
+  // in points and grow with the DPI by themselves.
+  void ScaleTo(int pixelsPerInch);
 
   // Called after the form and all its controls exist, before it is shown.
   TNotifyEvent OnCreate;
@@ -220,6 +230,7 @@ class TForm : public TControl {
  private:
   TColor color_ = clBtnFace;
   int clientWidth_ = 0, clientHeight_ = 0;
+  int pixelsPerInch_ = kDesignPixelsPerInch;
   bool closeRequested_ = false;
 };
 

@@ -1,10 +1,13 @@
 // TFormMain as real windows: every control a child window of a standard class
-// with its fixed ID, the layout, fonts and colours as designed, state changes
-// mirrored into the windows, the keyboard through the dialog manager, the
-// standard error box for a failing handler, and the message loop.
+// with the ID, place, text, style, font and colours its row of the layout
+// table gives it, scaled to the system's DPI (the layout's tests run again at
+// 120 and 144 DPI), every text fitting its control, state changes mirrored
+// into the windows, the keyboard through the dialog manager, the standard
+// error box for a failing handler, and the message loop.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -12,27 +15,25 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/main_frm.h"
-#include "app/main_frm_control_ids.h"
+#include "app/main_frm_layout.h"
 #include "fixes/patch_status.h"
 #include "platform/exception.h"
 #include "platform/win32/windows_api.h"
 #include "widgets/application.h"
 #include "widgets/backend.h"
 #include "widgets/win32/container_windows.h"
-#include "widgets/win32/control_ids.h"
 #include "widgets/win32/control_window.h"
 #include "widgets/win32/gdi_object.h"
+#include "widgets/win32/gdi_resources.h"
 
 namespace quillmend {
 namespace {
-
-constexpr int kForm = 0;  // parent "ID" of the panels: the window itself
-constexpr int kAuto = -1;
 
 void Pump() {
   MSG message;
@@ -115,28 +116,44 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
 
 DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)); }
 
+const layout::ComponentLayout& Row(const std::string& name) {
+  if (const layout::ComponentLayout* row = layout::FindRow(name)) return *row;
+  throw std::logic_error("no layout row " + name);
+}
+
+// The ID of a control's window, as its row gives it.
+int Id(const std::string& name) { return Row(name).id; }
+
 // TFormMain and its windows; the windows go first.
 template <class TFormClass = TFormMain>
 class FormWithWindows {
  public:
-  FormWithWindows() {
-    widgets::win32::SetControlIds(MainFormControlIds());
-    window_.Build();
-  }
+  FormWithWindows() { window_.Build(); }
   TFormClass form;
   HWND Window() const { return window_.Handle(); }
   HWND Control(int id) const { return FindById(window_.Handle(), id); }
+  HWND Control(const char* name) const { return Control(Id(name)); }
   widgets::win32::FormWindow& Peer() { return window_; }
 
  private:
   widgets::win32::FormWindow window_{form};
 };
 
+// The system's DPI, which the fonts are made at and the window scales to.
+int Dpi() {
+  const widgets::win32::ScreenDC screen;
+  return GetDeviceCaps(screen.Get(), LOGPIXELSY);
+}
+
+// A designed position or edge at the system's DPI.
+int Scaled(int designed) { return MulDiv(designed, Dpi(), widgets::kDesignPixelsPerInch); }
+
 class MainWindowTest : public ::testing::Test {
  protected:
   FormWithWindows<> windows_;
   TFormMain& form_ = windows_.form;
   HWND Control(int id) const { return windows_.Control(id); }
+  HWND Control(const char* name) const { return windows_.Control(name); }
 };
 
 TEST_F(MainWindowTest, TheWindowAsDesigned) {
@@ -144,10 +161,14 @@ TEST_F(MainWindowTest, TheWindowAsDesigned) {
   EXPECT_EQ(ClassOf(window), "QuillmendForm");
   EXPECT_EQ(WindowText(window), "Quillmend");
   EXPECT_FALSE(IsWindowVisible(window)) << "shown before the message loop runs";
+  // A run at another DPI names it; the window must then be scaled to it.
+  if (const char* runAt = std::getenv("QUILLMEND_TEST_DPI")) {
+    ASSERT_EQ(Dpi(), std::atoi(runAt)) << "the system does not run at the DPI of this run";
+  }
   RECT client;
   GetClientRect(window, &client);
-  EXPECT_EQ(client.right, 403);
-  EXPECT_EQ(client.bottom, 247);
+  EXPECT_EQ(client.right, Scaled(layout::kMainWindow.clientWidth));
+  EXPECT_EQ(client.bottom, Scaled(layout::kMainWindow.clientHeight));
 
   const DWORD style = StyleOf(window);
   EXPECT_EQ(style & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
@@ -236,162 +257,6 @@ TEST_F(MainWindowTest, TheWindowCarriesTheProgramIcon) {
   }
 }
 
-TEST_F(MainWindowTest, EveryControlIsAChildWindowAsDesigned) {
-  const DWORD checkBox = BS_CHECKBOX;
-  struct Row {
-    const char* name;
-    int id;
-    const char* className;
-    int parentId;
-    int left, top, width, height;  // width kAuto: as GDI measures the text; left then is the anchor edge
-    bool rightAligned;             // left is the right edge
-    const char* text;
-    bool bold;
-    bool visible;
-    DWORD typeMask, type;  // of the style
-    bool tabStop;
-  } const rows[] = {
-      {"pnlHeader", 100, "QuillmendPanel", kForm, 0, 0, 403, 49, false, "", false, true, 0, 0, false},
-      {"lblHeaderCaption", 102, "Static", 100, 16, 8, kAuto, 13, false, "Quillmend", true, true, 0, 0, false},
-      {"lblHeaderText", 103, "Static", 100, 16, 27, kAuto, 13, false,
-       "Fix RAD Studio 2007 bugs by pressing the Patch button.", false, true, 0, 0, false},
-      {"pnlClient", 104, "QuillmendPanel", kForm, 0, 49, 403, 163, false, "", false, true, 0, 0, false},
-      {"chkDefaultHandlerPatch", 105, "Button", 104, 16, 6, 260, 17, false, "TWinControl.DefaultHandler patch", true,
-       true, BS_TYPEMASK, checkBox, true},
-      {"lblDefaultHandlerPatchStatus", 106, "Static", 104, 397, 7, 0, 13, true, "", true, false, SS_TYPEMASK, SS_RIGHT,
-       false},
-      {"lblDefaultHandlerPatchDescr", 107, "Static", 104, 32, 26, 351, 43, false,
-       "The fix for QC 42752  broke the default context menus for TEdit, TMemo, TComboBox, ... The Patch changes "
-       "the Controls.dcu and the vcl100.bpl",
-       false, true, SS_TYPEMASK, SS_LEFT, false},
-      {"chkSystemPasPatch", 108, "Button", 104, 16, 78, 260, 17, false, "Missing System.pas debug workaround", true,
-       true, BS_TYPEMASK, checkBox, true},
-      {"lblSystemPasPatchStatus", 109, "Static", 104, 397, 79, 0, 13, true, "", true, false, SS_TYPEMASK, SS_RIGHT,
-       false},
-      {"lblSystemPasPatchDescr", 110, "Static", 104, 32, 98, 351, 58, false,
-       "For all localizations except English, the System.pas source code is missing. This causes the IDE to jump "
-       "into the CPU View everytime the Debugger wants to show System.pas code. The patch replaces the "
-       "Debug\\System.dcu by the release System.dcu",
-       false, true, SS_TYPEMASK, SS_LEFT, false},
-      {"pnlBottom", 111, "QuillmendPanel", kForm, 0, 212, 403, 35, false, "", false, true, 0, 0, false},
-      {"Label1", 113, "Static", 111, 4, 17, kAuto, 13, false, "Version 1.0", false, true, 0, 0, false},
-      {"btnPatch", 114, "Button", 111, 148, 6, 75, 25, false, "&Patch", false, true, BS_TYPEMASK, BS_DEFPUSHBUTTON,
-       true},
-      {"btnUninstall", 115, "Button", 111, 229, 6, 75, 25, false, "&Uninstall", false, true, BS_TYPEMASK, BS_PUSHBUTTON,
-       true},
-      {"btnQuit", 116, "Button", 111, 320, 5, 77, 25, false, "&Quit", false, true, BS_TYPEMASK, BS_PUSHBUTTON, true},
-  };
-  // The bevels keep their IDs but are drawn by their panels (BevelsAndStatusAsDrawn): no window has them.
-  struct Bevel {
-    const char* name;
-    int id;
-  } const bevels[] = {{"bvlHeader", 101}, {"bvlBottom", 112}};
-  EXPECT_EQ(MainFormControlIds().size(), std::size(rows) + std::size(bevels));
-  for (const Bevel& b : bevels) {
-    SCOPED_TRACE(b.name);
-    EXPECT_EQ(MainFormControlIds().at(b.name), b.id);
-    EXPECT_EQ(Control(b.id), nullptr);
-  }
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    EXPECT_EQ(MainFormControlIds().at(r.name), r.id);
-    const HWND control = Control(r.id);
-    ASSERT_NE(control, nullptr);
-    EXPECT_EQ(ClassOf(control), r.className);
-    EXPECT_EQ(GetDlgCtrlID(GetParent(control)), r.parentId);
-    EXPECT_EQ(GetParent(control) == windows_.Window(), r.parentId == kForm);
-    EXPECT_EQ(WindowText(control), r.text);
-
-    const RECT rect = RectInParent(control);
-    const int width = r.width == kAuto ? TextWidth(control) : r.width;
-    if (r.width == kAuto) {
-      EXPECT_GT(width, 0);
-    }
-    EXPECT_EQ(r.rightAligned ? rect.right : rect.left, r.left);
-    EXPECT_EQ(rect.top, r.top);
-    EXPECT_EQ(rect.right - rect.left, width);
-    EXPECT_EQ(rect.bottom - rect.top, r.height);
-
-    const DWORD style = StyleOf(control);
-    EXPECT_EQ((style & WS_VISIBLE) != 0, r.visible);
-    EXPECT_FALSE(style & WS_DISABLED);
-    EXPECT_EQ(style & r.typeMask, r.type);
-    EXPECT_EQ((style & WS_TABSTOP) != 0, r.tabStop);
-    if (r.parentId == kForm) {
-      EXPECT_TRUE(GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) << "Tab and access keys stop here";
-    }
-
-    if (r.parentId == kForm) continue;  // a panel draws no text
-    const LOGFONTA font = FontOf(control);
-    EXPECT_STREQ(font.lfFaceName, "Tahoma");
-    EXPECT_EQ(font.lfHeight, -11);
-    EXPECT_EQ(font.lfWeight, r.bold ? FW_BOLD : FW_NORMAL);
-  }
-  EXPECT_EQ(SendMessageA(Control(105), BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_EQ(SendMessageA(Control(108), BM_GETCHECK, 0, 0), BST_CHECKED);
-}
-
-TEST_F(MainWindowTest, StateChangesReachTheWindows) {
-  const HWND status = Control(109);
-  const HWND statusParent = GetParent(status);
-  struct Step {
-    const char* name;
-    std::function<void()> change;
-    std::function<void()> check;
-  } const steps[] = {
-      {"a long status grows to the left of 397", [&] { ShowStatus(form_.lblSystemPasPatchStatus, psUninstallFailed); },
-       [&] {
-         EXPECT_EQ(WindowText(status), "Uninstall failed");
-         EXPECT_TRUE(StyleOf(status) & WS_VISIBLE);
-         const RECT rect = RectInParent(status);
-         EXPECT_EQ(rect.right, 397);
-         EXPECT_EQ(rect.right - rect.left, TextWidth(status));
-         EXPECT_EQ(GetParent(status), statusParent);
-       }},
-      {"a shorter one keeps the right edge", [&] { ShowStatus(form_.lblSystemPasPatchStatus, psNothingToDo); },
-       [&] {
-         EXPECT_EQ(WindowText(status), "Nothing to do");
-         const RECT rect = RectInParent(status);
-         EXPECT_EQ(rect.right, 397);
-         EXPECT_EQ(rect.right - rect.left, TextWidth(status));
-       }},
-      {"hidden", [&] { ShowStatus(form_.lblSystemPasPatchStatus, psHidden); },
-       [&] { EXPECT_FALSE(StyleOf(status) & WS_VISIBLE); }},
-      {"unticked by code greys the description", [&] { form_.chkSystemPasPatch.SetChecked(false); },
-       [&] {
-         EXPECT_EQ(SendMessageA(Control(108), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-         EXPECT_FALSE(IsWindowEnabled(Control(110)));
-       }},
-      {"a disabled check box", [&] { form_.chkSystemPasPatch.SetEnabled(false); },
-       [&] { EXPECT_FALSE(IsWindowEnabled(Control(108))); }},
-      {"a click on a check box toggles it once", [&] { SendMessageA(Control(105), BM_CLICK, 0, 0); },
-       [&] {
-         EXPECT_FALSE(form_.chkDefaultHandlerPatch.Checked());
-         EXPECT_EQ(SendMessageA(Control(105), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-         EXPECT_FALSE(IsWindowEnabled(Control(107)));
-       }},
-      {"and again back", [&] { SendMessageA(Control(105), BM_CLICK, 0, 0); },
-       [&] {
-         EXPECT_TRUE(form_.chkDefaultHandlerPatch.Checked());
-         EXPECT_EQ(SendMessageA(Control(105), BM_GETCHECK, 0, 0), BST_CHECKED);
-         EXPECT_TRUE(IsWindowEnabled(Control(107)));
-       }},
-      {"a disabled button", [&] { form_.btnUninstall.SetEnabled(false); },
-       [&] { EXPECT_FALSE(IsWindowEnabled(Control(115))); }},
-      {"a caption", [&] { form_.Label1.SetCaption("Version 1.0.1"); },
-       [&] {
-         EXPECT_EQ(WindowText(Control(113)), "Version 1.0.1");
-         EXPECT_EQ(RectInParent(Control(113)).right - RectInParent(Control(113)).left, TextWidth(Control(113)));
-       }},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    step.change();
-    Pump();
-    step.check();
-  }
-}
-
 // What a control's parent answers to WM_CTLCOLORSTATIC: text colour, and the
 // background as the brush's colour.
 struct Colors {
@@ -406,6 +271,261 @@ Colors ColorsOf(HWND control) {
   const Colors colors{GetTextColor(dc), logBrush.lbColor};
   DeleteDC(dc);
   return colors;
+}
+
+const char* ClassOfKind(layout::TKind kind) {
+  switch (kind) {
+    case layout::TKind::Panel: return "QuillmendPanel";
+    case layout::TKind::Label: return "Static";
+    case layout::TKind::CheckBox:
+    case layout::TKind::Button: return "Button";
+    case layout::TKind::Bevel: break;
+  }
+  return nullptr;  // drawn by its panel: no window of its own
+}
+
+// The style bits that say what a control of the row's kind is.
+struct StyleType {
+  DWORD mask, type;
+};
+StyleType TypeOf(const layout::ComponentLayout& row) {
+  switch (row.kind) {
+    case layout::TKind::Label:
+      if (row.rightJustified) return {SS_TYPEMASK, SS_RIGHT};
+      return {SS_TYPEMASK, static_cast<DWORD>(row.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP)};
+    case layout::TKind::CheckBox: return {BS_TYPEMASK, BS_CHECKBOX};
+    case layout::TKind::Button:
+      return {BS_TYPEMASK, static_cast<DWORD>(row.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON)};
+    case layout::TKind::Panel:
+    case layout::TKind::Bevel: break;
+  }
+  return {0, 0};
+}
+
+// The height of a line of the window's text in the window's font.
+int LineHeight(HWND window) {
+  HDC dc = GetDC(window);
+  HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, previous);
+  ReleaseDC(window, dc);
+  return metrics.tmHeight;
+}
+
+// Where the row puts its control at the system's DPI, relative to its parent;
+// an auto-sized label as GDI measures its text, at its anchor edge.
+RECT DesignedRect(const layout::ComponentLayout& row, HWND control) {
+  if (!row.autoSize)
+    return {Scaled(row.left), Scaled(row.top), Scaled(row.left + row.width), Scaled(row.top + row.height)};
+  const int width = TextWidth(control), anchor = Scaled(row.left), top = Scaled(row.top);
+  const int left = row.rightJustified ? anchor - width : anchor;
+  return {left, top, left + width, top + LineHeight(control)};
+}
+
+COLORREF BackgroundOf(const layout::ComponentLayout& row) {
+  if (*row.parent == '\0') return widgets::win32::ColorRef(layout::kMainWindow.color);
+  return widgets::win32::ColorRef(Row(row.parent).color);
+}
+
+std::string RectText(const RECT& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") - (" + std::to_string(r.right) + ", " +
+         std::to_string(r.bottom) + ")";
+}
+
+TEST_F(MainWindowTest, EveryControlIsAChildWindowAsDesigned) {
+  for (const layout::ComponentLayout& row : layout::kMainComponents) {
+    SCOPED_TRACE(row.name);
+    const HWND control = Control(row.id);
+    const char* className = ClassOfKind(row.kind);
+    if (!className) {
+      EXPECT_EQ(control, nullptr) << "a bevel is drawn by its panel, no window";
+      continue;
+    }
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(ClassOf(control), className);
+    const bool onForm = *row.parent == '\0';
+    if (onForm) {
+      EXPECT_EQ(GetParent(control), windows_.Window());
+    } else {
+      EXPECT_EQ(GetDlgCtrlID(GetParent(control)), Row(row.parent).id);
+      EXPECT_EQ(GetParent(GetParent(control)), windows_.Window());
+    }
+    EXPECT_EQ(WindowText(control), row.caption);
+
+    const RECT rect = RectInParent(control), designed = DesignedRect(row, control);
+    EXPECT_TRUE(EqualRect(&rect, &designed)) << RectText(rect) << ", designed " << RectText(designed);
+    if (row.autoSize && *row.caption) {
+      EXPECT_GT(rect.right - rect.left, 0);
+    }
+
+    const DWORD style = StyleOf(control);
+    EXPECT_EQ((style & WS_VISIBLE) != 0, row.visible);
+    EXPECT_FALSE(style & WS_DISABLED);
+    const StyleType type = TypeOf(row);
+    EXPECT_EQ(style & type.mask, type.type);
+    const bool takesFocus = row.kind == layout::TKind::CheckBox || row.kind == layout::TKind::Button;
+    EXPECT_EQ((style & WS_TABSTOP) != 0, takesFocus);
+    if (row.kind == layout::TKind::CheckBox) {
+      EXPECT_EQ(SendMessageA(control, BM_GETCHECK, 0, 0), row.checked ? BST_CHECKED : BST_UNCHECKED);
+    }
+    if (row.kind == layout::TKind::Panel) {
+      EXPECT_TRUE(GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) << "Tab and access keys stop here";
+      continue;  // a panel draws no text
+    }
+
+    const LOGFONTA font = FontOf(control);
+    EXPECT_STREQ(font.lfFaceName, layout::kMainWindow.fontName);
+    EXPECT_EQ(font.lfHeight, -MulDiv(layout::kMainWindow.fontSize, Dpi(), 72));
+    EXPECT_EQ(font.lfWeight, row.bold ? FW_BOLD : FW_NORMAL);
+    const Colors colors = ColorsOf(control);
+    EXPECT_EQ(colors.text, widgets::win32::ColorRef(row.fontColor));
+    EXPECT_EQ(colors.background, BackgroundOf(row));
+  }
+
+  // Every child window is a row of the design, found by its ID alone.
+  std::vector<HWND> children;
+  EnumChildWindows(windows_.Window(), CollectWindow, reinterpret_cast<LPARAM>(&children));
+  for (const HWND child : children) {
+    SCOPED_TRACE(ClassOf(child) + " \"" + WindowText(child) + "\"");
+    int rows = 0;
+    for (const layout::ComponentLayout& row : layout::kMainComponents) rows += row.id == GetDlgCtrlID(child);
+    EXPECT_EQ(rows, 1) << "ID " << GetDlgCtrlID(child);
+  }
+}
+
+// What a user sees at any DPI, whatever the status labels show: every text
+// whole inside its control, every control inside its parent, no control
+// over a sibling, the status labels at their right edge.
+TEST_F(MainWindowTest, TextsFitAndNoControlsOverlapWhateverTheStatusesShow) {
+  const int checkMark = GetSystemMetrics(SM_CXMENUCHECK);
+  for (int code = psNothingToDo; code <= psUninstallFailed; ++code) {
+    SCOPED_TRACE("status " + std::to_string(code));
+    ShowStatus(form_.lblDefaultHandlerPatchStatus, static_cast<TPatchStatus>(code));
+    ShowStatus(form_.lblSystemPasPatchStatus, static_cast<TPatchStatus>(code));
+    Pump();
+
+    struct Placed {
+      const char* name;
+      const char* parent;
+      RECT rect;
+    };
+    std::vector<Placed> placed;
+    for (const layout::ComponentLayout& row : layout::kMainComponents) {
+      SCOPED_TRACE(row.name);
+      const HWND control = Control(row.id);
+      if (!control) {
+        // A bevel: drawn by its panel across its own bounds.
+        const widgets::TBounds& b = layout::FindComponent(form_, row.name)->Bounds();
+        placed.push_back({row.name, row.parent, {b.Left, b.Top, b.Right(), b.Bottom()}});
+        continue;
+      }
+      const RECT rect = RectInParent(control);
+      placed.push_back({row.name, row.parent, rect});
+      RECT parent;
+      GetClientRect(GetParent(control), &parent);
+      RECT inside;
+      IntersectRect(&inside, &rect, &parent);
+      EXPECT_TRUE(EqualRect(&inside, &rect)) << RectText(rect) << " reaches out of its parent";
+      if (row.rightJustified) {
+        EXPECT_EQ(rect.right, Scaled(row.left)) << "not at its right edge";
+      }
+      if (row.kind == layout::TKind::Panel) continue;
+
+      // The text as the control draws it, in its own font.
+      const std::string text = WindowText(control);
+      const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+      HDC dc = GetDC(control);
+      HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+      int digitWidth = 0;
+      GetCharWidth32A(dc, '0', '0', &digitWidth);
+      const bool wraps = row.kind == layout::TKind::Label && row.wordWrap;
+      RECT extent{0, 0, wraps ? width : 0, 0};
+      DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &extent,
+                DT_CALCRECT | DT_EXPANDTABS | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
+      SelectObject(dc, previous);
+      ReleaseDC(control, dc);
+      int room = width;
+      // A check box draws its mark, then half a digit's width of space, then the text.
+      if (row.kind == layout::TKind::CheckBox) room -= checkMark + digitWidth / 2;
+      if (row.kind == layout::TKind::Button) room -= 2 * GetSystemMetrics(SM_CXEDGE);
+      EXPECT_LE(extent.right, room) << "\"" << text << "\" is cut off";
+      EXPECT_LE(extent.bottom, height) << "\"" << text << "\" is cut off";
+    }
+
+    for (std::size_t a = 0; a < placed.size(); ++a)
+      for (std::size_t b = a + 1; b < placed.size(); ++b) {
+        if (std::string(placed[a].parent) != placed[b].parent) continue;
+        RECT overlap;
+        EXPECT_FALSE(IntersectRect(&overlap, &placed[a].rect, &placed[b].rect))
+            << placed[a].name << " " << RectText(placed[a].rect) << " overlaps " << placed[b].name << " "
+            << RectText(placed[b].rect);
+      }
+  }
+}
+
+TEST_F(MainWindowTest, StateChangesReachTheWindows) {
+  const HWND status = Control("lblSystemPasPatchStatus");
+  const HWND statusParent = GetParent(status);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::function<void()> check;
+  } const steps[] = {
+      {"a long status grows to the left of its right edge",
+       [&] { ShowStatus(form_.lblSystemPasPatchStatus, psUninstallFailed); },
+       [&] {
+         EXPECT_EQ(WindowText(status), "Uninstall failed");
+         EXPECT_TRUE(StyleOf(status) & WS_VISIBLE);
+         const RECT rect = RectInParent(status);
+         EXPECT_EQ(rect.right, Scaled(Row("lblSystemPasPatchStatus").left));
+         EXPECT_EQ(rect.right - rect.left, TextWidth(status));
+         EXPECT_EQ(GetParent(status), statusParent);
+       }},
+      {"a shorter one keeps the right edge", [&] { ShowStatus(form_.lblSystemPasPatchStatus, psNothingToDo); },
+       [&] {
+         EXPECT_EQ(WindowText(status), "Nothing to do");
+         const RECT rect = RectInParent(status);
+         EXPECT_EQ(rect.right, Scaled(Row("lblSystemPasPatchStatus").left));
+         EXPECT_EQ(rect.right - rect.left, TextWidth(status));
+       }},
+      {"hidden", [&] { ShowStatus(form_.lblSystemPasPatchStatus, psHidden); },
+       [&] { EXPECT_FALSE(StyleOf(status) & WS_VISIBLE); }},
+      {"unticked by code greys the description", [&] { form_.chkSystemPasPatch.SetChecked(false); },
+       [&] {
+         EXPECT_EQ(SendMessageA(Control("chkSystemPasPatch"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+         EXPECT_FALSE(IsWindowEnabled(Control("lblSystemPasPatchDescr")));
+       }},
+      {"a disabled check box", [&] { form_.chkSystemPasPatch.SetEnabled(false); },
+       [&] { EXPECT_FALSE(IsWindowEnabled(Control("chkSystemPasPatch"))); }},
+      {"a click on a check box toggles it once",
+       [&] { SendMessageA(Control("chkDefaultHandlerPatch"), BM_CLICK, 0, 0); },
+       [&] {
+         EXPECT_FALSE(form_.chkDefaultHandlerPatch.Checked());
+         EXPECT_EQ(SendMessageA(Control("chkDefaultHandlerPatch"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+         EXPECT_FALSE(IsWindowEnabled(Control("lblDefaultHandlerPatchDescr")));
+       }},
+      {"and again back", [&] { SendMessageA(Control("chkDefaultHandlerPatch"), BM_CLICK, 0, 0); },
+       [&] {
+         EXPECT_TRUE(form_.chkDefaultHandlerPatch.Checked());
+         EXPECT_EQ(SendMessageA(Control("chkDefaultHandlerPatch"), BM_GETCHECK, 0, 0), BST_CHECKED);
+         EXPECT_TRUE(IsWindowEnabled(Control("lblDefaultHandlerPatchDescr")));
+       }},
+      {"a disabled button", [&] { form_.btnUninstall.SetEnabled(false); },
+       [&] { EXPECT_FALSE(IsWindowEnabled(Control("btnUninstall"))); }},
+      {"a caption", [&] { form_.Label1.SetCaption("Version 1.0.1"); },
+       [&] {
+         EXPECT_EQ(WindowText(Control("Label1")), "Version 1.0.1");
+         EXPECT_EQ(RectInParent(Control("Label1")).right - RectInParent(Control("Label1")).left,
+                   TextWidth(Control("Label1")));
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    Pump();
+    step.check();
+  }
 }
 
 // Puts the window on top of the screen and paints it.
@@ -458,17 +578,22 @@ TEST_F(MainWindowTest, LabelColours) {
     std::function<void()> change;
     COLORREF textColor, background;
   } const cases[] = {
-      {"header caption on the white header", 102, [] {}, text, white},
-      {"header text", 103, [] {}, text, white},
-      {"status as designed", 106, [] {}, green, face},
-      {"failed", 106, [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psFailed); }, red, face},
-      {"hidden keeps the colour", 106, [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psHidden); }, red, face},
-      {"nothing to do", 106, [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psNothingToDo); }, blue, face},
-      {"applied", 106, [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psApplied); }, green, face},
-      {"description", 110, [] {}, text, face},
-      {"disabled description is grey", 110, [&] { form_.chkSystemPasPatch.SetChecked(false); }, grey, face},
-      {"check box", 105, [] {}, text, face},
-      {"static text at the bottom", 113, [] {}, text, face},
+      {"header caption on the white header", Id("lblHeaderCaption"), [] {}, text, white},
+      {"header text", Id("lblHeaderText"), [] {}, text, white},
+      {"status as designed", Id("lblDefaultHandlerPatchStatus"), [] {}, green, face},
+      {"failed", Id("lblDefaultHandlerPatchStatus"), [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psFailed); },
+       red, face},
+      {"hidden keeps the colour", Id("lblDefaultHandlerPatchStatus"),
+       [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psHidden); }, red, face},
+      {"nothing to do", Id("lblDefaultHandlerPatchStatus"),
+       [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psNothingToDo); }, blue, face},
+      {"applied", Id("lblDefaultHandlerPatchStatus"),
+       [&] { ShowStatus(form_.lblDefaultHandlerPatchStatus, psApplied); }, green, face},
+      {"description", Id("lblSystemPasPatchDescr"), [] {}, text, face},
+      {"disabled description is grey", Id("lblSystemPasPatchDescr"), [&] { form_.chkSystemPasPatch.SetChecked(false); },
+       grey, face},
+      {"check box", Id("chkDefaultHandlerPatch"), [] {}, text, face},
+      {"static text at the bottom", Id("Label1"), [] {}, text, face},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -499,20 +624,28 @@ TEST_F(MainWindowTest, BevelsAndStatusAsDrawn) {
     return GetPixel(screen.Get(), point.x, point.y);
   };
   const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+  // The row of a bevel's dark line in the window's client area: along the
+  // edge of its shape, the light line below it.
+  const auto lineAt = [](const char* bevel) {
+    const layout::ComponentLayout& row = Row(bevel);
+    const int top = Row(row.parent).top + row.top;
+    return row.shape == widgets::TBevelShape::bsTopLine ? top : top + row.height - 2;
+  };
+  const int header = lineAt("bvlHeader"), bottom = lineAt("bvlBottom"), right = Row("bvlHeader").width - 1;
   struct Case {
     const char* name;
     int x, y;
     COLORREF expected;
   } const cases[] = {
-      {"header above its bevel", 200, 46, GetSysColor(COLOR_WINDOW)},
-      {"header bevel, dark line", 200, 47, shadow},
-      {"header bevel, light line", 200, 48, highlight},
-      {"header bevel, left end", 0, 47, shadow},
-      {"header bevel, right end", 402, 47, shadow},
-      {"client area", 200, 49, GetSysColor(COLOR_BTNFACE)},
-      {"above the bottom bevel", 200, 211, GetSysColor(COLOR_BTNFACE)},
-      {"bottom bevel, dark line", 200, 212, shadow},
-      {"bottom bevel, light line", 200, 213, highlight},
+      {"header above its bevel", 200, header - 1, GetSysColor(COLOR_WINDOW)},
+      {"header bevel, dark line", 200, header, shadow},
+      {"header bevel, light line", 200, header + 1, highlight},
+      {"header bevel, left end", 0, header, shadow},
+      {"header bevel, right end", right, header, shadow},
+      {"client area", 200, header + 2, GetSysColor(COLOR_BTNFACE)},
+      {"above the bottom bevel", 200, bottom - 1, GetSysColor(COLOR_BTNFACE)},
+      {"bottom bevel, dark line", 200, bottom, shadow},
+      {"bottom bevel, light line", 200, bottom + 1, highlight},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -527,10 +660,10 @@ TEST_F(MainWindowTest, BevelsAndStatusAsDrawn) {
     int x, y;
     COLORREF expected;
   } const steps[] = {
-      {"header bevel hidden", form_.bvlHeader, false, 200, 47, GetSysColor(COLOR_WINDOW)},
-      {"header bevel shown again", form_.bvlHeader, true, 200, 47, shadow},
-      {"bottom bevel hidden", form_.bvlBottom, false, 200, 213, GetSysColor(COLOR_BTNFACE)},
-      {"bottom bevel shown again", form_.bvlBottom, true, 200, 213, highlight},
+      {"header bevel hidden", form_.bvlHeader, false, 200, header, GetSysColor(COLOR_WINDOW)},
+      {"header bevel shown again", form_.bvlHeader, true, 200, header, shadow},
+      {"bottom bevel hidden", form_.bvlBottom, false, 200, bottom + 1, GetSysColor(COLOR_BTNFACE)},
+      {"bottom bevel shown again", form_.bvlBottom, true, 200, bottom + 1, highlight},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
@@ -542,7 +675,7 @@ TEST_F(MainWindowTest, BevelsAndStatusAsDrawn) {
 
   // The status text: somewhere in its rectangle, pixels of exactly red.
   RECT status;
-  GetWindowRect(Control(106), &status);
+  GetWindowRect(Control("lblDefaultHandlerPatchStatus"), &status);
   MapWindowPoints(nullptr, windows_.Window(), reinterpret_cast<POINT*>(&status), 2);
   int red = 0;
   for (int y = status.top; y < status.bottom; ++y)
@@ -559,21 +692,22 @@ TEST_F(MainWindowTest, KeyboardThroughTheDialogManager) {
   Pump();
 
   // Tab order, forward and back, and the default button follows the focus.
-  SetFocus(Control(105));
-  for (const int expected : {108, 114, 115, 116, 105}) {
+  SetFocus(Control("chkDefaultHandlerPatch"));
+  for (const int expected :
+       {Id("chkSystemPasPatch"), Id("btnPatch"), Id("btnUninstall"), Id("btnQuit"), Id("chkDefaultHandlerPatch")}) {
     SCOPED_TRACE(expected);
     SendMessageA(windows_.Window(), WM_NEXTDLGCTL, 0, FALSE);
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), expected);
   }
   SendMessageA(windows_.Window(), WM_NEXTDLGCTL, 1, FALSE);
-  EXPECT_EQ(GetDlgCtrlID(GetFocus()), 116);
-  EXPECT_EQ(StyleOf(Control(116)) & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
-  EXPECT_EQ(StyleOf(Control(114)) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
-  SendMessageA(windows_.Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(108)), TRUE);
-  EXPECT_EQ(GetDlgCtrlID(GetFocus()), 108);
-  EXPECT_EQ(StyleOf(Control(114)) & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
-  EXPECT_EQ(StyleOf(Control(116)) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
-  EXPECT_EQ(SendMessageA(windows_.Window(), DM_GETDEFID, 0, 0), MAKELRESULT(114, DC_HASDEFID));
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), Id("btnQuit"));
+  EXPECT_EQ(StyleOf(Control("btnQuit")) & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(StyleOf(Control("btnPatch")) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
+  SendMessageA(windows_.Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control("chkSystemPasPatch")), TRUE);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), Id("chkSystemPasPatch"));
+  EXPECT_EQ(StyleOf(Control("btnPatch")) & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(StyleOf(Control("btnQuit")) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
+  EXPECT_EQ(SendMessageA(windows_.Window(), DM_GETDEFID, 0, 0), MAKELRESULT(Id("btnPatch"), DC_HASDEFID));
 
   struct Case {
     const char* name;
@@ -583,14 +717,14 @@ TEST_F(MainWindowTest, KeyboardThroughTheDialogManager) {
     bool patchEnabled;
     int patch, uninstall, quit;
   } const cases[] = {
-      {"Enter on a check box presses Patch", 105, WM_KEYDOWN, VK_RETURN, true, 1, 0, 0},
-      {"Enter presses nothing while Patch is disabled", 108, WM_KEYDOWN, VK_RETURN, false, 0, 0, 0},
-      {"Enter on Uninstall presses Uninstall", 115, WM_KEYDOWN, VK_RETURN, true, 0, 1, 0},
-      {"Escape presses Quit", 108, WM_KEYDOWN, VK_ESCAPE, true, 0, 0, 1},
-      {"Escape on a button presses Quit", 114, WM_KEYDOWN, VK_ESCAPE, true, 0, 0, 1},
-      {"Alt+P", 105, WM_SYSCHAR, 'p', true, 1, 0, 0},
-      {"Alt+U", 105, WM_SYSCHAR, 'u', true, 0, 1, 0},
-      {"Alt+Q", 105, WM_SYSCHAR, 'q', true, 0, 0, 1},
+      {"Enter on a check box presses Patch", Id("chkDefaultHandlerPatch"), WM_KEYDOWN, VK_RETURN, true, 1, 0, 0},
+      {"Enter presses nothing while Patch is disabled", Id("chkSystemPasPatch"), WM_KEYDOWN, VK_RETURN, false, 0, 0, 0},
+      {"Enter on Uninstall presses Uninstall", Id("btnUninstall"), WM_KEYDOWN, VK_RETURN, true, 0, 1, 0},
+      {"Escape presses Quit", Id("chkSystemPasPatch"), WM_KEYDOWN, VK_ESCAPE, true, 0, 0, 1},
+      {"Escape on a button presses Quit", Id("btnPatch"), WM_KEYDOWN, VK_ESCAPE, true, 0, 0, 1},
+      {"Alt+P", Id("chkDefaultHandlerPatch"), WM_SYSCHAR, 'p', true, 1, 0, 0},
+      {"Alt+U", Id("chkDefaultHandlerPatch"), WM_SYSCHAR, 'u', true, 0, 1, 0},
+      {"Alt+Q", Id("chkDefaultHandlerPatch"), WM_SYSCHAR, 'q', true, 0, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -612,7 +746,7 @@ TEST_F(MainWindowTest, QuitAndTheCloseButtonDestroyTheWindowAndEndTheLoop) {
     const char* name;
     std::function<void(FormWithWindows<>&)> close;
   } const cases[] = {
-      {"Quit", [](FormWithWindows<>& w) { SendMessageA(w.Control(116), BM_CLICK, 0, 0); }},
+      {"Quit", [](FormWithWindows<>& w) { SendMessageA(w.Control("btnQuit"), BM_CLICK, 0, 0); }},
       {"Escape", [](FormWithWindows<>& w) { SendMessageA(w.Window(), WM_COMMAND, IDCANCEL, 0); }},
       {"close button or Alt+F4", [](FormWithWindows<>& w) { SendMessageA(w.Window(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
   };
@@ -622,7 +756,10 @@ TEST_F(MainWindowTest, QuitAndTheCloseButtonDestroyTheWindowAndEndTheLoop) {
     const HWND window = windows.Window();
     std::vector<HWND> children;
     EnumChildWindows(window, CollectWindow, reinterpret_cast<LPARAM>(&children));
-    ASSERT_EQ(children.size(), 15u);  // every control but the two bevels, which their panels draw
+    // Every control but the bevels, which their panels draw.
+    const auto windowed = std::count_if(layout::kMainComponents.begin(), layout::kMainComponents.end(),
+                                        [](const auto& row) { return row.kind != layout::TKind::Bevel; });
+    ASSERT_EQ(children.size(), static_cast<std::size_t>(windowed));
     for (HWND child : children) EXPECT_NE(widgets::win32::ControlWindow::FromHandle(child), nullptr) << ClassOf(child);
     c.close(windows);
     MSG message{};
@@ -651,7 +788,7 @@ class OtherWindow {
           windowClass.lpszClassName = "QuillmendTestOther";
           RegisterClassA(&windowClass);
           window_ = CreateWindowExA(0, "QuillmendTestOther", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200,
-                                    100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+                                    Id("pnlHeader"), nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
           ready_ = true;
           MSG message;
           while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
@@ -691,12 +828,12 @@ TEST_F(MainWindowTest, TheFocusComesBackToTheControlThatHadIt) {
     int focused;
     std::function<void()> away, back;
   } const cases[] = {
-      {"another window in front, then this one again", 115, [&] { SetForegroundWindow(other.Handle()); },
+      {"another window in front, then this one again", Id("btnUninstall"), [&] { SetForegroundWindow(other.Handle()); },
        [&] { SetForegroundWindow(window); }},
-      {"the window itself given the focus", 108, [] {}, [&] { SetFocus(window); }},
-      {"minimised and restored", 116, [&] { ShowWindow(window, SW_MINIMIZE); },
+      {"the window itself given the focus", Id("chkSystemPasPatch"), [] {}, [&] { SetFocus(window); }},
+      {"minimised and restored", Id("btnQuit"), [&] { ShowWindow(window, SW_MINIMIZE); },
        [&] { ShowWindow(window, SW_RESTORE); }},
-      {"minimised behind another window, activated, restored", 114,
+      {"minimised behind another window, activated, restored", Id("btnPatch"),
        [&] {
          SetForegroundWindow(other.Handle());
          Settle();
@@ -787,7 +924,7 @@ TEST_F(MainWindowTest, AnExceptionFromAHandlerIsShownAndTheWindowStaysUsable) {
         owner = GetWindow(box, GW_OWNER);
         enabledMeanwhile = IsWindowEnabled(window);
       });
-      SendMessageA(Control(114), BM_CLICK, 0, 0);
+      SendMessageA(Control("btnPatch"), BM_CLICK, 0, 0);
       EXPECT_EQ(closer.Text(), message);
     }
     EXPECT_EQ(owner, window);
@@ -797,7 +934,7 @@ TEST_F(MainWindowTest, AnExceptionFromAHandlerIsShownAndTheWindowStaysUsable) {
   }
   int clicks = 0;
   form_.btnPatch.OnClick = [&](widgets::TControl*) { ++clicks; };
-  SendMessageA(Control(114), BM_CLICK, 0, 0);
+  SendMessageA(Control("btnPatch"), BM_CLICK, 0, 0);
   EXPECT_EQ(clicks, 1);
 }
 
@@ -857,7 +994,7 @@ TEST(MessageLoopTest, TheDefaultBorderFollowsTheFocusAtTheNextIdleMoment) {
   form.btnPatch.OnClick = [&](widgets::TControl*) { ++patch; };
   form.btnUninstall.OnClick = [&](widgets::TControl*) { ++uninstall; };
   const auto defaultShownOn = [&](int id) {
-    for (const int button : {114, 115, 116}) {
+    for (const int button : {Id("btnPatch"), Id("btnUninstall"), Id("btnQuit")}) {
       SCOPED_TRACE(button);
       EXPECT_EQ(StyleOf(windows.Control(button)) & BS_TYPEMASK,
                 static_cast<DWORD>(button == id ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
@@ -869,20 +1006,20 @@ TEST(MessageLoopTest, TheDefaultBorderFollowsTheFocusAtTheNextIdleMoment) {
     std::function<void()> check, next;
   };
   const std::vector<Step> script = {
-      {"shown", [&] { defaultShownOn(114); }, [&] { PostClick(windows.Control(115)); }},
+      {"shown", [&] { defaultShownOn(Id("btnPatch")); }, [&] { PostClick(windows.Control("btnUninstall")); }},
       {"a mouse click on Uninstall",
        [&] {
          EXPECT_EQ(uninstall, 1);
-         EXPECT_EQ(GetDlgCtrlID(GetFocus()), 115);
-         defaultShownOn(115);
+         EXPECT_EQ(GetDlgCtrlID(GetFocus()), Id("btnUninstall"));
+         defaultShownOn(Id("btnUninstall"));
        },
        [&] { PostKey(VK_RETURN); }},
       {"Enter on it", [&] { EXPECT_EQ(uninstall, 2) << "Enter pressed another button"; },
-       [&] { PostClick(windows.Control(108)); }},
+       [&] { PostClick(windows.Control("chkSystemPasPatch")); }},
       {"a mouse click on a check box",
        [&] {
-         EXPECT_EQ(GetDlgCtrlID(GetFocus()), 108);
-         defaultShownOn(114);
+         EXPECT_EQ(GetDlgCtrlID(GetFocus()), Id("chkSystemPasPatch"));
+         defaultShownOn(Id("btnPatch"));
        },
        [&] { PostKey(VK_RETURN); }},
       {"Enter on it", [&] { EXPECT_EQ(patch, 1) << "Enter did not press Patch"; }, [] {}},

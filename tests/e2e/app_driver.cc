@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/main_frm_layout.h"
+
 namespace quillmend::e2e {
 namespace {
 
@@ -55,33 +57,6 @@ HWND FindTopLevel(DWORD process, bool messageBox) {
   return search.found;
 }
 
-// The child-window IDs the program gives its controls, written out here so
-// that a control with a wrong ID or under a wrong parent is not found.
-struct ComponentId {
-  const char* name;
-  int id;
-  int parentId;  // 0: the form
-};
-const ComponentId kComponentIds[] = {
-    {"pnlHeader", 100, 0},
-    {"bvlHeader", 101, 100},
-    {"lblHeaderCaption", 102, 100},
-    {"lblHeaderText", 103, 100},
-    {"pnlClient", 104, 0},
-    {"chkDefaultHandlerPatch", 105, 104},
-    {"lblDefaultHandlerPatchStatus", 106, 104},
-    {"lblDefaultHandlerPatchDescr", 107, 104},
-    {"chkSystemPasPatch", 108, 104},
-    {"lblSystemPasPatchStatus", 109, 104},
-    {"lblSystemPasPatchDescr", 110, 104},
-    {"pnlBottom", 111, 0},
-    {"bvlBottom", 112, 111},
-    {"Label1", 113, 111},
-    {"btnPatch", 114, 111},
-    {"btnUninstall", 115, 111},
-    {"btnQuit", 116, 111},
-};
-
 Bounds BoundsIn(HWND form, HWND window) {
   RECT r{};
   GetWindowRect(window, &r);
@@ -89,13 +64,15 @@ Bounds BoundsIn(HWND form, HWND window) {
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+// By the IDs of the layout table: a control with a wrong ID or under a wrong
+// parent is not found.
 HWND FindComponent(HWND form, const std::string& name) {
-  for (const ComponentId& component : kComponentIds) {
-    if (name != component.name) continue;
-    HWND parent = component.parentId ? GetDlgItem(form, component.parentId) : form;
-    return parent ? GetDlgItem(parent, component.id) : nullptr;
-  }
-  return nullptr;
+  const layout::ComponentLayout* row = layout::FindRow(name);
+  if (!row) return nullptr;
+  if (*row->parent == '\0') return GetDlgItem(form, row->id);
+  const layout::ComponentLayout* parentRow = layout::FindRow(row->parent);
+  HWND parent = parentRow ? GetDlgItem(form, parentRow->id) : nullptr;
+  return parent ? GetDlgItem(parent, row->id) : nullptr;
 }
 
 }  // namespace

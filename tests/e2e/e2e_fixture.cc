@@ -29,7 +29,56 @@ void MakeFoldersAbove(const std::string& name) {
     std::filesystem::create_directory(name.substr(0, cut), ec);
 }
 
+// One line of text in the font the row gives its control, made here.
+struct TextExtent {
+  int width, height;
+};
+TextExtent Measure(const layout::ComponentLayout& row, const std::string& text) {
+  HFONT font = CreateFontA(-MulDiv(layout::kMainWindow.fontSize, Dpi(), 72), 0, 0, 0, row.bold ? FW_BOLD : FW_NORMAL,
+                           FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, layout::kMainWindow.fontName);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ previous = SelectObject(screen, font);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(screen, &metrics);
+  RECT extent{0, 0, 0, 0};
+  if (!text.empty())
+    DrawTextA(screen, text.c_str(), static_cast<int>(text.size()), &extent, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(screen, previous);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(font);
+  return {static_cast<int>(extent.right), static_cast<int>(metrics.tmHeight)};
+}
+
 }  // namespace
+
+int Dpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+int Scaled(int designed) { return MulDiv(designed, Dpi(), 96); }
+
+Bounds DesignedBounds(const layout::ComponentLayout& row, const std::string& text) {
+  const layout::ComponentLayout* parent = layout::FindRow(row.parent);
+  const int originLeft = parent ? Scaled(parent->left) : 0, originTop = parent ? Scaled(parent->top) : 0;
+  const int top = Scaled(row.top);
+  if (!row.autoSize) {
+    const int left = Scaled(row.left);
+    return {originLeft + left, originTop + top, Scaled(row.left + row.width) - left,
+            Scaled(row.top + row.height) - top};
+  }
+  const TextExtent extent = Measure(row, text);
+  const int left = row.rightJustified ? Scaled(row.left) - extent.width : Scaled(row.left);
+  return {originLeft + left, originTop + top, extent.width, extent.height};
+}
+
+std::string BoundsText(const Bounds& b) {
+  return "left " + std::to_string(b.left) + ", top " + std::to_string(b.top) + ", width " + std::to_string(b.width) +
+         ", height " + std::to_string(b.height);
+}
 
 void E2eTest::SetUp() {
   installation_.rootDir =
@@ -109,7 +158,8 @@ void E2eTest::ExpectStatus(const char* label, const char* text, COLORREF colour)
   });
   const ControlState state = window_->Read(label);
   EXPECT_TRUE(shown) << "shows \"" << state.text << "\", visible " << state.visible << "; expected \"" << text << "\"";
-  EXPECT_EQ(state.bounds.Right(), 397);
+  const layout::ComponentLayout& row = *layout::FindRow(label);
+  EXPECT_EQ(state.bounds.Right(), DesignedBounds(row, state.text).Right());
   EXPECT_TRUE(WaitUntil([&] { return window_->ShowsColour(label, colour); }))
       << "no pixel of colour 0x" << std::hex << colour;
   // Painted now: no trace of another status colour may remain.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_frm_layout.h"
 #include "tests/e2e/app_driver.h"
 #include "tests/e2e/sandbox.h"
 
@@ -19,6 +20,16 @@ namespace quillmend::e2e {
 constexpr COLORREF kGreen = RGB(0, 128, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// The system's DPI: the same for this program as for the one it drives.
+int Dpi();
+// A designed position or edge at the system's DPI.
+int Scaled(int designed);
+// Where the layout row puts its control at the system's DPI, relative to the
+// window's client area; an auto-sized label showing `text` in the row's font,
+// as GDI measures it here.
+Bounds DesignedBounds(const layout::ComponentLayout& row, const std::string& text);
+std::string BoundsText(const Bounds& bounds);
 
 class E2eTest : public ::testing::Test {
  protected:
@@ -51,7 +62,7 @@ class E2eTest : public ::testing::Test {
   const SandboxFile& File(SandboxRow row) const { return files_.at(row); }
   const Installation& Dirs() const { return installation_; }
 
-  // The status label shows text in colour, its right edge at 397.
+  // The status label shows text in colour, at its designed right edge.
   void ExpectStatus(const char* label, const char* text, COLORREF colour);
   void ExpectHidden(const char* label);
 

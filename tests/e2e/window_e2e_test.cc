@@ -1,6 +1,7 @@
 // The real window: its layout as a user sees it, the enabling of the
 // commands, the keyboard, and the ways to end the program.
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/e2e/e2e_fixture.h"
@@ -8,19 +9,21 @@
 namespace quillmend::e2e {
 namespace {
 
-constexpr int kAuto = -1;
-
 TEST_F(E2eTest, WindowLayoutAsDesigned) {
+  // A run at another DPI names it; the window must then be scaled to it.
+  if (const char* runAt = std::getenv("QUILLMEND_TEST_DPI")) {
+    ASSERT_EQ(Dpi(), std::atoi(runAt)) << "the system does not run at the DPI of this run";
+  }
   Install();
   const HWND form = Start();
   ASSERT_TRUE(form);
 
   char caption[64] = "";
   GetWindowTextA(form, caption, sizeof caption);
-  EXPECT_STREQ(caption, "Quillmend");
+  EXPECT_STREQ(caption, layout::kMainWindow.caption);
   const Bounds client = Window().ClientSize();
-  EXPECT_EQ(client.width, 403);
-  EXPECT_EQ(client.height, 247);
+  EXPECT_EQ(client.width, Scaled(layout::kMainWindow.clientWidth));
+  EXPECT_EQ(client.height, Scaled(layout::kMainWindow.clientHeight));
   const auto style = static_cast<DWORD>(GetWindowLongA(form, GWL_STYLE));
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
@@ -31,78 +34,31 @@ TEST_F(E2eTest, WindowLayoutAsDesigned) {
   EXPECT_NEAR(frame.left + frame.right, GetSystemMetrics(SM_CXSCREEN), 1) << "not centred";
   EXPECT_NEAR(frame.top + frame.bottom, GetSystemMetrics(SM_CYSCREEN), 1) << "not centred";
 
-  // Places relative to the window's client area; kAuto for a label that sizes
-  // itself (one line of the font: 13 pixels high).
-  struct Case {
-    const char* name;
-    Bounds bounds;
-    const char* text;  // null: not compared
-    bool visible;
-  } const cases[] = {
-      // clang-format off
-      {"pnlHeader", {0, 0, 403, 49}, "", true},
-      {"lblHeaderCaption", {16, 8, kAuto, kAuto}, "Quillmend", true},
-      {"lblHeaderText", {16, 27, kAuto, kAuto}, "Fix RAD Studio 2007 bugs by pressing the Patch button.", true},
-      {"pnlClient", {0, 49, 403, 163}, "", true},
-      {"chkDefaultHandlerPatch", {16, 55, 260, 17}, "TWinControl.DefaultHandler patch", true},
-      {"lblDefaultHandlerPatchDescr", {32, 75, 351, 43},
-       "The fix for QC 42752  broke the default context menus for TEdit, TMemo, TComboBox, ... The Patch changes "
-       "the Controls.dcu and the vcl100.bpl",
-       true},
-      {"chkSystemPasPatch", {16, 127, 260, 17}, "Missing System.pas debug workaround", true},
-      {"lblSystemPasPatchDescr", {32, 147, 351, 58},
-       "For all localizations except English, the System.pas source code is missing. This causes the IDE to jump "
-       "into the CPU View everytime the Debugger wants to show System.pas code. The patch replaces the "
-       "Debug\\System.dcu by the release System.dcu",
-       true},
-      {"pnlBottom", {0, 212, 403, 35}, "", true},
-      {"Label1", {4, 229, kAuto, kAuto}, nullptr, true},
-      {"btnPatch", {148, 218, 75, 25}, "&Patch", true},
-      {"btnUninstall", {229, 218, 75, 25}, "&Uninstall", true},
-      {"btnQuit", {320, 217, 77, 25}, "&Quit", true},
-      {"lblDefaultHandlerPatchStatus", {kAuto, 56, kAuto, kAuto}, "", false},
-      {"lblSystemPasPatchStatus", {kAuto, 128, kAuto, kAuto}, "", false},
-      // clang-format on
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_NE(Window().Control(c.name), nullptr);
-    const ControlState state = Window().Read(c.name);
-    if (c.bounds.left != kAuto) {
-      EXPECT_EQ(state.bounds.left, c.bounds.left);
-    }
-    EXPECT_EQ(state.bounds.top, c.bounds.top);
-    if (c.bounds.width != kAuto) {
-      EXPECT_EQ(state.bounds.width, c.bounds.width);
-      EXPECT_EQ(state.bounds.height, c.bounds.height);
-    } else if (c.visible) {
-      EXPECT_EQ(state.bounds.height, 13);
-      EXPECT_GT(state.bounds.width, 0);
-    }
-    if (c.text) {
-      EXPECT_EQ(state.text, c.text);
-    }
-    EXPECT_EQ(state.visible, c.visible);
-    EXPECT_TRUE(state.enabled);
-  }
-  for (const char* box : {"chkDefaultHandlerPatch", "chkSystemPasPatch"}) {
-    EXPECT_TRUE(Window().Read(box).checked) << box;
-  }
-
-  // The bevels are no windows: their panels draw them, an etched line (shadow
-  // above highlight) across the whole width at the bevel's place.
-  struct BevelLine {
-    const char* name;
-    int top;  // of its two rows, in the client area
-  } const bevels[] = {{"bvlHeader", 47}, {"bvlBottom", 212}};
+  // Every control where its row puts it, relative to the window's client area.
   const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
-  for (const BevelLine& bevel : bevels) {
-    SCOPED_TRACE(bevel.name);
-    EXPECT_EQ(Window().Control(bevel.name), nullptr);
-    for (int x : {0, 200, 402}) {
-      SCOPED_TRACE("at x " + std::to_string(x));
-      EXPECT_TRUE(WaitUntil(
-          [&] { return Window().PixelAt(x, bevel.top) == shadow && Window().PixelAt(x, bevel.top + 1) == highlight; }));
+  for (const layout::ComponentLayout& row : layout::kMainComponents) {
+    SCOPED_TRACE(row.name);
+    if (row.kind == layout::TKind::Bevel) {
+      // No window: its panel draws it, an etched line (shadow above highlight)
+      // across its whole width along the edge of its shape.
+      EXPECT_EQ(Window().Control(row.name), nullptr);
+      const Bounds area = DesignedBounds(row, "");
+      const int dark = row.shape == widgets::TBevelShape::bsTopLine ? area.top : area.top + area.height - 2;
+      for (int x : {area.left, area.left + area.width / 2, area.Right() - 1}) {
+        SCOPED_TRACE("at x " + std::to_string(x));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return Window().PixelAt(x, dark) == shadow && Window().PixelAt(x, dark + 1) == highlight; }));
+      }
+      continue;
+    }
+    ASSERT_NE(Window().Control(row.name), nullptr);
+    const ControlState state = Window().Read(row.name);
+    EXPECT_EQ(BoundsText(state.bounds), BoundsText(DesignedBounds(row, state.text)));
+    EXPECT_EQ(state.text, row.caption);
+    EXPECT_EQ(state.visible, row.visible);
+    EXPECT_TRUE(state.enabled);
+    if (row.kind == layout::TKind::CheckBox) {
+      EXPECT_EQ(state.checked, row.checked);
     }
   }
 }

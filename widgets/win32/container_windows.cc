@@ -6,7 +6,6 @@
 
 #include "platform/win32/system_dlls.h"
 #include "widgets/win32/bevel_peer.h"
-#include "widgets/win32/control_ids.h"
 #include "widgets/win32/gdi_object.h"
 #include "widgets/win32/gdi_resources.h"
 #include "widgets/win32/gdi_text_measurer.h"
@@ -14,6 +13,9 @@
 
 namespace quillmend::widgets::win32 {
 namespace {
+
+// The window IDs of controls without one of their own count from here.
+constexpr int kFirstUnlistedControlId = 1000;
 
 std::unique_ptr<ControlWindow> MakeControlWindow(TControl& control) {
   if (auto* panel = dynamic_cast<TPanel*>(&control)) return std::make_unique<PanelWindow>(*panel);
@@ -63,7 +65,8 @@ void InitializeOnce() {
   (void)initialized;
 }
 
-// The form's constructor sized its labels before GDI could measure them.
+// The form's constructor sized its labels before GDI could measure them, and
+// at the design's DPI.
 void RefitAutoSizedLabels(TControl& control) {
   if (auto* label = dynamic_cast<TLabel*>(&control); label && label->AutoSize()) label->SetAutoSize(true);
   for (TControl* child : control.Controls()) RefitAutoSizedLabels(*child);
@@ -145,6 +148,7 @@ HWND FormWindow::MakeWindow(HWND, int) {
 
 void FormWindow::Build() {
   InitializeOnce();
+  form_.ScaleTo(PixelsPerInch());
   RefitAutoSizedLabels(form_);
   Create(nullptr, 0);
   BuildChildren(form_, Handle(), this);
@@ -152,9 +156,7 @@ void FormWindow::Build() {
 
 void FormWindow::BuildChildren(TControl& parent, HWND parentHandle, ContainerWindow* container) {
   for (TControl* child : InTabOrder(parent.Controls())) {
-    const int listed = ListedControlId(*child);
-    // A bevel takes its ID too, so that the controls after it keep theirs.
-    const int id = listed ? listed : nextUnlistedId_++;
+    const int id = child->Id() ? child->Id() : nextUnlistedId_++;
     if (auto* bevel = dynamic_cast<TBevel*>(child)) {
       // Drawn by the panel or form it lies on.
       if (container) container->AddBevel(*bevel);

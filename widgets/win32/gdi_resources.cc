@@ -11,18 +11,18 @@ namespace {
 
 constexpr TColor kSystemColorFlag = 0xFF000000;
 
+}  // namespace
+
 // Asked once: the screen DC is a shared one, so a caller that holds it while
 // making a font must not see it released underneath.
 int PixelsPerInch() {
   static const int dpi = [] {
     ScreenDC screen;
     const int asked = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0;
-    return asked > 0 ? asked : 96;
+    return asked > 0 ? asked : kDesignPixelsPerInch;
   }();
   return dpi;
 }
-
-}  // namespace
 
 COLORREF ColorRef(TColor color) {
   if ((color & kSystemColorFlag) == kSystemColorFlag) return GetSysColor(static_cast<int>(color & 0xFF));

@@ -7,6 +7,8 @@
 
 namespace quillmend::widgets::win32 {
 
+// The DPI the system gives the program, which fonts are made at and forms scale to.
+int PixelsPerInch();
 COLORREF ColorRef(TColor color);
 HFONT FontFor(const TFont& font);
 HBRUSH BrushFor(TColor color);
