@@ -1,8 +1,12 @@
-# The zip a Windows user downloads: Quillmend.exe, a short readme and
-# SHA256SUMS, in a folder of the package's name. The same commit gives the same
-# zip wherever it is built (cmake/PackageZip.cmake).
+# The zip a Windows user downloads: Quillmend.exe, a short readme, the licence
+# and SHA256SUMS, in a folder of the package's name. The same commit gives the
+# same zip wherever it is built (cmake/PackageZip.cmake). Its name and the
+# readme take the project version.
 configure_file(${QUILLMEND_SOURCE_ROOT}/packaging/README.txt.in ${CMAKE_BINARY_DIR}/packaging/README.txt
   @ONLY NEWLINE_STYLE CRLF)
+# With Windows' line ends, like the readme, for whoever opens it there.
+configure_file(${QUILLMEND_SOURCE_ROOT}/LICENSE ${CMAKE_BINARY_DIR}/packaging/LICENSE @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/LICENSE DESTINATION .)
 
 # Built by the nested build of cmake/QuillmendExe.cmake.
 install(PROGRAMS ${CMAKE_BINARY_DIR}/app/Quillmend.exe DESTINATION .)
@@ -19,3 +23,10 @@ set(CPACK_POST_BUILD_SCRIPTS ${QUILLMEND_SOURCE_ROOT}/cmake/PackageZip.cmake)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_QUILLMEND_SOURCE_DIR ${QUILLMEND_SOURCE_ROOT})
 include(CPack)
+
+# The places that name the version by hand, or are made from it apart from the
+# exe (whose resources tests/app checks), agree with the project version.
+add_test(NAME version_agrees
+  COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION}
+          -DCPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake -DREADME_TXT=${CMAKE_BINARY_DIR}/packaging/README.txt
+          -DSOURCE_DIR=${QUILLMEND_SOURCE_ROOT} -P ${QUILLMEND_SOURCE_ROOT}/cmake/PackageCheckVersion.cmake)

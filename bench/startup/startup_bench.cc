@@ -4,9 +4,9 @@
 // plain one, and a styled one that carries Quillmend's manifest and
 // initialises the common controls. Each round starts all three, one after the
 // other, in the next of the six orders, so that none is favoured by its place;
-// the medians' ratios are judged against their targets. Run it under Wine
-// with a display, e.g. in scripts/test's prefix:
-//   wine build/win32/bench/startup/startup_bench.exe 30
+// the medians' ratios are judged against their targets. It writes a sandbox
+// installation and the registry value RootDir, so it runs only in a Wine
+// prefix without an installation of RAD Studio 2007 (usage below).
 
 #include <algorithm>
 #include <array>
@@ -20,13 +20,41 @@
 #include <vector>
 
 #include "platform/win32/scoped_handle.h"
+#include "platform/win32/scoped_hkey.h"
 #include "platform/win32/windows_api.h"
 #include "tests/e2e/sandbox.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/this_program.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The exit statuses, as the engine's benchmark has them too.
+enum ExitStatus : int { kAllMet = 0, kTargetMissed = 1, kUsageError = 2, kCannotMeasure = 3 };
+
+constexpr int kDefaultRounds = 24;
+constexpr int kMostRounds = 10000;
+
+const char kUsage[] =
+    "Usage: startup_bench [ROUNDS]\n"
+    "\n"
+    "Times Quillmend.exe from its start until its window is painted and waits for\n"
+    "input, against a plain and a styled bare Win32 window (the styled one with\n"
+    "Quillmend's manifest), ROUNDS starts of each (default 24), and judges the\n"
+    "ratios of the medians against their targets.\n"
+    "\n"
+    "Run it under Wine with a display, in a Wine prefix without a RAD Studio 2007\n"
+    "installation: it writes a sandbox installation to C:\\quillmend-bench and the\n"
+    "registry value RootDir, and removes both at the end, so in a prefix that holds\n"
+    "an installation (vcl100.bpl in the system folder, or a RootDir value) it\n"
+    "refuses. The tests' prefix will do:\n"
+    "  WINEPREFIX=$PWD/build/win32/wineprefix wine build/win32/bench/startup/startup_bench.exe\n"
+    "\n"
+    "  --help    show this text\n"
+    "\n"
+    "Exit status: 0 every target met, 1 a target missed, 2 a wrong argument,\n"
+    "3 it could not measure.\n";
 
 struct Program {
   const char* label;
@@ -127,12 +155,18 @@ std::vector<double> RoundRatios(const Program& measured, const Program& yardstic
 
 // True when every target is met.
 bool Report(const std::array<Program, kProgramCount>& programs, int rounds) {
-  std::printf("until painted and idle, %d starts each in alternating order (median, quartiles, min to max):\n", rounds);
+  std::printf(
+      "\nUntil painted and idle, %d starts each in alternating order. Per program: the median start,\n"
+      "the quartiles (half the starts lie between them), and the fastest to the slowest start:\n",
+      rounds);
   for (const Program& program : programs) {
     const std::vector<double>& ms = program.milliseconds;
     std::printf("  %-20s %7.1f ms  (%7.1f to %7.1f; %7.1f to %7.1f)\n", program.label, Median(ms), Quantile(ms, 0.25),
                 Quantile(ms, 0.75), Quantile(ms, 0), Quantile(ms, 1));
   }
+  std::printf(
+      "Per target: the ratio of the two medians, the most it may be, and the quartiles of the single\n"
+      "rounds' ratios (how far one round's figure can stray):\n");
   bool met = true;
   for (const Target& target : kTargets) {
     const Program& measured = programs[target.measured];
@@ -144,41 +178,141 @@ bool Report(const std::array<Program, kProgramCount>& programs, int rounds) {
     std::printf("  %-32s %.3f (target <= %.2f): %s; single rounds' ratios %.3f to %.3f (quartiles)\n", target.label,
                 ratio, target.atMost, ok ? "met" : "MISSED", Quantile(perRound, 0.25), Quantile(perRound, 0.75));
   }
+  std::printf(met ? "All targets met.\n" : "A target was MISSED.\n");
   return met;
+}
+
+// The RootDir value under HKEY_LOCAL_MACHINE\Software\Borland\BDS\5.0 in the
+// 32-bit view that Quillmend reads; "registered" false when there is none.
+struct RegisteredRootDir {
+  bool registered = false;
+  std::string value;
+};
+
+RegisteredRootDir ReadRootDirValue() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Borland\\BDS\\5.0", 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) !=
+      ERROR_SUCCESS) {
+    return {};
+  }
+  const quillmend::win32::ScopedHKey owned(key);
+  DWORD size = 0;
+  if (RegQueryValueExA(key, "RootDir", nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return {};
+  std::string value(size, '\0');
+  DWORD type = 0;
+  if (RegQueryValueExA(key, "RootDir", nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) != ERROR_SUCCESS ||
+      type != REG_SZ) {
+    return {true, {}};
+  }
+  value.resize(std::min<std::size_t>(size, value.size()));
+  while (!value.empty() && value.back() == '\0') value.pop_back();
+  return {true, value};
+}
+
+// A real installation in this prefix stays untouched: its registry value and
+// its files are neither overwritten nor removed afterwards. What an earlier,
+// interrupted run left (its sandbox and the value naming it) is the
+// benchmark's own.
+void RefuseARealInstallation(const quillmend::e2e::Installation& installation) {
+  using namespace quillmend::e2e;
+  const char* const hint =
+      ": this Wine prefix holds a RAD Studio 2007 installation, which the benchmark must leave alone; run it in a "
+      "prefix without one (startup_bench --help)";
+  const bool ownSandbox = IsSandbox(installation);
+  const RegisteredRootDir rootDir = ReadRootDirValue();
+  if (rootDir.registered && !(ownSandbox && rootDir.value == installation.rootDir))
+    throw std::runtime_error("HKLM\\Software\\Borland\\BDS\\5.0 has the RootDir value \"" + rootDir.value + "\"" +
+                             hint);
+  if (ownSandbox) return;
+  for (const SandboxFile& file : Sandbox(false)) {
+    if (quillmend::testing::FileIsThere(FullName(installation, file)))
+      throw std::runtime_error(FullName(installation, file) + " exists" + hint);
+  }
+}
+
+// The number of rounds from the command line; throws std::invalid_argument.
+int Rounds(const std::string& argument) {
+  std::size_t used = 0;
+  int rounds = 0;
+  try {
+    rounds = std::stoi(argument, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != argument.size() || rounds < 1 || rounds > kMostRounds)
+    throw std::invalid_argument("unknown argument: " + argument + " (ROUNDS is a number from 1 to " +
+                                std::to_string(kMostRounds) + ")");
+  return rounds;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace quillmend::e2e;
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
-  const Installation installation{"C:\\quillmend-bench", SystemDirectory()};
-  int status = 0;
+  int rounds = kDefaultRounds;
   try {
+    if (argc > 2) throw std::invalid_argument("one argument at most");
+    if (argc == 2) {
+      const std::string argument = argv[1];
+      if (argument == "--help" || argument == "-h") {
+        std::fputs(kUsage, stdout);
+        return kAllMet;
+      }
+      rounds = Rounds(argument);
+    }
+  } catch (const std::invalid_argument& error) {
+    std::fprintf(stderr, "startup_bench: %s\n%s", error.what(), kUsage);
+    return kUsageError;
+  }
+
+  const Installation installation{"C:\\quillmend-bench", SystemDirectory()};
+  int status = kAllMet;
+  bool rootDirSet = false;
+  try {
+    std::printf(
+        "Start-up of Quillmend.exe until its window is painted and waits for input, against a plain and a\n"
+        "styled bare window: %d rounds of three starts.\n",
+        rounds);
+    std::fflush(stdout);
+    RefuseARealInstallation(installation);
     RemoveSandbox(installation);
     WriteSandbox(installation, Sandbox(false));
     SetRootDirValue(installation.rootDir);
+    rootDirSet = true;
     std::array<Program, kProgramCount> programs{{
         {"Quillmend.exe", quillmend::testing::BesideThisProgram("..\\..\\app\\Quillmend.exe"), {}},
         {"styled bare window", quillmend::testing::BesideThisProgram("styled_bare_window.exe"), {}},
         {"plain bare window", quillmend::testing::BesideThisProgram("plain_bare_window.exe"), {}},
     }};
-    // One unmeasured start each, so that all find Wine's files in the cache.
+    // One unmeasured start each, so that all find Wine's files in the cache;
+    // it also gives the time the whole run will take.
+    const auto warmUp = Clock::now();
     for (Program& program : programs) TimeOneStart(program);
+    const double roundSeconds = std::chrono::duration<double>(Clock::now() - warmUp).count();
+    std::printf("A round takes about %.0f s (closing each window included): about %.0f s in all.\n", roundSeconds,
+                roundSeconds * rounds);
+    std::fflush(stdout);
     std::array<std::size_t, kProgramCount> order;
     std::iota(order.begin(), order.end(), 0);
     for (int round = 0; round < rounds; ++round) {
       for (std::size_t index : order) programs[index].milliseconds.push_back(TimeOneStart(programs[index]));
       std::next_permutation(order.begin(), order.end());
+      std::printf("  round %d/%d:", round + 1, rounds);
+      for (const Program& program : programs) std::printf("  %s %.1f ms", program.label, program.milliseconds.back());
+      std::printf("\n");
+      std::fflush(stdout);
     }
-    if (!Report(programs, rounds)) status = 1;
+    if (!Report(programs, rounds)) status = kTargetMissed;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "startup_bench: %s\n", error.what());
-    status = 2;
+    status = kCannotMeasure;
   }
-  try {
-    DeleteRootDirValue();
-  } catch (const std::exception&) {
+  if (rootDirSet) {
+    try {
+      DeleteRootDirValue();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "startup_bench: %s\n", error.what());
+    }
   }
   RemoveSandbox(installation);
   return status;

@@ -9,6 +9,7 @@ quillmend_packages=(
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
   wine wine32:i386 wine64 fonts-wine
   xvfb xauth x11-apps x11-utils imagemagick icoutils
+  shellcheck osslsigncode openssl
 )
 
 quillmend_install_packages() {

@@ -1,9 +1,11 @@
-// Quillmend.exe's resources as Windows reads them: the version information,
-// the two manifests (of the real manifest type) and the program icon.
+// Quillmend.exe's resources as Windows reads them: the version information and
+// the process manifest's identity (their versions the project version), the
+// two manifests (of the real manifest type) and the program icon.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <regex>
@@ -73,7 +75,28 @@ class VersionInfo {
   std::vector<char> data_;
 };
 
+// The project version, the one source of every version the exe carries.
+struct ProjectVersion {
+  unsigned long numbers[4] = {};
+  std::string text, majorMinor;
+  bool wellFormed = false;  // four numbers, written as they read
+};
+
+ProjectVersion TheProjectVersion() {
+  ProjectVersion v;
+  v.text = QUILLMEND_PROJECT_VERSION;
+  const int read =
+      std::sscanf(v.text.c_str(), "%lu.%lu.%lu.%lu", &v.numbers[0], &v.numbers[1], &v.numbers[2], &v.numbers[3]);
+  v.majorMinor = std::to_string(v.numbers[0]) + "." + std::to_string(v.numbers[1]);
+  v.wellFormed =
+      read == 4 && v.text == v.majorMinor + "." + std::to_string(v.numbers[2]) + "." + std::to_string(v.numbers[3]);
+  return v;
+}
+
 TEST(VersionResourceTest, FixedPartTranslationAndStrings) {
+  const ProjectVersion version = TheProjectVersion();
+  ASSERT_TRUE(version.wellFormed) << "project version " << version.text;
+  const DWORD high = version.numbers[0] << 16 | version.numbers[1], low = version.numbers[2] << 16 | version.numbers[3];
   const VersionInfo info(QuillmendExe());
   ASSERT_TRUE(info.Loaded()) << "no version information in " << QuillmendExe();
 
@@ -86,10 +109,10 @@ TEST(VersionResourceTest, FixedPartTranslationAndStrings) {
     const char* name;
     DWORD actual, expected;
   } const fields[] = {
-      {"file version, high", fixed->dwFileVersionMS, 0x00010000u},  // 1.0
-      {"file version, low", fixed->dwFileVersionLS, 0x00010000u},   // 1.0
-      {"product version, high", fixed->dwProductVersionMS, 0x00010000u},
-      {"product version, low", fixed->dwProductVersionLS, 0x00010000u},
+      {"file version, high", fixed->dwFileVersionMS, high},
+      {"file version, low", fixed->dwFileVersionLS, low},
+      {"product version, high", fixed->dwProductVersionMS, high},
+      {"product version, low", fixed->dwProductVersionLS, low},
       {"flags mask", fixed->dwFileFlagsMask, 0x3Fu},
       {"flags", fixed->dwFileFlags, 0u},
       {"operating system", fixed->dwFileOS, 4u},  // 32-bit Windows
@@ -109,22 +132,22 @@ TEST(VersionResourceTest, FixedPartTranslationAndStrings) {
 
   struct Entry {
     const char* name;
-    const char* value;
+    std::string value;
   } const entries[] = {
       {"CompanyName", ""},
       {"FileDescription", "Binary Patcher for RAD Studio 2007"},
-      {"FileVersion", "1.0.1.0"},
+      {"FileVersion", version.text},
       {"InternalName", "Quillmend"},
       {"OriginalFilename", "Quillmend.exe"},
       {"ProductName", "Quillmend"},
-      {"ProductVersion", "1.0"},
+      {"ProductVersion", version.majorMinor},
       {"Comments", ""},
   };
   for (const Entry& e : entries) {
     SCOPED_TRACE(e.name);
     const auto* text =
         static_cast<const char*>(info.Query(std::string("\\StringFileInfo\\040904E4\\") + e.name, &length));
-    if (*e.value == '\0' && !text) continue;  // an empty entry may be stored without a value
+    if (e.value.empty() && !text) continue;  // an empty entry may be stored without a value
     ASSERT_NE(text, nullptr) << "missing from the string table 040904E4";
     EXPECT_EQ(std::string(text, strnlen(text, length)), e.value);
   }
@@ -197,7 +220,7 @@ TEST_F(ResourcesTest, ManifestsOfTheManifestType) {
       EXPECT_EQ(identities[0]["type"], "win32");
       EXPECT_EQ(identities[0]["processorArchitecture"], "*");
       EXPECT_FALSE(identities[0]["name"].empty());
-      EXPECT_FALSE(identities[0]["version"].empty());
+      EXPECT_EQ(identities[0]["version"], TheProjectVersion().text);
     } else {
       EXPECT_TRUE(identities.empty());
     }

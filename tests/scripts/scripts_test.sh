@@ -22,13 +22,14 @@ stand_in() {  # stand_in DIR NAME BODY: an executable NAME in DIR running BODY
 
 # --- usage ---
 tools="$work/tools"
-for tool in cmake ctest cpack wine wineserver wineboot Xvfb apt-get sudo git clang-format convert; do
+for tool in cmake ctest cpack wine wineserver wineboot Xvfb apt-get sudo git clang-format convert shellcheck \
+  osslsigncode openssl; do
   stand_in "$tools" "$tool" "echo \"$tool called\" >&2; exit 99"
 done
 stand_in "$tools" dpkg-query "echo 'install ok installed'"
 
 scripts=(.ci/run scripts/test scripts/run scripts/screenshot scripts/check-format scripts/check-reproducible
-  scripts/make-icon scripts/lib/wine-session)
+  scripts/make-icon scripts/sign scripts/fill-load-config-directory scripts/lib/wine-session scripts/lib/pe-checksum)
 for script in "${scripts[@]}"; do
   out=$(PATH="$tools:$PATH" timeout 60 "$root/$script" --help 2>"$work/err")
   rc=$?
@@ -40,6 +41,7 @@ for script in "${scripts[@]}"; do
   rc=$?
   [ "$rc" -eq 2 ] || fail "$script --no-such-option exits $rc, not 2: $(head -c 300 "$work/err")"
   grep -q "^Usage: $script" "$work/err" || fail "$script --no-such-option shows no usage on stderr"
+  grep -qF -- "--no-such-option" "$work/err" || fail "$script --no-such-option does not name the argument"
   [ -z "$out" ] || fail "$script --no-such-option writes to stdout: $out"
 done
 
@@ -55,6 +57,7 @@ for row in "${cases[@]}"; do
   bin="$work/packages-$uid-$has_sudo"
   log="$bin.log"
   : >"$log"
+  # shellcheck disable=SC2016 # the stand-in's own $3
   stand_in "$bin" dpkg-query 'case "$3" in xvfb|wine32:i386) exit 1 ;; *) echo "install ok installed" ;; esac'
   stand_in "$bin" dpkg 'echo "dpkg $*" >>'"$log"
   stand_in "$bin" apt-get 'echo "apt-get $*" >>'"$log"
@@ -102,6 +105,7 @@ for row in "${cases[@]}"; do
   fi
   got=$(quillmend_missing_fonts "$prefix")
   [ "$got" = "$want" ] || fail "fonts, $name: missing \"$got\", not \"$want\""
+  # shellcheck disable=SC2086 # one font name a word
   quillmend_add_fonts "$prefix" $got >/dev/null
   got=$(quillmend_missing_fonts "$prefix")
   [ -z "$got" ] || fail "fonts, $name: still missing \"$got\" once added"

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# startup_bench's command line, and its refusal to touch a real installation:
+# usage on --help, exit status 2 naming a wrong argument, and exit status 3
+# with the registry value or the library file left as it was, in a prefix
+# where RAD Studio 2007 is registered or its vcl100.bpl lies in the system
+# folder. Run by CTest in the Wine tests' session.
+# Usage: bench/startup/startup_bench_test.sh BUILD_DIR STARTUP_BENCH_EXE
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$1
+bench=$2
+session=("$here/../../scripts/lib/wine-session" run "$build")
+work=$(mktemp -d "${TMPDIR:-/tmp}/quillmend-startup-bench-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+run_bench() {  # run_bench ARGUMENT...: its exit status in $rc, its output in $work/out and $work/err
+  timeout 60 bash "${session[@]}" "$bench" "$@" >"$work/out" 2>"$work/err"
+  rc=$?
+  tr -d '\r' <"$work/out" >"$work/out.txt"
+  tr -d '\r' <"$work/err" >"$work/err.txt"
+}
+key='HKLM\Software\Borland\BDS\5.0'
+reg() { bash "${session[@]}" reg "$@" /reg:32 >/dev/null 2>&1; }
+
+for argument in --help -h; do
+  run_bench "$argument"
+  [ "$rc" -eq 0 ] || fail "$argument: exit status $rc"
+  grep -q '^Usage: startup_bench' "$work/out.txt" || fail "$argument: no usage: $(head -c 300 "$work/out.txt")"
+done
+
+# name | arguments
+cases=(
+  "a word|bogus"
+  "an option|--rounds"
+  "no rounds|0"
+  "a number with more behind it|12x"
+  "two arguments|3 4"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r name arguments <<<"$row"
+  read -r -a words <<<"$arguments"
+  run_bench "${words[@]}"
+  [ "$rc" -eq 2 ] || fail "$name: exit status $rc, not 2: $(head -c 300 "$work/err.txt")"
+  grep -q '^Usage: startup_bench' "$work/err.txt" || fail "$name: no usage on stderr"
+  [ "${#words[@]}" -gt 1 ] || grep -qF -- "${words[0]}" "$work/err.txt" || fail "$name: the argument is not named"
+done
+
+# A registered installation: its RootDir value stays.
+reg add "$key" /v RootDir /t REG_SZ /d 'D:\RAD Studio\5.0' /f || fail "cannot set RootDir"
+run_bench 1
+[ "$rc" -eq 3 ] || fail "RootDir registered: exit status $rc, not 3"
+grep -q 'RootDir' "$work/err.txt" || fail "RootDir registered: the refusal does not say why: $(head -c 300 "$work/err.txt")"
+bash "${session[@]}" reg query "$key" /v RootDir /reg:32 2>/dev/null | tr -d '\r' | grep -qF 'D:\RAD Studio\5.0' ||
+  fail "RootDir registered: the value did not stay"
+reg delete "$key" /v RootDir /f
+
+# A library of an installation in the system folder: it stays, and no RootDir
+# value is left behind.
+wineprefix="$build/wineprefix"
+library="$wineprefix/drive_c/windows/syswow64/vcl100.bpl"
+printf 'the installation'"'"'s own\n' >"$library"
+run_bench 1
+[ "$rc" -eq 3 ] || fail "vcl100.bpl present: exit status $rc, not 3"
+grep -q 'vcl100.bpl' "$work/err.txt" || fail "vcl100.bpl present: the refusal does not name it: $(head -c 300 "$work/err.txt")"
+[ "$(cat "$library" 2>/dev/null)" = "the installation's own" ] || fail "vcl100.bpl present: the file changed"
+reg query "$key" /v RootDir && fail "vcl100.bpl present: a RootDir value is left"
+rm -f "$library"
+
+[ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
+echo "startup_bench: command line and refusals as they should be"

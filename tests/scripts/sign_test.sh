@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# scripts/sign with a throw-away self-signed certificate made here: the signed
+# exe passes osslsigncode verify and is the unsigned one with a signature
+# appended (resources, load configuration and all, its header checksum true);
+# the signed zip holds it with checksums of its own; the unsigned exe and zip
+# stay as built; the password never shows on a command line; a wrong password
+# or no certificate signs nothing.
+# Usage: tests/scripts/sign_test.sh BUILD_DIR (with Quillmend.exe and the zip built)
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:?Usage: tests/scripts/sign_test.sh BUILD_DIR}" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/quillmend-sign-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+package="Quillmend-$version-win32"
+exe="$build/app/Quillmend.exe"
+zip="$build/$package.zip"
+signed_dir="$build/signed"
+for f in "$exe" "$zip"; do
+  [ -f "$f" ] || { echo "sign_test: $f is missing: build the zip first (cpack in $build)" >&2; exit 1; }
+done
+unsigned_sums=$(sha256sum "$exe" "$zip")
+
+# The certificate: a key under a password, and the same as a PFX file.
+password="throw-away $RANDOM$RANDOM"
+export QUILLMEND_TEST_PASSWORD="$password"
+if ! openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -subj "/CN=Quillmend signing test" \
+  -keyout "$work/key.pem" -out "$work/cert.pem" -passout env:QUILLMEND_TEST_PASSWORD 2>"$work/openssl.log" ||
+  ! openssl pkcs12 -export -in "$work/cert.pem" -inkey "$work/key.pem" -out "$work/cert.pfx" \
+    -passin env:QUILLMEND_TEST_PASSWORD -passout env:QUILLMEND_TEST_PASSWORD 2>>"$work/openssl.log"; then
+  cat "$work/openssl.log" >&2
+  echo "sign_test: openssl could not make the certificate" >&2
+  exit 1
+fi
+printf '%s\n' "$password" >"$work/password"
+printf 'not the password\n' >"$work/wrong-password"
+
+# osslsigncode as scripts/sign runs it, with its command line written down.
+tools="$work/tools"
+mkdir -p "$tools"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\nexec "%s" "$@"\n' "$work/osslsigncode.log" "$(command -v osslsigncode)" \
+  >"$tools/osslsigncode"
+chmod +x "$tools/osslsigncode"
+
+u32() { od -An -v -j "$2" -N 4 -t u4 --endian=little "$1" | tr -d ' '; }
+
+# The signed exe is the unsigned one, then zeros up to the signature, which
+# ends the file; only the checksum and the certificate table entry differ.
+check_signed_exe() {  # check_signed_exe NAME SIGNED
+  local name="$1" signed="$2"
+  local pe optional checksum security size table table_size offset
+  pe=$(u32 "$exe" 60)
+  optional=$((pe + 24))
+  checksum=$((optional + 64))
+  security=$((optional + 96 + 4 * 8))
+  size=$(stat -c %s "$exe")
+  while read -r offset _; do
+    offset=$((offset - 1))
+    if [ "$offset" -lt "$checksum" ] || [ "$offset" -ge $((checksum + 4)) ]; then
+      if [ "$offset" -lt "$security" ] || [ "$offset" -ge $((security + 8)) ]; then
+        fail "$name: the signed exe differs from the unsigned one at byte $offset"
+        break
+      fi
+    fi
+  done < <(cmp -l "$exe" "$signed" 2>/dev/null)
+  table=$(u32 "$signed" "$security")
+  table_size=$(u32 "$signed" $((security + 4)))
+  [ "$table" -ge "$size" ] || fail "$name: the signature lies at $table, inside the unsigned exe's $size bytes"
+  [ $((table + table_size)) -eq "$(stat -c %s "$signed")" ] || fail "$name: the signature does not end the file"
+  [ -z "$(tail -c +$((size + 1)) "$signed" | head -c $((table - size)) | tr -d '\0')" ] ||
+    fail "$name: more than zeros between the exe and its signature"
+
+  # What a user's tools look at, said once more outright.
+  [ "$(wrestool -l "$signed" 2>&1)" = "$(wrestool -l "$exe" 2>&1)" ] || fail "$name: the resources differ"
+  local entry=$((optional + 96 + 10 * 8))
+  [ "$(u32 "$signed" "$entry") $(u32 "$signed" $((entry + 4)))" = "$(u32 "$exe" "$entry") $(u32 "$exe" $((entry + 4)))" ] ||
+    fail "$name: the load configuration entry differs"
+  [ "$(u32 "$exe" "$entry")" -ne 0 ] || fail "$name: the unsigned exe has no load configuration entry"
+  local sums
+  read -r -a sums < <("$root/scripts/lib/pe-checksum" "$signed")
+  [ "${sums[0]}" = "${sums[1]}" ] || fail "$name: header checksum ${sums[0]}, the file's is ${sums[1]}"
+
+  osslsigncode verify -CAfile "$work/cert.pem" -in "$signed" >"$work/verify.log" 2>&1 ||
+    fail "$name: osslsigncode verify does not accept it: $(tail -n 5 "$work/verify.log")"
+}
+
+check_signed_zip() {  # check_signed_zip NAME
+  local name="$1" signed_zip="$signed_dir/$package.zip" files="$work/files-$1"
+  (cd "$signed_dir" && sha256sum --quiet -c "$package.zip.sha256") || fail "$name: the signed zip's .sha256 does not hold"
+  [ "$(unzip -Z1 "$signed_zip")" = "$(unzip -Z1 "$zip")" ] || fail "$name: the signed zip holds other entries"
+  mkdir -p "$files/signed" "$files/unsigned"
+  unzip -q "$signed_zip" -d "$files/signed" && unzip -q "$zip" -d "$files/unsigned"
+  (cd "$files/signed/$package" && sha256sum --quiet -c SHA256SUMS) || fail "$name: the signed zip's SHA256SUMS do not hold"
+  cmp -s "$files/signed/$package/Quillmend.exe" "$signed_dir/Quillmend.exe" ||
+    fail "$name: the signed zip's Quillmend.exe is not the signed exe"
+  local file
+  for file in LICENSE README.txt; do
+    cmp -s "$files/signed/$package/$file" "$files/unsigned/$package/$file" || fail "$name: $file differs from the unsigned zip's"
+  done
+  [ "$(unzip -Zl "$signed_zip" | awk '/Quillmend/ {print $7, $8}')" = "$(unzip -Zl "$zip" | awk '/Quillmend/ {print $7, $8}')" ] ||
+    fail "$name: the signed zip's dates are not the unsigned zip's"
+}
+
+# name | arguments | QUILLMEND_SIGN_PASSWORD
+cases=(
+  "a PFX file, the password in a file|--pkcs12 $work/cert.pfx --password-file $work/password|"
+  "a certificate and key, the password in the environment|--cert $work/cert.pem --key $work/key.pem|$password"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r name arguments env_password <<<"$row"
+  : >"$work/osslsigncode.log"
+  # shellcheck disable=SC2086 # the arguments are words without spaces
+  QUILLMEND_SIGN_PASSWORD="$env_password" QUILLMEND_BUILD_DIR="$build" PATH="$tools:$PATH" \
+    "$root/scripts/sign" $arguments --ca "$work/cert.pem" >"$work/out" 2>&1
+  rc=$?
+  [ "$rc" -eq 0 ] || { fail "$name: scripts/sign exits $rc: $(tail -n 10 "$work/out")"; continue; }
+  grep -q '^sign ' "$work/osslsigncode.log" || fail "$name: osslsigncode did not sign"
+  grep -qF -- "${password#throw-away }" "$work/osslsigncode.log" && fail "$name: the password is on osslsigncode's command line"
+  check_signed_exe "$name" "$signed_dir/Quillmend.exe"
+  check_signed_zip "$name"
+  [ "$(sha256sum "$exe" "$zip")" = "$unsigned_sums" ] || fail "$name: the unsigned exe or zip changed"
+done
+
+# name | arguments | exit code
+cases=(
+  "a wrong password|--pkcs12 $work/cert.pfx --password-file $work/wrong-password|1"
+  "no certificate||2"
+  "a key without its certificate|--key $work/key.pem --password-file $work/password|2"
+  "a PFX file and a certificate|--pkcs12 $work/cert.pfx --cert $work/cert.pem --key $work/key.pem|2"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r name arguments want_rc <<<"$row"
+  # shellcheck disable=SC2086 # the arguments are words without spaces
+  QUILLMEND_BUILD_DIR="$build" "$root/scripts/sign" $arguments --ca "$work/cert.pem" >"$work/out" 2>"$work/err"
+  rc=$?
+  [ "$rc" -eq "$want_rc" ] || fail "$name: scripts/sign exits $rc, not $want_rc: $(tail -n 5 "$work/err")"
+  [ -s "$work/err" ] || fail "$name: scripts/sign says nothing on stderr"
+  # A usage error touches nothing; a failed signing leaves no earlier run's
+  # signed files to pass for its own.
+  [ "$want_rc" -eq 2 ] && continue
+  for f in Quillmend.exe "$package.zip" "$package.zip.sha256"; do
+    [ ! -e "$signed_dir/$f" ] || fail "$name: $signed_dir/$f is left from an earlier run"
+  done
+done
+[ "$(sha256sum "$exe" "$zip")" = "$unsigned_sums" ] || fail "the unsigned exe or zip changed"
+
+[ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
+echo "signing: all checks passed"
