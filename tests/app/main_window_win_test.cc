@@ -755,6 +755,51 @@ TEST_F(MainWindowTest, TheFocusComesBackToTheControlThatHadIt) {
   }
 }
 
+// The automatic System.pas removal unticks and disables its check box, which
+// may have the focus (Enter on it ran Patch). Wherever the focus goes back,
+// it is a control that can take it, and the keyboard works on.
+TEST(FocusTest, TheFocusNeverComesBackToADisabledControl) {
+  OtherWindow other;
+  struct Case {
+    const char* name;
+    std::function<void(HWND window)> away, back;
+  } const cases[] = {
+      {"at the next idle moment", [](HWND) {}, [](HWND) {}},
+      {"another window in front, then this one again", [&](HWND) { SetForegroundWindow(other.Handle()); },
+       [](HWND window) { SetForegroundWindow(window); }},
+      {"the window itself given the focus", [](HWND) {}, [](HWND window) { SetFocus(window); }},
+      {"minimised and restored", [](HWND window) { ShowWindow(window, SW_MINIMIZE); },
+       [](HWND window) { ShowWindow(window, SW_RESTORE); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormWithWindows<> windows;
+    const HWND window = windows.Window(), box = windows.Control(108);
+    windows.Peer().Show();
+    SetForegroundWindow(window);
+    SetFocus(box);
+    Settle();
+    windows.Peer().FollowFocus();
+    ASSERT_EQ(GetFocus(), box);
+    // As the removal leaves it.
+    windows.form.chkSystemPasPatch.SetChecked(false);
+    windows.form.chkSystemPasPatch.SetEnabled(false);
+    Settle();
+    windows.Peer().FollowFocus();
+    c.away(window);
+    Settle();
+    c.back(window);
+    Settle();
+    windows.Peer().FollowFocus();
+
+    const HWND focus = GetFocus();
+    EXPECT_NE(focus, nullptr) << "no control has the focus";
+    EXPECT_TRUE(focus && IsChild(window, focus));
+    EXPECT_NE(focus, box);
+    EXPECT_TRUE(focus && IsWindowEnabled(focus)) << "the focus is on a disabled control, ID " << GetDlgCtrlID(focus);
+  }
+}
+
 // Closes the next message box of this process and keeps its text; `inspect`
 // looks at the open box first.
 class MessageBoxCloser {
