@@ -771,11 +771,13 @@ TEST(FocusTest, TheFocusNeverComesBackToADisabledControl) {
       {"minimised and restored", [](HWND window) { ShowWindow(window, SW_MINIMIZE); },
        [](HWND window) { ShowWindow(window, SW_RESTORE); }},
   };
+  FormWithWindows<> windows;
+  const HWND window = windows.Window(), box = windows.Control(108);
+  windows.Peer().Show();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FormWithWindows<> windows;
-    const HWND window = windows.Window(), box = windows.Control(108);
-    windows.Peer().Show();
+    windows.form.chkSystemPasPatch.SetEnabled(true);  // for this row only: the program never enables it again
+    windows.form.chkSystemPasPatch.SetChecked(true);
     SetForegroundWindow(window);
     SetFocus(box);
     Settle();
