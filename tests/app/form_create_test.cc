@@ -85,6 +85,7 @@ class FormCreateTest : public ::testing::Test {
 };
 
 TEST_F(FormCreateTest, FatalStartupErrorEndsTheApplicationWithoutTheProbe) {
+  const char* const kNoRootDir = "Cannot obtain Delphi root directory. Is Delphi 2007 installed?";
   struct Case {
     const char* name;
     std::string systemDir;
@@ -93,31 +94,13 @@ TEST_F(FormCreateTest, FatalStartupErrorEndsTheApplicationWithoutTheProbe) {
     std::set<std::string> folders;
     const char* message;
   } const cases[] = {
+      // clang-format off
       {"no system directory", "", true, "C:\\RAD\\", {"C:\\RAD", "C:\\RAD\\Lib"}, "Cannot obtain System directory"},
-      {"no root directory",
-       "C:\\WINDOWS\\system32",
-       false,
-       "C:\\RAD\\",
-       {"C:\\RAD", "C:\\RAD\\Lib"},
-       "Cannot obtain Delphi root directory. Is Delphi 2007 installed?"},
-      {"a root directory that names no folder",
-       "C:\\WINDOWS\\system32",
-       true,
-       "C:\\RAD\\",
-       {},
-       "Cannot obtain Delphi root directory. Is Delphi 2007 installed?"},
-      {"a root directory without its library folder",
-       "C:\\WINDOWS\\system32",
-       true,
-       "C:\\RAD\\",
-       {"C:\\RAD"},
-       "Cannot obtain Delphi root directory. Is Delphi 2007 installed?"},
-      {"a relative root directory",
-       "C:\\WINDOWS\\system32",
-       true,
-       "RAD\\",
-       {"RAD", "RAD\\Lib"},
-       "Cannot obtain Delphi root directory. Is Delphi 2007 installed?"},
+      {"no root directory", "C:\\WINDOWS\\system32", false, "C:\\RAD\\", {"C:\\RAD", "C:\\RAD\\Lib"}, kNoRootDir},
+      {"a root directory that names no folder", "C:\\WINDOWS\\system32", true, "C:\\RAD\\", {}, kNoRootDir},
+      {"a root directory without its library folder", "C:\\WINDOWS\\system32", true, "C:\\RAD\\", {"C:\\RAD"}, kNoRootDir},
+      {"a relative root directory", "C:\\WINDOWS\\system32", true, "RAD\\", {"RAD", "RAD\\Lib"}, kNoRootDir},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

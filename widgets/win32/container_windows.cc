@@ -223,9 +223,8 @@ ButtonWindow* FormWindow::ActiveButton() const {
 }
 
 void FormWindow::FollowFocus() {
-  // A focused control that is disabled (the System.pas box, by the automatic
-  // removal) leaves the focus with nobody, and the keyboard would reach
-  // nothing until the window is activated again.
+  // A focused control that is disabled leaves the focus with nobody, and the
+  // keyboard would reach nothing until the window is activated again.
   if (!GetFocus() && GetActiveWindow() == Handle() && !IsIconic(Handle())) RestoreFocus();
   RememberFocus();
   const ButtonWindow* active = ActiveButton();
