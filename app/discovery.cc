@@ -1,5 +1,6 @@
 #include "app/discovery.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/exception.h"
@@ -12,6 +13,9 @@ constexpr const char* kRegistryKey = "Software\\Borland\\BDS\\5.0";
 constexpr const char* kRootDirValue = "RootDir";
 constexpr const char* kNoSystemDir = "Cannot obtain System directory";
 constexpr const char* kNoRootDir = "Cannot obtain Delphi root directory. Is Delphi 2007 installed?";
+// The folder below RootDir that holds the library targets, joined to RootDir
+// as the fixes join their relative names: by plain concatenation.
+constexpr const char* kLibraryFolder = "\\Lib";
 
 // The directory as the query gives it; empty on failure. A directory longer
 // than the first buffer is asked for again with the size the system named,
@@ -43,6 +47,28 @@ std::string ReadRootDirValue(SystemInfo& system) {
   }
 }
 
+bool IsDriveLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+// Where the part of a UNC name that begins at `from` ends: at the next
+// backslash that is no trail byte, or at the end.
+std::size_t EndOfNamePart(const std::string& path, std::size_t from, LeadByteTest isLeadByte) {
+  std::size_t i = from;
+  while (i < path.size() && path[i] != '\\') i += isLeadByte(static_cast<unsigned char>(path[i])) ? 2 : 1;
+  return std::min(i, path.size());
+}
+
+// A drive letter, a colon and a backslash, or "\\server\share" with both
+// parts non-empty. Anything else (".", "RAD\5.0", "\RAD", "C:", "C:RAD")
+// depends on the current drive or folder, so the fixes would reach files other
+// than the ones start-up looked at.
+bool IsFullyQualified(const std::string& path, LeadByteTest isLeadByte) {
+  if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == ':' && path[2] == '\\') return true;
+  if (path.rfind("\\\\", 0) != 0) return false;
+  const std::size_t serverEnd = EndOfNamePart(path, 2, isLeadByte);
+  if (serverEnd == 2 || serverEnd == path.size()) return false;
+  return EndOfNamePart(path, serverEnd + 1, isLeadByte) > serverEnd + 1;
+}
+
 // Only a folder that is known not to be there rules the installation out. One
 // that cannot be looked at (a name too long, a folder that may not be
 // entered) is kept, and every fix then reports that failure with its cause.
@@ -62,7 +88,12 @@ std::string DiscoverInstallDirs(SystemInfo& system, FileSystem& files, TInstallD
   dirs.SystemDir = ExcludeTrailingPathDelimiter(dirs.SystemDir, isLeadByte);
 
   dirs.RootDir = ExcludeTrailingPathDelimiter(ReadRootDirValue(system), isLeadByte);
-  if (dirs.RootDir.empty() || IsMissingFolder(files, dirs.RootDir)) return kNoRootDir;
+  // The library folder is looked for under the very name the targets are
+  // built from: a RootDir the system resolves only when it is the last part
+  // of a name (one with a trailing blank) reaches no target.
+  if (!IsFullyQualified(dirs.RootDir, isLeadByte) || IsMissingFolder(files, dirs.RootDir + kLibraryFolder)) {
+    return kNoRootDir;
+  }
   return {};
 }
 

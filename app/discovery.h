@@ -15,8 +15,11 @@ namespace quillmend {
 // Fills dirs.SystemDir, then dirs.RootDir, each without one trailing
 // backslash. Returns the text of the fatal start-up error when a directory
 // cannot be obtained, and an empty text when both were found. The registry is
-// not read when the system directory is missing. A RootDir that names no
-// existing folder (an installation moved or removed) counts as none.
+// not read when the system directory is missing. A RootDir counts as none
+// unless it is fully qualified (a drive letter, a colon and a backslash, or
+// "\\server\share") and RootDir + "\Lib", the folder of the library targets,
+// is an existing folder; one that cannot be looked at is kept, and the fixes
+// report why.
 std::string DiscoverInstallDirs(SystemInfo& system, FileSystem& files, TInstallDirs& dirs,
                                 LeadByteTest isLeadByte = IsAnsiLeadByte);
 

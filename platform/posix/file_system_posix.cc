@@ -15,6 +15,7 @@
 
 #include "platform/exception.h"
 #include "platform/file_system.h"
+#include "platform/posix/file_system_posix.h"
 #include "platform/posix/windows_names.h"
 
 namespace quillmend {
@@ -142,8 +143,8 @@ bool Examine(const std::string& name, const char* pattern, struct stat* info) {
 // Renames without ever replacing `to`. Where the file system refuses the
 // no-replace flag, a hard link (which fails on an existing name) and an unlink
 // of the old name do the same.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+bool RenameNoReplace(posix::RenameCall renameat2, const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
   if (::link(from.c_str(), to.c_str()) != 0) return false;
   if (::unlink(from.c_str()) != 0) {
@@ -168,6 +169,8 @@ bool CopyContent(int in, int out, std::int64_t size) {
 
 class PosixFileSystem : public FileSystem {
  public:
+  explicit PosixFileSystem(posix::RenameCall renameat2) : renameat2_(renameat2) {}
+
   bool Exists(const std::string& name) override {
     struct stat info;
     return Examine(name, "Cannot access file \"%s\". %s", &info) && S_ISREG(info.st_mode);
@@ -191,7 +194,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool Rename(const std::string& from, const std::string& to) override {
-    return RenameNoReplace(LocalName(from), LocalName(to));
+    return RenameNoReplace(renameat2_, LocalName(from), LocalName(to));
   }
 
   bool Delete(const std::string& name) override { return ::unlink(LocalName(name).c_str()) == 0; }
@@ -219,12 +222,19 @@ class PosixFileSystem : public FileSystem {
     }
     return whole;
   }
+
+ private:
+  posix::RenameCall renameat2_;
 };
 
 }  // namespace
 
+std::unique_ptr<FileSystem> posix::CreateFileSystem(RenameCall renameat2) {
+  return std::make_unique<PosixFileSystem>(renameat2);
+}
+
 FileSystem& NativeFileSystem() {
-  static PosixFileSystem fileSystem;
+  static PosixFileSystem fileSystem(::renameat2);
   return fileSystem;
 }
 

@@ -8,10 +8,15 @@
 #include "platform/exception.h"
 #include "platform/system_info.h"
 #include "platform/win32/scoped_hkey.h"
+#include "platform/win32/system_info_win.h"
 #include "platform/win32/windows_api.h"
 
 namespace quillmend {
 namespace {
+
+// Reading only, which a standard user may; in the 32-bit view, where a 32-bit
+// RAD Studio registers itself, whatever the word size of this build.
+constexpr REGSAM kKeyAccess = KEY_READ | KEY_WOW64_32KEY;
 
 class Win32RegistryKey final : public SystemInfo::RegistryKey {
  public:
@@ -25,12 +30,7 @@ class Win32RegistryKey final : public SystemInfo::RegistryKey {
     DWORD type = 0;
     std::vector<BYTE> data = ReadData(name, type);
     if (type != REG_SZ && type != REG_EXPAND_SZ) throw Exception::CreateFmt("Invalid data type for '%s'", {name});
-    // Stored text need not carry its null: it ends at the first null or at
-    // the end of the data, whichever comes first.
-    const char* text = reinterpret_cast<const char*>(data.data());
-    const void* null = std::memchr(text, '\0', data.size());
-    const std::size_t length = null ? static_cast<std::size_t>(static_cast<const char*>(null) - text) : data.size();
-    return std::string(text, length);
+    return win32::RegistryText(data.data(), data.size());
   }
 
  private:
@@ -56,23 +56,37 @@ class Win32RegistryKey final : public SystemInfo::RegistryKey {
 
 class Win32SystemInfo final : public SystemInfo {
  public:
+  explicit Win32SystemInfo(win32::OpenKeyCall openKey) : openKey_(openKey) {}
+
   unsigned GetSystemDirectoryA(char* buffer, unsigned size) override { return ::GetSystemDirectoryA(buffer, size); }
 
   std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string& path) override {
     HKEY opened = nullptr;
-    // The 32-bit view: where a 32-bit RAD Studio registers itself, whatever
-    // the word size of this build.
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &opened) != ERROR_SUCCESS)
-      return nullptr;
+    if (openKey_(HKEY_LOCAL_MACHINE, path.c_str(), 0, kKeyAccess, &opened) != ERROR_SUCCESS) return nullptr;
     win32::ScopedHKey key(opened);
     return std::make_unique<Win32RegistryKey>(std::move(key));
   }
+
+ private:
+  win32::OpenKeyCall openKey_;
 };
 
 }  // namespace
 
+// Stored text need not carry its null: it ends at the first null or at the
+// end of the data, whichever comes first.
+std::string win32::RegistryText(const BYTE* data, std::size_t size) {
+  const char* text = reinterpret_cast<const char*>(data);
+  const void* null = std::memchr(text, '\0', size);
+  return std::string(text, null ? static_cast<std::size_t>(static_cast<const char*>(null) - text) : size);
+}
+
+std::unique_ptr<SystemInfo> win32::CreateSystemInfo(win32::OpenKeyCall openKey) {
+  return std::make_unique<Win32SystemInfo>(openKey);
+}
+
 SystemInfo& NativeSystemInfo() {
-  static Win32SystemInfo info;
+  static Win32SystemInfo info(::RegOpenKeyExA);
   return info;
 }
 

@@ -163,33 +163,56 @@ TEST(DiscoveryTest, LongSystemDirectoryIsAskedAgainWithTheSizeItNeeds) {
   EXPECT_EQ(dirs.SystemDir, longDir);
 }
 
-// An installation that was moved or removed leaves a RootDir naming nothing:
-// start-up ends as without a value. Only a folder known to be missing counts;
-// one that cannot be looked at is kept, and the fixes report why.
-TEST(DiscoveryTest, ARootDirThatNamesNoFolderCountsAsNone) {
+// RootDir is taken only when the targets built from it can be reached: a
+// fully qualified name whose library folder, RootDir + "\Lib" joined as the
+// targets are, is there. Only a folder known to be missing counts; one that
+// cannot be looked at is kept, and the fixes report why.
+TEST(DiscoveryTest, ARootDirTheTargetsCannotUseCountsAsNone) {
   struct Case {
     const char* name;
+    std::string value;
     std::set<std::string> missing, unanswerable;
+    std::vector<std::string> asked;
     const char* message;
   } const cases[] = {
-      {"the folder is there", {}, {}, ""},
-      {"no such folder", {"D:\\Old\\BDS"}, {}, kNoRootDir},
-      {"the folder cannot be looked at", {}, {"D:\\Old\\BDS"}, ""},
+      // clang-format off
+      {"the library folder is there", "D:\\Old\\BDS\\", {}, {}, {"D:\\Old\\BDS\\Lib"}, ""},
+      {"a lower-case drive letter", "d:\\BDS", {}, {}, {"d:\\BDS\\Lib"}, ""},
+      {"moved or removed", "D:\\Old\\BDS", {"D:\\Old\\BDS", "D:\\Old\\BDS\\Lib"}, {}, {"D:\\Old\\BDS\\Lib"}, kNoRootDir},
+      {"a folder without the library", "D:\\Old\\BDS", {"D:\\Old\\BDS\\Lib"}, {}, {"D:\\Old\\BDS\\Lib"}, kNoRootDir},
+      // The system finds "D:\Old\BDS " as the last part of a name, but no name below it.
+      {"a trailing blank", "D:\\Old\\BDS ", {"D:\\Old\\BDS \\Lib"}, {}, {"D:\\Old\\BDS \\Lib"}, kNoRootDir},
+      {"the library folder cannot be looked at", "D:\\Old\\BDS", {}, {"D:\\Old\\BDS\\Lib"}, {"D:\\Old\\BDS\\Lib"}, ""},
+      {"a share", "\\\\server\\share\\x", {}, {}, {"\\\\server\\share\\x\\Lib"}, ""},
+      {"the root of a share", "\\\\server\\share\\", {}, {}, {"\\\\server\\share\\Lib"}, ""},
+      // Every row below names a library folder that is there; only the form of the name rules it out.
+      {"a drive's root: C: once its backslash is gone", "C:\\", {}, {}, {}, kNoRootDir},
+      {"the current folder", ".", {}, {}, {}, kNoRootDir},
+      {"relative to the current folder", "RAD\\5.0", {}, {}, {}, kNoRootDir},
+      {"relative to the current drive", "\\RAD\\5.0", {}, {}, {}, kNoRootDir},
+      {"relative to a drive's current folder", "C:RAD", {}, {}, {}, kNoRootDir},
+      {"no drive letter", "1:\\RAD", {}, {}, {}, kNoRootDir},
+      {"a server without a share", "\\\\server\\", {}, {}, {}, kNoRootDir},
+      {"a share without a server", "\\\\\\share\\x", {}, {}, {}, kNoRootDir},
+      // 0x95 0x5C is one double-byte character: its backslash byte parts no server from a share.
+      {"a trail byte is no separator", "\\\\srv\x95\x5Cshare", {}, {}, {}, kNoRootDir},
+      {"a server name with a trail byte", "\\\\srv\x95\x5C\\share", {}, {}, {"\\\\srv\x95\x5C\\share\\Lib"}, ""},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeSystemInfo system;
-    system.rootDir = "D:\\Old\\BDS\\";
+    system.rootDir = c.value;
     FakeFolders folders;
     folders.missing = c.missing;
     folders.unanswerable = c.unanswerable;
     TInstallDirs dirs;
 
-    EXPECT_EQ(DiscoverInstallDirs(system, folders, dirs), c.message);
+    EXPECT_EQ(DiscoverInstallDirs(system, folders, dirs, ShiftJisLead), c.message);
 
-    EXPECT_EQ(folders.asked, std::vector<std::string>{"D:\\Old\\BDS"});
+    EXPECT_EQ(folders.asked, c.asked);
     if (std::string(c.message).empty()) {
-      EXPECT_EQ(dirs.RootDir, "D:\\Old\\BDS");
+      EXPECT_EQ(dirs.RootDir, ExcludeTrailingPathDelimiter(c.value, ShiftJisLead));
     }
   }
 }

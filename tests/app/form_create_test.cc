@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_frm.h"
@@ -23,6 +24,7 @@ class FakeSystemInfo final : public SystemInfo {
  public:
   std::string systemDir = "C:\\WINDOWS\\system32";
   bool keyExists = true;
+  std::string rootDir = "C:\\RAD\\";
 
   unsigned GetSystemDirectoryA(char* buffer, unsigned size) override {
     const auto length = static_cast<unsigned>(systemDir.size());
@@ -32,13 +34,15 @@ class FakeSystemInfo final : public SystemInfo {
   }
   std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string&) override {
     if (!keyExists) return nullptr;
-    return std::make_unique<Key>();
+    return std::make_unique<Key>(rootDir);
   }
 
  private:
   struct Key final : RegistryKey {
+    explicit Key(std::string value) : value_(std::move(value)) {}
     bool ValueExists(const std::string& name) override { return name == "RootDir"; }
-    std::string ReadString(const std::string&) override { return "C:\\RAD\\"; }
+    std::string ReadString(const std::string&) override { return value_; }
+    std::string value_;
   };
 };
 
@@ -46,7 +50,7 @@ class FakeSystemInfo final : public SystemInfo {
 class FakeFileSystem final : public FileSystem {
  public:
   std::set<std::string> files;
-  std::set<std::string> folders{"C:\\RAD"};
+  std::set<std::string> folders{"C:\\RAD", "C:\\RAD\\Lib"};
   std::vector<std::string> asked;
 
   bool FolderExists(const std::string& name) override { return folders.count(name) != 0; }
@@ -81,26 +85,31 @@ class FormCreateTest : public ::testing::Test {
 };
 
 TEST_F(FormCreateTest, FatalStartupErrorEndsTheApplicationWithoutTheProbe) {
+  const char* const kNoRootDir = "Cannot obtain Delphi root directory. Is Delphi 2007 installed?";
   struct Case {
     const char* name;
     std::string systemDir;
     bool keyExists;
-    bool rootFolderThere;
+    std::string rootDir;
+    std::set<std::string> folders;
     const char* message;
   } const cases[] = {
-      {"no system directory", "", true, true, "Cannot obtain System directory"},
-      {"no root directory", "C:\\WINDOWS\\system32", false, true,
-       "Cannot obtain Delphi root directory. Is Delphi 2007 installed?"},
-      {"a root directory that names no folder", "C:\\WINDOWS\\system32", true, false,
-       "Cannot obtain Delphi root directory. Is Delphi 2007 installed?"},
+      // clang-format off
+      {"no system directory", "", true, "C:\\RAD\\", {"C:\\RAD", "C:\\RAD\\Lib"}, "Cannot obtain System directory"},
+      {"no root directory", "C:\\WINDOWS\\system32", false, "C:\\RAD\\", {"C:\\RAD", "C:\\RAD\\Lib"}, kNoRootDir},
+      {"a root directory that names no folder", "C:\\WINDOWS\\system32", true, "C:\\RAD\\", {}, kNoRootDir},
+      {"a root directory without its library folder", "C:\\WINDOWS\\system32", true, "C:\\RAD\\", {"C:\\RAD"}, kNoRootDir},
+      {"a relative root directory", "C:\\WINDOWS\\system32", true, "RAD\\", {"RAD", "RAD\\Lib"}, kNoRootDir},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetProcessState();
     system_.systemDir = c.systemDir;
     system_.keyExists = c.keyExists;
-    files_.files = {"C:\\RAD\\source\\Win32\\rtl\\sys\\System.pas"};
-    files_.folders = c.rootFolderThere ? std::set<std::string>{"C:\\RAD"} : std::set<std::string>{};
+    system_.rootDir = c.rootDir;
+    files_.files = {"C:\\RAD\\source\\Win32\\rtl\\sys\\System.pas", "RAD\\source\\Win32\\rtl\\sys\\System.pas"};
+    files_.folders = c.folders;
     files_.asked.clear();
     TFormMain designed(files_, system_);
     TFormMain form(files_, system_);

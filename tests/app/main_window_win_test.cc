@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -22,8 +23,11 @@
 
 #include "app/main_frm.h"
 #include "app/main_frm_layout.h"
+#include "fixes/install_dirs.h"
 #include "fixes/patch_status.h"
 #include "platform/exception.h"
+#include "platform/file_system.h"
+#include "platform/system_info.h"
 #include "platform/win32/windows_api.h"
 #include "widgets/application.h"
 #include "widgets/backend.h"
@@ -123,6 +127,34 @@ const layout::ComponentLayout& Row(const std::string& name) {
 
 // The ID of a control's window, as its row gives it.
 int Id(const std::string& name) { return Row(name).id; }
+
+// Every system colour a distinct value for the whole run, so that anything
+// drawn in the wrong one shows it: where two agree (in a fresh Wine prefix
+// grey text and button shadows are one grey), a swap of them would pass. The
+// colours as they were come back at the end.
+class DistinctSystemColours : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    for (int index = COLOR_SCROLLBAR; index <= COLOR_MENUBAR; ++index) {
+      if (index == 25) continue;  // names no colour
+      const int step = static_cast<int>(indices_.size());
+      indices_.push_back(index);
+      before_.push_back(GetSysColor(index));
+      distinct_.push_back(RGB(32 + 7 * step, 224 - 5 * step, 96 + 4 * step));
+    }
+    ASSERT_TRUE(SetSysColors(static_cast<int>(indices_.size()), indices_.data(), distinct_.data()));
+    for (std::size_t k = 0; k < indices_.size(); ++k) {
+      ASSERT_EQ(GetSysColor(indices_[k]), distinct_[k]) << "system colour " << indices_[k] << " kept its value";
+    }
+  }
+  void TearDown() override { SetSysColors(static_cast<int>(indices_.size()), indices_.data(), before_.data()); }
+
+ private:
+  std::vector<int> indices_;
+  std::vector<COLORREF> before_, distinct_;
+};
+[[maybe_unused]] ::testing::Environment* const kDistinctSystemColours =
+    ::testing::AddGlobalTestEnvironment(new DistinctSystemColours);
 
 // TFormMain and its windows; the windows go first.
 template <class TFormClass = TFormMain>
@@ -860,6 +892,53 @@ TEST_F(MainWindowTest, TheFocusComesBackToTheControlThatHadIt) {
   }
 }
 
+// The automatic System.pas removal unticks and disables its check box, which
+// may have the focus (Enter on it ran Patch). Wherever the focus goes back,
+// it is a control that can take it, and the keyboard works on.
+TEST(FocusTest, TheFocusNeverComesBackToADisabledControl) {
+  OtherWindow other;
+  struct Case {
+    const char* name;
+    std::function<void(HWND window)> away, back;
+  } const cases[] = {
+      {"at the next idle moment", [](HWND) {}, [](HWND) {}},
+      {"another window in front, then this one again", [&](HWND) { SetForegroundWindow(other.Handle()); },
+       [](HWND window) { SetForegroundWindow(window); }},
+      {"the window itself given the focus", [](HWND) {}, [](HWND window) { SetFocus(window); }},
+      {"minimised and restored", [](HWND window) { ShowWindow(window, SW_MINIMIZE); },
+       [](HWND window) { ShowWindow(window, SW_RESTORE); }},
+  };
+  FormWithWindows<> windows;
+  const HWND window = windows.Window(), box = windows.Control(108);
+  windows.Peer().Show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    windows.form.chkSystemPasPatch.SetEnabled(true);  // for this row only: the program never enables it again
+    windows.form.chkSystemPasPatch.SetChecked(true);
+    SetForegroundWindow(window);
+    SetFocus(box);
+    Settle();
+    windows.Peer().FollowFocus();
+    ASSERT_EQ(GetFocus(), box);
+    // As the removal leaves it.
+    windows.form.chkSystemPasPatch.SetChecked(false);
+    windows.form.chkSystemPasPatch.SetEnabled(false);
+    Settle();
+    windows.Peer().FollowFocus();
+    c.away(window);
+    Settle();
+    c.back(window);
+    Settle();
+    windows.Peer().FollowFocus();
+
+    const HWND focus = GetFocus();
+    EXPECT_NE(focus, nullptr) << "no control has the focus";
+    EXPECT_TRUE(focus && IsChild(window, focus));
+    EXPECT_NE(focus, box);
+    EXPECT_TRUE(focus && IsWindowEnabled(focus)) << "the focus is on a disabled control, ID " << GetDlgCtrlID(focus);
+  }
+}
+
 // Closes the next message box of this process and keeps its text; `inspect`
 // looks at the open box first.
 class MessageBoxCloser {
@@ -895,6 +974,29 @@ class MessageBoxCloser {
   std::thread thread_;
 };
 
+BOOL CALLBACK FindIconStatic(HWND window, LPARAM found) {
+  if (ClassOf(window) != "Static" || (StyleOf(window) & SS_TYPEMASK) != SS_ICON) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The picture of the icon a message box shows, as its icon control holds it.
+IconPicture IconShownBy(HWND box) {
+  HWND icon = nullptr;
+  EnumChildWindows(box, FindIconStatic, reinterpret_cast<LPARAM>(&icon));
+  return icon ? PictureOf(reinterpret_cast<HICON>(SendMessageA(icon, STM_GETICON, 0, 0))) : IconPicture();
+}
+
+// The system's error icon; a box of another kind shows another picture.
+IconPicture ErrorIcon() {
+  const IconPicture error = PictureOf(LoadIconA(nullptr, IDI_ERROR));
+  EXPECT_FALSE(error.pixels.empty());
+  for (const LPCSTR other : {IDI_WARNING, IDI_INFORMATION, IDI_QUESTION}) {
+    EXPECT_FALSE(PictureOf(LoadIconA(nullptr, other)).pixels == error.pixels) << "the system's icons look alike";
+  }
+  return error;
+}
+
 TEST_F(MainWindowTest, AnExceptionFromAHandlerIsShownAndTheWindowStaysUsable) {
   const std::string message = "Cannot rename file \"C:\\rad\\lib\\Controls.dcu\"";
   OtherWindow other;
@@ -919,14 +1021,17 @@ TEST_F(MainWindowTest, AnExceptionFromAHandlerIsShownAndTheWindowStaysUsable) {
     // Owned by the window, so that the window cannot be used behind the box.
     HWND owner = nullptr;
     bool enabledMeanwhile = true;
+    IconPicture icon;
     {
       MessageBoxCloser closer([&](HWND box) {
         owner = GetWindow(box, GW_OWNER);
         enabledMeanwhile = IsWindowEnabled(window);
+        icon = IconShownBy(box);
       });
       SendMessageA(Control("btnPatch"), BM_CLICK, 0, 0);
       EXPECT_EQ(closer.Text(), message);
     }
+    EXPECT_TRUE(icon.pixels == ErrorIcon().pixels) << "not the error icon";
     EXPECT_EQ(owner, window);
     EXPECT_FALSE(enabledMeanwhile) << "Patch could be pressed again while the error shows";
     EXPECT_TRUE(IsWindow(window));
@@ -936,6 +1041,40 @@ TEST_F(MainWindowTest, AnExceptionFromAHandlerIsShownAndTheWindowStaysUsable) {
   form_.btnPatch.OnClick = [&](widgets::TControl*) { ++clicks; };
   SendMessageA(Control("btnPatch"), BM_CLICK, 0, 0);
   EXPECT_EQ(clicks, 1);
+}
+
+// A system that cannot name its system folder, and the window on it.
+class NoSystemDirectory final : public SystemInfo {
+ public:
+  unsigned GetSystemDirectoryA(char*, unsigned) override { return 0; }
+  std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string&) override { return nullptr; }
+};
+NoSystemDirectory noSystemDirectory;
+class FormWithoutASystemDirectory : public TFormMain {
+ public:
+  FormWithoutASystemDirectory() : TFormMain(NativeFileSystem(), noSystemDirectory) {}
+};
+
+// Start-up that cannot go on says why in an error box of its own, with no
+// window to own it, and the window never shows.
+TEST(StartUpMessageTest, AFatalStartUpErrorShowsTheErrorBox) {
+  FormWithWindows<FormWithoutASystemDirectory> windows;
+  IconPicture icon;
+  HWND owner = windows.Window();
+  {
+    MessageBoxCloser closer([&](HWND box) {
+      icon = IconShownBy(box);
+      owner = GetWindow(box, GW_OWNER);
+    });
+    windows.form.FormCreate(&windows.form);
+    EXPECT_EQ(closer.Text(), "Cannot obtain System directory");
+  }
+  EXPECT_TRUE(icon.pixels == ErrorIcon().pixels) << "not the error icon";
+  EXPECT_EQ(owner, nullptr);
+  EXPECT_FALSE(IsWindowVisible(windows.Window()));
+  EXPECT_TRUE(widgets::Application().Terminated());
+  widgets::Application() = widgets::TApplication();
+  InstallDirs() = TInstallDirs();
 }
 
 class IdleCountingForm : public TFormMain {

@@ -49,8 +49,9 @@ TEST_F(E2eTest, StartUpProbeShowsTheSystemPasState) {
   }
 }
 
-// A RootDir that names no folder (an installation moved or removed) ends
-// start-up as no value does; the system folder's vcl100.bpl is not touched.
+// A RootDir that names no folder (an installation moved or removed), or one
+// whose library folder the targets cannot reach, ends start-up as no value
+// does; the system folder's vcl100.bpl is not touched.
 TEST_F(E2eTest, WithoutARootDirectoryOnlyTheMessageShows) {
   struct Case {
     const char* name;
@@ -61,6 +62,13 @@ TEST_F(E2eTest, WithoutARootDirectoryOnlyTheMessageShows) {
       {"RootDir a single backslash", std::string("\\")},
       {"RootDir names no folder", Dirs().rootDir + "\\Moved away"},
       {"RootDir names a file", Dirs().rootDir + "\\Lib\\System.dcu"},
+      // The system finds the folder for the name with the blank, but none below it.
+      {"RootDir with a trailing blank", Dirs().rootDir + " "},
+      {"RootDir a drive's root", std::string("C:\\")},
+      {"RootDir the current folder", std::string(".")},
+      {"RootDir relative to the current folder", std::string("RAD\\5.0")},
+      // Relative to drive C's current folder, its root here: the sandbox, by chance.
+      {"RootDir relative to a drive's current folder", "C:" + Dirs().rootDir.substr(3)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,7 +85,11 @@ TEST_F(E2eTest, WithoutARootDirectoryOnlyTheMessageShows) {
       box = app.FindMessageBox();
       return (box && IsWindowVisible(box)) || !app.Running();
     });
-    ASSERT_NE(box, nullptr);
+    if (!box) {  // the window came up instead: the next row still runs
+      ADD_FAILURE() << "no message box";
+      Reset();
+      continue;
+    }
     EXPECT_EQ(MessageBoxText(box), "Cannot obtain Delphi root directory. Is Delphi 2007 installed?");
     CloseMessageBox(box);
     EXPECT_TRUE(WaitUntil([&] {

@@ -85,6 +85,29 @@ TEST(ReadWriteTest, FileOfTwoGiBIsRefusedUnread) {
   EXPECT_FALSE(testing::FileIsThere(name + ".org"));
 }
 
+// The largest size taken is 2 GiB less one byte: such a file goes on to be
+// read. Here its first read ends the file, so nothing is read or patched.
+TEST(ReadWriteTest, FileOfTwoGiBLessOneByteIsNotRefusedForItsSize) {
+  TempDir dir;
+  const std::string name = dir.Join("\\vcl.lib");
+  WriteFileBytes(name, "");
+  std::filesystem::resize_file(testing::LocalPath(name), (std::uintmax_t{1} << 31) - 1);  // sparse
+
+  FaultInjectingFileSystem fs;
+  fs.FailAt(1, testing::FaultMode::NoTransfer);
+  try {
+    PatchFile(name, fs);
+    ADD_FAILURE() << "no failure";
+  } catch (const Exception& e) {
+    // Read and found short, or (in a 32-bit process) no room to read it into.
+    const std::string message = e.what();
+    EXPECT_NE(message.find(name), std::string::npos) << message;
+    EXPECT_EQ(message.find("too large"), std::string::npos) << message;
+  }
+  EXPECT_FALSE(testing::FileIsThere(name + ".patch.tmp"));
+  EXPECT_FALSE(testing::FileIsThere(name + ".org"));
+}
+
 // Files larger than one read piece: a full piece, then an early end (the file
 // shrank while it was read). The bytes that came must never pass for the file.
 TEST(ReadWriteTest, AFileThatEndsEarlyAfterAFullPieceIsAFailure) {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/win32/windows_api.h"
 #include "tests/support/this_program.h"
 #else
+#include "platform/posix/file_system_posix.h"
 #include "platform/posix/windows_names.h"
 #endif
 
@@ -69,15 +72,27 @@ void Lay(const TempDir& dir, const std::vector<File>& files) {
 // Each case in a folder of its own: lay its files, run the operation, compare.
 template <std::size_t N>
 void RunTwoNameCases(const TwoNameCase (&cases)[N],
-                     bool (FileSystem::*operation)(const std::string&, const std::string&)) {
+                     bool (FileSystem::*operation)(const std::string&, const std::string&),
+                     FileSystem& fs = NativeFileSystem()) {
   for (const TwoNameCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     Lay(dir, c.before);
-    EXPECT_EQ((NativeFileSystem().*operation)(dir.Join(c.from), dir.Join(c.to)), c.result);
+    EXPECT_EQ((fs.*operation)(dir.Join(c.from), dir.Join(c.to)), c.result);
     EXPECT_EQ(Contents(dir, c.after), Expected(c.after));
   }
 }
+
+#ifndef _WIN32
+// What renameat2 answers on file systems without the no-replace flag (NFS,
+// older kernels), and a stand-in that answers so.
+const int kNoReplaceRefusals[] = {EINVAL, ENOSYS, ENOTSUP};
+int renameat2Error = EINVAL;
+int RefusingRenameat2(int, const char*, int, const char*, unsigned int) {
+  errno = renameat2Error;
+  return -1;
+}
+#endif
 
 TEST(FileSystemTest, RenameNeverReplaces) {
   const TwoNameCase cases[] = {
@@ -94,6 +109,14 @@ TEST(FileSystemTest, RenameNeverReplaces) {
       // clang-format on
   };
   RunTwoNameCases(cases, &FileSystem::Rename);
+#ifndef _WIN32
+  // Where the file system refuses the no-replace flag, the rename that stands in never replaces either.
+  for (const int refusal : kNoReplaceRefusals) {
+    SCOPED_TRACE(std::string("no-replace refused: ") + std::strerror(refusal));
+    renameat2Error = refusal;
+    RunTwoNameCases(cases, &FileSystem::Rename, *posix::CreateFileSystem(RefusingRenameat2));
+  }
+#endif
 }
 
 TEST(FileSystemTest, CopyGivesTheWholeContentAndReplaces) {

@@ -225,6 +225,9 @@ ButtonWindow* FormWindow::ActiveButton() const {
 }
 
 void FormWindow::FollowFocus() {
+  // A focused control that is disabled leaves the focus with nobody, and the
+  // keyboard would reach nothing until the window is activated again.
+  if (!GetFocus() && GetActiveWindow() == Handle() && !IsIconic(Handle())) RestoreFocus();
   RememberFocus();
   const ButtonWindow* active = ActiveButton();
   for (ButtonWindow* button : buttons_) button->ShowAsDefault(button == active);

@@ -58,7 +58,9 @@ class FormWindow : public ContainerWindow {
   void Show();
   // At an idle moment: gives the default-button border to the focused button,
   // or to the form's default button while no button has the focus, and
-  // remembers the focused control for when the window gets the focus back.
+  // remembers the focused control for when the window gets the focus back;
+  // while the window is active and no control has the focus (the focused one
+  // was disabled), gives it back first.
   void FollowFocus();
   TForm& Form() const { return form_; }
 

@@ -8,6 +8,7 @@
 
 #include "platform/exception.h"
 #include "platform/system_info.h"
+#include "platform/win32/system_info_win.h"
 #include "platform/win32/windows_api.h"
 
 namespace quillmend {
@@ -88,6 +89,57 @@ TEST_F(SystemInfoWinTest, ReadsThe32BitViewOfTheRegistry) {
   const std::unique_ptr<SystemInfo::RegistryKey> key = NativeSystemInfo().OpenLocalMachineKeyReadOnly(keyPath_);
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(key->ReadString("RootDir"), "C:\\32");
+}
+
+// The text ends at the first null or with the data the query gave; the bytes
+// after the data are no part of it, whatever they hold (a value stored without
+// its null leaves no null there).
+TEST(RegistryTextTest, TextEndsWithTheDataOrAtItsFirstNull) {
+  struct Case {
+    const char* name;
+    std::string buffer;  // the data, then bytes that follow it in memory
+    std::size_t size;    // of the data, as the query gave it
+    const char* text;
+  } const cases[] = {
+      {"no null, other bytes after the data", "C:\\RADjunk", 6, "C:\\RAD"},
+      {"a null inside the data", std::string("C:\\A\0junk", 9), 9, "C:\\A"},
+      {"a null as the last byte", std::string("C:\\A\0junk", 9), 5, "C:\\A"},
+      {"no data, other bytes after it", "junk", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(win32::RegistryText(reinterpret_cast<const BYTE*>(c.buffer.data()), c.size), c.text);
+  }
+}
+
+// What the key was opened with, by the reader through the seam.
+struct OpenKeyRequest {
+  HKEY root = nullptr;
+  std::string path;
+  REGSAM access = 0;
+};
+OpenKeyRequest lastOpenKeyRequest;
+
+LONG WINAPI RecordingOpenKey(HKEY root, LPCSTR path, DWORD options, REGSAM access, PHKEY opened) {
+  lastOpenKeyRequest = {root, path, access};
+  return RegOpenKeyExA(root, path, options, access, opened);
+}
+
+// A standard user may read HKEY_LOCAL_MACHINE but not change it: the key is
+// opened with read rights only, else Windows denies it and start-up ends as
+// if RAD Studio were not installed. (Wine grants more, so only the request
+// itself shows it.)
+TEST_F(SystemInfoWinTest, TheKeyIsOpenedForReadingOnlyInThe32BitView) {
+  SetValue("RootDir", REG_SZ, std::string("C:\\RAD\0", 7));
+  const std::unique_ptr<SystemInfo> system = win32::CreateSystemInfo(RecordingOpenKey);
+
+  const std::unique_ptr<SystemInfo::RegistryKey> key = system->OpenLocalMachineKeyReadOnly(keyPath_);
+
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->ReadString("RootDir"), "C:\\RAD");
+  EXPECT_EQ(lastOpenKeyRequest.root, HKEY_LOCAL_MACHINE);
+  EXPECT_EQ(lastOpenKeyRequest.path, keyPath_);
+  EXPECT_EQ(lastOpenKeyRequest.access, static_cast<REGSAM>(KEY_READ | KEY_WOW64_32KEY));
 }
 
 TEST_F(SystemInfoWinTest, MissingKeyIsNotOpened) {
