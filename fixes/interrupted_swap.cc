@@ -1,0 +1,21 @@
+#include "fixes/interrupted_swap.h"
+
+#include "platform/exception.h"
+
+namespace quillmend {
+
+void FinishCutShortSwap(const std::string& fileName, const std::string& backupName, const std::string& source,
+                        TDerivation how, std::initializer_list<std::string> transients, FileSystem& fs) {
+  RenameFile(backupName, fileName, fs);
+  // Without its source, nothing proves a transient file a copy: all stay.
+  if (!fs.Exists(source)) return;
+  for (const std::string& transient : transients)
+    if (fs.Exists(transient) && IsMadeFrom(transient, source, how, fs)) RemoveTransient(transient, fs);
+}
+
+void ThrowCutShort(const std::string& fileName, const std::string& backupName) {
+  throw Exception::CreateFmt("\"%s\" is missing; its original is kept in \"%s\". Uninstall puts it back.",
+                             {fileName, backupName});
+}
+
+}  // namespace quillmend
