@@ -29,7 +29,8 @@ void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefa
       changed = outcome == poPatched || changed;
       holdsPatch = holdsPatch || outcome == poPatched || outcome == poAlreadyPatched;
     }
-    if (!holdsPatch) throw Exception::CreateFmt(kNothingPatchedMessage, {dirs.RootDir + kLibraryFolder, dirs.SystemDir});
+    if (!holdsPatch)
+      throw Exception::CreateFmt(kNothingPatchedMessage, {dirs.RootDir + kLibraryFolder, dirs.SystemDir});
     ShowStatus(lblDefaultHandlerPatchStatus, changed ? psApplied : psAlreadyApplied);
   } catch (...) {
     ShowStatus(lblDefaultHandlerPatchStatus, psFailed);
@@ -56,7 +57,7 @@ bool RestoreFile(const std::string& fileName, FileSystem& fs) {
   // The patched file is parked here while the original takes its name; a copy
   // left by an interrupted run stays until it is removed below.
   const std::string parked = fileName + ".restorefile";
-  if (!fs.Exists(fileName)) {
+  if (IsNameEmpty(fileName, fs)) {
     // A patch or an uninstall stopped between its renames: what it left under
     // the transient names is the original with its jump byte patched, or else
     // not the tool's to delete.

@@ -4,6 +4,8 @@
 
 namespace quillmend {
 
+bool IsNameEmpty(const std::string& name, FileSystem& fs) { return !fs.Exists(name) && !fs.FolderExists(name); }
+
 void FinishCutShortSwap(const std::string& fileName, const std::string& backupName, const std::string& source,
                         TDerivation how, std::initializer_list<std::string> transients, FileSystem& fs) {
   RenameFile(backupName, fileName, fs);

@@ -12,6 +12,10 @@
 
 namespace quillmend {
 
+// Whether nothing at all is under the name: a swap cut short there leaves it
+// empty, while a folder there is a failure of the swap itself.
+bool IsNameEmpty(const std::string& name, FileSystem& fs = NativeFileSystem());
+
 // Gives the backup its file's name back, then removes each transient file
 // that holds only what the tool can make again from `source` in the way
 // `how` says; anything else under those names is kept.

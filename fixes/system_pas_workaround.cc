@@ -36,7 +36,7 @@ SystemPasFiles FilesOf(const TInstallDirs& dirs) {
 // release unit.
 void PutDebugUnitBack(const SystemPasFiles& files, const char* parkingSuffix, FileSystem& fs) {
   const std::string& unit = files.debugUnit;
-  if (!fs.Exists(unit)) {
+  if (IsNameEmpty(unit, fs)) {
     FinishCutShortSwap(unit, files.debugBackup, files.releaseUnit, dvCopy,
                        {unit + kTemporaryCopySuffix, unit + kRemovalParkingSuffix, unit + kScratchSuffix}, fs);
     return;

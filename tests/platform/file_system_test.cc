@@ -226,7 +226,8 @@ TEST(FileSystemTest, DeleteRemovesAReadOnlyFile) {
   TempDir dir;
   const std::string name = dir.Join("\\vcl.lib.restorefile");
   WriteFileBytes(name, "patched copy");
-  std::filesystem::permissions(LocalPath(name), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+  std::filesystem::permissions(LocalPath(name), std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::group_read |
                                                     std::filesystem::perms::others_read);
 #ifdef _WIN32
   ASSERT_NE(::GetFileAttributesA(name.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
