@@ -82,11 +82,11 @@ void ExpectOriginalBack(const Files& disk, const Files& original) {
   }
   for (const auto& [name, content] : disk) {
     if (original.count(name)) continue;
-    const bool transient = std::any_of(std::begin(kTransientSuffixes), std::end(kTransientSuffixes),
-                                       [&](const char* suffix) {
-                                         const std::string s = suffix;
-                                         return name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
-                                       });
+    const bool transient =
+        std::any_of(std::begin(kTransientSuffixes), std::end(kTransientSuffixes), [&](const char* suffix) {
+          const std::string s = suffix;
+          return name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
+        });
     EXPECT_TRUE(transient && copies.count(content)) << name << " is left over";
   }
 }
@@ -159,9 +159,9 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
       if (patchFails) {
         EXPECT_NE(failure.find(" is missing; its original is kept in "), std::string::npos) << failure;
         const bool systemPas = cutShort.rfind("Lib\\Debug\\System.dcu", 0) == 0;
-        EXPECT_EQ((systemPas ? patchControls.lblSystemPasPatchStatus : patchControls.lblDefaultHandlerPatchStatus)
-                      .Caption(),
-                  "Patch failed");
+        EXPECT_EQ(
+            (systemPas ? patchControls.lblSystemPasPatchStatus : patchControls.lblDefaultHandlerPatchStatus).Caption(),
+            "Patch failed");
         // The half-swapped file is left for the Uninstall, its backup as it was.
         const Files afterPatch = testing::FilesUnder(install.Dirs().RootDir);
         const std::string backup = cutShort + (systemPas ? ".debugdcu" : ".org");
