@@ -3,6 +3,11 @@
 #include "platform/exception.h"
 
 namespace quillmend {
+namespace {
+
+const char kCutShortMessage[] = "\"%s\" is missing; its original is kept in \"%s\". Uninstall puts it back.";
+
+}  // namespace
 
 bool IsNameEmpty(const std::string& name, FileSystem& fs) { return !fs.Exists(name) && !fs.FolderExists(name); }
 
@@ -16,8 +21,7 @@ void FinishCutShortSwap(const std::string& fileName, const std::string& backupNa
 }
 
 void ThrowCutShort(const std::string& fileName, const std::string& backupName) {
-  throw Exception::CreateFmt("\"%s\" is missing; its original is kept in \"%s\". Uninstall puts it back.",
-                             {fileName, backupName});
+  throw Exception::CreateFmt(kCutShortMessage, {fileName, backupName});
 }
 
 }  // namespace quillmend

@@ -200,7 +200,8 @@ class WinFileSystem : public FileSystem {
       if (!source || !SizeOf(source.Get(), &sourceSize)) return false;
     }
     // Whatever lies under `to` already is someone else's: never replaced
-    // (the fail-if-exists flag), nor removed after a failure.
+    // (the fail-if-exists flag), nor removed. A copy that fails for another
+    // reason may have left a part of itself there, which goes.
     if (::GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
     if (!::CopyFileA(from.c_str(), to.c_str(), TRUE)) {
       const DWORD error = ::GetLastError();

@@ -66,6 +66,7 @@ void LayFreshInstallation(const Installation& install) {
   WriteFileBytes(install.DebugUnit(), std::string("debug System.dcu, more in it\0\xFF", 30));
 }
 
+const std::string kDebugUnit = "Lib\\Debug\\System.dcu";  // on disk, relative to RootDir
 const char* const kTransientSuffixes[] = {".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
 
 // The installation as it was, byte for byte. A run stopped after its last
@@ -96,7 +97,7 @@ void ExpectOriginalBack(const Files& disk, const Files& original) {
 std::string FirstCutShort(const Installation& install, const Files& disk) {
   std::vector<std::pair<std::string, std::string>> swaps;  // relative file, backup suffix
   for (int row = 1; row <= 5; ++row) swaps.emplace_back(install.Target(row).relative, ".org");
-  swaps.emplace_back("Lib\\Debug\\System.dcu", ".debugdcu");
+  swaps.emplace_back(kDebugUnit, ".debugdcu");
   for (const auto& [file, suffix] : swaps)
     if (!disk.count(file) && disk.count(file + suffix)) return file;
   return "";
@@ -148,7 +149,7 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
       const Files disk = testing::FilesUnder(install.Dirs().RootDir);
       const std::string cutShort = FirstCutShort(install, disk);
       // The automatic removal finishes a System.pas swap cut short itself.
-      const bool patchFails = !cutShort.empty() && !(c.source && cutShort == "Lib\\Debug\\System.dcu");
+      const bool patchFails = !cutShort.empty() && !(c.source && cutShort == kDebugUnit);
       Controls patchControls(install.Dirs());
       std::string failure;
       try {
@@ -158,7 +159,7 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
       }
       if (patchFails) {
         EXPECT_NE(failure.find(" is missing; its original is kept in "), std::string::npos) << failure;
-        const bool systemPas = cutShort.rfind("Lib\\Debug\\System.dcu", 0) == 0;
+        const bool systemPas = cutShort == kDebugUnit;
         EXPECT_EQ(
             (systemPas ? patchControls.lblSystemPasPatchStatus : patchControls.lblDefaultHandlerPatchStatus).Caption(),
             "Patch failed");
