@@ -56,6 +56,15 @@ bool SizeOf(HANDLE file, std::int64_t* size) {
   return true;
 }
 
+// How many names the file has; 0 when that cannot be found out.
+DWORD NamesOf(const std::string& name) {
+  const ScopedKernelHandle file(::CreateFileA(name.c_str(), FILE_READ_ATTRIBUTES,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION information;
+  return file && ::GetFileInformationByHandle(file.Get(), &information) ? information.nNumberOfLinks : 0;
+}
+
 // CopyFileA carries a read-only attribute over; such a copy could not be
 // flushed, nor later be deleted or replaced by the next copy.
 bool MakeWritable(const std::string& name) {
@@ -178,13 +187,16 @@ class WinFileSystem : public FileSystem {
   }
 
   // DeleteFileA refuses a read-only file; the attribute goes first then, and
-  // comes back if the file still cannot be deleted.
+  // comes back if the file still cannot be deleted. The attribute belongs to
+  // the file, not to the name: a file that has other names (hard links,
+  // perhaps to someone else's file) keeps it, and this name stays.
   bool Delete(const std::string& name) override {
     if (::DeleteFileA(name.c_str())) return true;
     const DWORD attributes = ::GetFileAttributesA(name.c_str());
     const DWORD readOnly = FILE_ATTRIBUTE_READONLY;
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        (attributes & readOnly) == 0 || !::SetFileAttributesA(name.c_str(), attributes & ~readOnly)) {
+        (attributes & readOnly) == 0 || NamesOf(name) != 1 ||
+        !::SetFileAttributesA(name.c_str(), attributes & ~readOnly)) {
       return false;
     }
     if (::DeleteFileA(name.c_str())) return true;

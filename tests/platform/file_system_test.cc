@@ -265,6 +265,24 @@ TEST(FileSystemTest, ReadingDeniesNoWriter) {
   if (writer != INVALID_HANDLE_VALUE) ::CloseHandle(writer);
 }
 
+// The read-only attribute belongs to the file, not to one of its names: a
+// read-only file that another name leads to as well (someone else's file,
+// linked under a transient name) keeps it, and the name is not deleted.
+TEST(FileSystemTest, DeleteLeavesTheAttributeOfAFileWithOtherNames) {
+  TempDir dir;
+  const std::string other = dir.Join("\\someone else's.dll");
+  const std::string link = dir.Join("\\vcl.lib.restorefile");
+  WriteFileBytes(other, "someone else's file");
+  ASSERT_TRUE(::CreateHardLinkA(link.c_str(), other.c_str(), nullptr)) << ::GetLastError();
+  ASSERT_TRUE(::SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_READONLY));
+
+  EXPECT_FALSE(NativeFileSystem().Delete(link));
+
+  EXPECT_NE(::GetFileAttributesA(other.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << "the attribute was cleared";
+  EXPECT_EQ(ReadFileBytes(other), "someone else's file");
+  ::SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // A read-only release unit still gives a copy that is flushed, and that a
 // later copy or deletion is not stopped by.
 TEST(FileSystemTest, CopyOfAReadOnlyFile) {
