@@ -7,6 +7,7 @@
 // platform's own message for a file that cannot be opened, read or written.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,20 +21,48 @@ namespace quillmend {
 // occurs, or the jump byte is already 0xEB.
 bool PatchFile(const std::string& fileName, FileSystem& fs = NativeFileSystem());
 
+// What PatchFile found, for a caller that must know whether the file holds
+// the patch afterwards: PatchFile's true is poPatched, its false one of the
+// other three.
+enum TPatchOutcome : std::uint8_t { poNoFile, poNoSignature, poAlreadyPatched, poPatched };
+TPatchOutcome PatchFileOutcome(const std::string& fileName, FileSystem& fs = NativeFileSystem());
+
 // NewName becomes TargetName; the former TargetName becomes BackupName when no
 // file of that name exists, and is discarded otherwise. A folder under any of
-// the three names is a failure before anything moves.
+// the three names is a failure before anything moves. The scratch name that
+// holds a discarded target is cleared only while the target exists, and a
+// scratch file that cannot be deleted afterwards is a failure (NewName is then
+// TargetName already). When the last rename fails and so does the move back,
+// the message names where the former target is.
 void ReplaceFile(const std::string& newName, const std::string& targetName, const std::string& backupName,
                  FileSystem& fs = NativeFileSystem());
 
 // The whole file; files of 2 GiB and more are refused before anything is read.
 Content ReadFileToString(const std::string& fileName, FileSystem& fs = NativeFileSystem());
-// Creates the file, or truncates an existing one, and stores all of `content`.
+// Stores all of `content` in a new file of that name. A file there already is
+// removed first, never written through (it may be a link to anyone's file).
 void WriteStringToFile(const std::string& fileName, std::string_view content, FileSystem& fs = NativeFileSystem());
 
 // Decides on the jump byte at `offset` (which may lie past the end) and, when it
 // is 0x75, patches it and swaps the patched file in. Its result is PatchFile's.
 bool ApplyPatchByte(Content& content, std::size_t offset, const std::string& fileName,
                     FileSystem& fs = NativeFileSystem());
+
+// Renames, never replacing; raises "Cannot rename file ..." when it fails.
+void RenameFile(const std::string& from, const std::string& to, FileSystem& fs = NativeFileSystem());
+
+// Removes a file under one of the tool's own transient names, a read-only
+// one too; raises, naming it, when it is still there afterwards.
+void RemoveTransient(const std::string& name, FileSystem& fs = NativeFileSystem());
+
+// How a file the tool makes relates to the file it is made from.
+enum TDerivation : std::uint8_t {
+  dvCopy,     // byte for byte the same
+  dvPatched,  // the same with one jump byte 0x75 turned 0xEB
+};
+// Whether `candidate` holds exactly what the tool makes from `source` in that
+// way. Both are read side by side in pieces, neither whole.
+bool IsMadeFrom(const std::string& candidate, const std::string& source, TDerivation how,
+                FileSystem& fs = NativeFileSystem());
 
 }  // namespace quillmend

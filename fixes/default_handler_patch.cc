@@ -1,15 +1,36 @@
 #include "fixes/default_handler_patch.h"
 
 #include "engine/patch_engine.h"
+#include "fixes/interrupted_swap.h"
 #include "fixes/patch_status.h"
+#include "platform/exception.h"
 
 namespace quillmend {
+namespace {
+
+const char kNothingPatchedMessage[] =
+    "No file could be patched: neither the library folder \"%s\" nor the system folder \"%s\" holds a file with "
+    "the code that this patch changes";
+
+// Where the install paths begin below RootDir.
+constexpr const char* kLibraryFolder = "\\lib";
+
+}  // namespace
 
 void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus, FileSystem& fs) {
   try {
     bool changed = false;
-    for (const DefaultHandlerTarget& target : DefaultHandlerTargets)
-      changed = PatchFile(dirs.*target.baseDir + target.installPath, fs) || changed;  // every row runs
+    bool holdsPatch = false;  // some target has the patched byte now
+    for (const DefaultHandlerTarget& target : DefaultHandlerTargets) {
+      const std::string fileName = dirs.*target.baseDir + target.installPath;
+      const TPatchOutcome outcome = PatchFileOutcome(fileName, fs);  // every row runs
+      // A missing file beside its backup is a swap cut short, not a file absent.
+      if (outcome == poNoFile && fs.Exists(fileName + ".org")) ThrowCutShort(fileName, fileName + ".org");
+      changed = outcome == poPatched || changed;
+      holdsPatch = holdsPatch || outcome == poPatched || outcome == poAlreadyPatched;
+    }
+    if (!holdsPatch)
+      throw Exception::CreateFmt(kNothingPatchedMessage, {dirs.RootDir + kLibraryFolder, dirs.SystemDir});
     ShowStatus(lblDefaultHandlerPatchStatus, changed ? psApplied : psAlreadyApplied);
   } catch (...) {
     ShowStatus(lblDefaultHandlerPatchStatus, psFailed);
@@ -34,10 +55,18 @@ bool RestoreFile(const std::string& fileName, FileSystem& fs) {
   const std::string original = fileName + ".org";
   if (!fs.Exists(original)) return false;
   // The patched file is parked here while the original takes its name; a copy
-  // left by an interrupted run stays until the deletion below.
+  // left by an interrupted run stays until it is removed below.
   const std::string parked = fileName + ".restorefile";
+  if (IsNameEmpty(fileName, fs)) {
+    // A patch or an uninstall stopped between its renames: what it left under
+    // the transient names is the original with its jump byte patched, or else
+    // not the tool's to delete.
+    FinishCutShortSwap(fileName, original, fileName, dvPatched,
+                       {fileName + ".patch.tmp", parked, fileName + ".delete_temporary.tmp"}, fs);
+    return true;
+  }
   ReplaceFile(original, fileName, parked, fs);
-  fs.Delete(parked);
+  RemoveTransient(parked, fs);
   return true;
 }
 

@@ -29,18 +29,23 @@ inline constexpr std::array<DefaultHandlerTarget, 5> DefaultHandlerTargets = {{
 }};
 
 // Patches every target and shows "Patch applied" when any changed, else
-// "Already applied". A failure stops the walk at its row, shows "Patch failed"
-// and goes on to the caller unchanged; rows patched before it stay patched.
+// "Already applied" when some target holds the patch. A failure stops the walk
+// at its row, shows "Patch failed" and goes on to the caller unchanged; rows
+// patched before it stay patched. A target missing beside its ".org" (a swap
+// cut short) is a failure, and so is a walk after which no target holds the
+// patch.
 void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus,
                               FileSystem& fs = NativeFileSystem());
 
 // Puts every target's ".org" back and shows "Patch removed" when any was
 // restored, else "Nothing to do"; a failure shows "Uninstall failed" and goes on.
+// A swap cut short is finished: the ".org" takes the missing file's name.
 void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus,
                                FileSystem& fs = NativeFileSystem());
 
 // Makes FileName + ".org" the file again, dropping the current file whatever it
-// holds. False when there is no ".org"; raises when the swap fails.
+// holds. False when there is no ".org"; raises when the swap fails or a
+// transient file beside it cannot be removed.
 bool RestoreFile(const std::string& fileName, FileSystem& fs = NativeFileSystem());
 
 }  // namespace quillmend

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/patch_engine.h"
+#include "fixes/interrupted_swap.h"
 #include "fixes/patch_status.h"
 #include "platform/exception.h"
 
@@ -15,6 +16,7 @@ constexpr const char* kDebugUnit = "\\Lib\\Debug\\System.dcu";
 constexpr const char* kDebugBackupSuffix = ".debugdcu";
 constexpr const char* kTemporaryCopySuffix = ".patch.tmp";
 constexpr const char* kRemovalParkingSuffix = ".restorefile";
+constexpr const char* kScratchSuffix = ".delete_temporary.tmp";
 // The uninstall parks the release copy under the temporary copy's name.
 constexpr const char* kUninstallParkingSuffix = kTemporaryCopySuffix;
 
@@ -28,11 +30,20 @@ SystemPasFiles FilesOf(const TInstallDirs& dirs) {
 }
 
 // The debug backup takes the debug unit's name again; the release copy it
-// replaces is parked under `parkingSuffix` and then dropped.
+// replaces is parked under `parkingSuffix` and then dropped. Without a debug
+// unit a swap was cut short: the backup just gets its name back, and what the
+// cut-short run left under the transient names goes if it is a copy of the
+// release unit.
 void PutDebugUnitBack(const SystemPasFiles& files, const char* parkingSuffix, FileSystem& fs) {
-  const std::string parked = files.debugUnit + parkingSuffix;
-  ReplaceFile(files.debugBackup, files.debugUnit, parked, fs);
-  fs.Delete(parked);
+  const std::string& unit = files.debugUnit;
+  if (IsNameEmpty(unit, fs)) {
+    FinishCutShortSwap(unit, files.debugBackup, files.releaseUnit, dvCopy,
+                       {unit + kTemporaryCopySuffix, unit + kRemovalParkingSuffix, unit + kScratchSuffix}, fs);
+    return;
+  }
+  const std::string parked = unit + parkingSuffix;
+  ReplaceFile(files.debugBackup, unit, parked, fs);
+  RemoveTransient(parked, fs);
 }
 
 // The source file has appeared while the workaround is installed: the debug
@@ -52,7 +63,15 @@ void RemoveAutomatically(const SystemPasFiles& files, widgets::TCheckBox& chkSys
 
 void Install(const SystemPasFiles& files, widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
   const std::string temporaryCopy = files.debugUnit + kTemporaryCopySuffix;
-  if (!fs.Copy(files.releaseUnit, temporaryCopy)) {  // replaces a leftover copy
+  try {
+    // The copy is always a new file: a leftover goes first, and whatever
+    // takes its name meanwhile is never written through.
+    RemoveTransient(temporaryCopy, fs);
+  } catch (...) {
+    ShowStatus(lblSystemPasPatchStatus, psFailed);
+    throw;
+  }
+  if (!fs.Copy(files.releaseUnit, temporaryCopy)) {
     ShowStatus(lblSystemPasPatchStatus, psFailed);
     throw Exception::CreateFmt("Cannot copy file \"%s\" to \"%s\"", {files.releaseUnit, temporaryCopy});
   }
@@ -66,14 +85,16 @@ void Install(const SystemPasFiles& files, widgets::TLabel& lblSystemPasPatchStat
   }
 }
 
-enum class Installed { No, Yes, SourceBack };
+enum class Installed { No, Yes, SourceBack, CutShort };
 
 // Whether the workaround is installed, and if so whether the source file has
-// appeared since. A failure to find out shows "Patch failed" and goes on.
+// appeared since, or whether its debug unit is missing (a swap cut short).
+// A failure to find out shows "Patch failed" and goes on.
 Installed StateOf(const SystemPasFiles& files, widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
   try {
     if (!fs.Exists(files.debugBackup)) return Installed::No;
-    return fs.Exists(files.sourceFile) ? Installed::SourceBack : Installed::Yes;
+    if (fs.Exists(files.sourceFile)) return Installed::SourceBack;
+    return fs.Exists(files.debugUnit) ? Installed::Yes : Installed::CutShort;
   } catch (...) {
     ShowStatus(lblSystemPasPatchStatus, psFailed);
     throw;
@@ -90,6 +111,9 @@ void ApplySystemPasWorkaround(const TInstallDirs& dirs, widgets::TCheckBox& chkS
     Install(files, lblSystemPasPatchStatus, fs);
   } else if (state == Installed::SourceBack) {
     RemoveAutomatically(files, chkSystemPasPatch, lblSystemPasPatchStatus, fs);
+  } else if (state == Installed::CutShort) {
+    ShowStatus(lblSystemPasPatchStatus, psFailed);
+    ThrowCutShort(files.debugUnit, files.debugBackup);
   } else {
     ShowStatus(lblSystemPasPatchStatus, psAlreadyApplied);
   }

@@ -46,13 +46,16 @@ class FileSystem {
   virtual bool FolderExists(const std::string& name) = 0;
   // Opened for reading without denying others reading or writing.
   virtual std::unique_ptr<ReadStream> OpenForReading(const std::string& name) = 0;
-  // Created, or truncated to length 0 when it exists.
+  // Always a new file: fails when anything exists under the name, a link
+  // included, so that nothing is ever written through someone else's file.
   virtual std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) = 0;
   // Never replaces: fails, returning false, when a file named `to` exists.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // Removes the file, also when it is marked read-only.
   virtual bool Delete(const std::string& name) = 0;
-  // Copies `from` to `to`, replacing an existing `to`. True only when the whole
-  // content has reached the disk under the new name.
+  // Copies `from` to a new file `to`; fails, touching nothing, when anything
+  // exists under `to`. True only when the whole content has reached the disk
+  // under the new name.
   virtual bool Copy(const std::string& from, const std::string& to) = 0;
 };
 

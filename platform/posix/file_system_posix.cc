@@ -188,7 +188,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override {
-    const int fd = ::open(LocalName(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(LocalName(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) Fail("Cannot create file \"%s\". %s", name, errno);
     return std::make_unique<PosixWriteStream>(name, fd);
   }
@@ -203,16 +203,12 @@ class PosixFileSystem : public FileSystem {
     const std::string source = LocalName(from);
     const std::string destination = LocalName(to);
     struct stat sourceInfo;
-    struct stat destinationInfo;
     if (!IsRegularFile(source, &sourceInfo)) return false;
-    // Truncating the destination would destroy a source that is the same file.
-    if (::stat(destination.c_str(), &destinationInfo) == 0 && destinationInfo.st_dev == sourceInfo.st_dev &&
-        destinationInfo.st_ino == sourceInfo.st_ino) {
-      return false;
-    }
     Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.IsOpen()) return false;
-    Descriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // Exclusive: whatever lies under the name already (the source itself, a
+    // link to anyone's file) is neither written through nor removed.
+    Descriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!out.IsOpen()) return false;
     const bool whole = CopyContent(in.Get(), out.Get(), static_cast<std::int64_t>(sourceInfo.st_size)) &&
                        ::fsync(out.Get()) == 0 && out.Close() == 0;

@@ -56,15 +56,13 @@ bool SizeOf(HANDLE file, std::int64_t* size) {
   return true;
 }
 
-// Whether `other` names the open file too: the same volume and file index.
-bool IsSameFile(HANDLE file, const std::string& other) {
-  const ScopedKernelHandle second(::CreateFileA(other.c_str(), FILE_READ_ATTRIBUTES,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  BY_HANDLE_FILE_INFORMATION a, b;
-  return second && ::GetFileInformationByHandle(file, &a) && ::GetFileInformationByHandle(second.Get(), &b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
+// How many names the file has; 0 when that cannot be found out.
+DWORD NamesOf(const std::string& name) {
+  const ScopedKernelHandle file(::CreateFileA(name.c_str(), FILE_READ_ATTRIBUTES,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION information;
+  return file && ::GetFileInformationByHandle(file.Get(), &information) ? information.nNumberOfLinks : 0;
 }
 
 // CopyFileA carries a read-only attribute over; such a copy could not be
@@ -175,7 +173,8 @@ class WinFileSystem : public FileSystem {
   }
 
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override {
-    ScopedKernelHandle file(::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    // CREATE_NEW: never opens what is there already, a link included.
+    ScopedKernelHandle file(::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) Fail("Cannot create file \"%s\". %s", name, ::GetLastError());
     return std::make_unique<WinWriteStream>(name, std::move(file));
@@ -187,7 +186,23 @@ class WinFileSystem : public FileSystem {
     return ::MoveFileExA(from.c_str(), to.c_str(), 0) != FALSE;
   }
 
-  bool Delete(const std::string& name) override { return ::DeleteFileA(name.c_str()) != FALSE; }
+  // DeleteFileA refuses a read-only file; the attribute goes first then, and
+  // comes back if the file still cannot be deleted. The attribute belongs to
+  // the file, not to the name: a file that has other names (hard links,
+  // perhaps to someone else's file) keeps it, and this name stays.
+  bool Delete(const std::string& name) override {
+    if (::DeleteFileA(name.c_str())) return true;
+    const DWORD attributes = ::GetFileAttributesA(name.c_str());
+    const DWORD readOnly = FILE_ATTRIBUTE_READONLY;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        (attributes & readOnly) == 0 || NamesOf(name) != 1 ||
+        !::SetFileAttributesA(name.c_str(), attributes & ~readOnly)) {
+      return false;
+    }
+    if (::DeleteFileA(name.c_str())) return true;
+    ::SetFileAttributesA(name.c_str(), attributes);
+    return false;
+  }
 
   bool Copy(const std::string& from, const std::string& to) override {
     std::int64_t sourceSize = 0;
@@ -195,12 +210,19 @@ class WinFileSystem : public FileSystem {
       const ScopedKernelHandle source(::CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!source || !SizeOf(source.Get(), &sourceSize)) return false;
-      // Removing a failed copy would then remove the source.
-      if (IsSameFile(source.Get(), to)) return false;
     }
-    // From here on, whatever lies under `to` may be a part of the copy: it
-    // goes again on every way to failure.
-    const bool whole = ::CopyFileA(from.c_str(), to.c_str(), FALSE) && MakeWritable(to) && FlushedWhole(to, sourceSize);
+    // Whatever lies under `to` already is someone else's: never replaced
+    // (the fail-if-exists flag), nor removed. A copy that fails for another
+    // reason may have left a part of itself there, which goes.
+    if (::GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    if (!::CopyFileA(from.c_str(), to.c_str(), TRUE)) {
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) RemoveCopy(to);
+      return false;
+    }
+    // From here on, what lies under `to` is the copy: it goes again on every
+    // way to failure.
+    const bool whole = MakeWritable(to) && FlushedWhole(to, sourceSize);
     if (!whole) RemoveCopy(to);
     return whole;
   }

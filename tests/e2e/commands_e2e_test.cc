@@ -55,27 +55,26 @@ TEST_F(E2eTest, AFailingFirstFixEndsTheCommandAndTheWindowStaysUsable) {
   struct Case {
     const char* name;
     bool patch;           // else Uninstall
-    bool unsafeControls;  // else a Controls.dcu.org without its file
+    bool unsafeControls;  // else a folder where Uninstall parks the patched Controls.dcu
     const char* message;  // %R stands for RootDir
     const char* failure;
     const char* secondOutcome;  // of the System.pas workaround, run alone afterwards
   } const cases[] = {
       {"Patch, unsafe Controls.dcu", true, true, "It is unsafe to patch the file \"%R\\lib\\Controls.dcu\"",
        "Patch failed", "Patch applied"},
-      {"Uninstall, Controls.dcu missing beside its .org", false, false,
-       "Cannot rename file \"%R\\Lib\\Controls.dcu\" to \"Controls.dcu.restorefile\"", "Uninstall failed",
-       "Nothing to do"},
+      {"Uninstall, a folder named Controls.dcu.restorefile", false, false,
+       "\"%R\\Lib\\Controls.dcu.restorefile\" is a folder, not a file", "Uninstall failed", "Nothing to do"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<SandboxFile> files = Sandbox(false);
     const SandboxFile controls = files[kReleaseControls];
-    if (c.unsafeControls) {
-      files[kReleaseControls].content = UnsafeContent(controls);
-    } else {
-      files[kReleaseControls].relativeName += ".org";
-    }
+    if (c.unsafeControls) files[kReleaseControls].content = UnsafeContent(controls);
     Install(files, Dirs().rootDir);
+    if (!c.unsafeControls) {
+      testing::WriteFileBytes(Name(kReleaseControls) + ".org", controls.content);
+      testing::MakeFolder(Name(kReleaseControls) + ".restorefile");
+    }
     ASSERT_TRUE(Start());
 
     Window().Click(c.patch ? "btnPatch" : "btnUninstall");
@@ -229,6 +228,141 @@ TEST_F(E2eTest, AFolderInPlaceOfTheDebugSystemDcuIsNeverMoved) {
   for (const char* suffix : {".debugdcu", ".patch.tmp", ".restorefile", ".delete_temporary.tmp"})
     EXPECT_FALSE(std::filesystem::exists(debugUnit + suffix)) << suffix;
   EXPECT_TRUE(testing::ReadFileBytes(Name(kReleaseSystemDcu)) == File(kReleaseSystemDcu).content);
+}
+
+// A run stopped between the two renames of a swap leaves the file missing
+// beside its backup. Patch fails there, naming both; Uninstall gives the
+// backup its name back and removes what the stopped run left beside it.
+TEST_F(E2eTest, ASwapCutShortFailsPatchAndUninstallFinishesIt) {
+  const auto patched = [](const SandboxFile& file) {
+    std::string content = file.content;
+    content[file.jumpByteAt] = '\xEB';
+    return content;
+  };
+  struct Case {
+    const char* name;
+    bool installed;  // everything else patched and replaced
+    SandboxRow cut;
+    const char* installName;  // the cut file as Patch names it, below RootDir
+    const char* backupSuffix;
+    const char* transientSuffix;
+    // The first rename parks the file under the transient name (an uninstall),
+    // else it makes the backup and the new file waits under the transient name.
+    bool parksTheFile;
+    const char* failedLabel;
+    const char* defaultHandlerAfterPatch;  // its status after the failed Patch
+  } const cases[] = {
+      {"the DefaultHandler patch of vcl.lib after its first rename", false, kReleaseVclLib, "\\lib\\release\\vcl.lib",
+       ".org", ".patch.tmp", false, kDefaultHandlerStatus, "Patch failed"},
+      {"the DefaultHandler uninstall of Controls.dcu after its first rename", true, kReleaseControls,
+       "\\lib\\Controls.dcu", ".org", ".restorefile", true, kDefaultHandlerStatus, "Patch failed"},
+      {"the System.pas install after its first rename", false, kDebugSystemDcu, "\\Lib\\Debug\\System.dcu", ".debugdcu",
+       ".patch.tmp", false, kSystemPasStatus, "Patch applied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install();
+    if (c.installed) {
+      for (SandboxRow row : {kReleaseControls, kDebugControls, kVcl100Bpl, kReleaseVclLib, kDebugVclLib}) {
+        testing::WriteFileBytes(Name(row) + ".org", File(row).content);
+        testing::WriteFileBytes(Name(row), patched(File(row)));
+      }
+      testing::WriteFileBytes(Name(kDebugSystemDcu) + ".debugdcu", File(kDebugSystemDcu).content);
+      testing::WriteFileBytes(Name(kDebugSystemDcu), File(kReleaseSystemDcu).content);
+    }
+    // The state right after the swap's first rename.
+    const std::string cut = Name(c.cut);
+    const std::string transient = c.cut == kDebugSystemDcu ? File(kReleaseSystemDcu).content : patched(File(c.cut));
+    const std::string movedTo = cut + (c.parksTheFile ? c.transientSuffix : c.backupSuffix);
+    ASSERT_TRUE(::MoveFileA(cut.c_str(), movedTo.c_str())) << ::GetLastError();
+    if (!c.parksTheFile) testing::WriteFileBytes(cut + c.transientSuffix, transient);
+    ASSERT_TRUE(Start());
+
+    const std::string named = Dirs().rootDir + c.installName;
+    ExpectFailure(Window(), App(), "btnPatch", c.failedLabel, "Patch failed",
+                  "\"" + named + "\" is missing; its original is kept in \"" + named + c.backupSuffix +
+                      "\". Uninstall puts it back.",
+                  false);
+    ExpectStatus(kDefaultHandlerStatus, c.defaultHandlerAfterPatch,
+                 std::string(c.defaultHandlerAfterPatch) == "Patch failed" ? kRed : kGreen);
+    if (c.cut != kDebugSystemDcu) {
+      ExpectHidden(kSystemPasStatus);
+    } else {
+      ExpectStatus(kSystemPasStatus, "Patch failed", kRed);
+    }
+    EXPECT_FALSE(testing::FileIsThere(cut)) << "Patch made the cut file";
+    EXPECT_TRUE(testing::ReadFileBytes(cut + c.transientSuffix) == transient);
+
+    Window().Click("btnUninstall");
+    ExpectStatus(kDefaultHandlerStatus, "Patch removed", kGreen);
+    ExpectStatus(kSystemPasStatus, c.installed || c.cut == kDebugSystemDcu ? "Patch removed" : "Nothing to do",
+                 c.installed || c.cut == kDebugSystemDcu ? kGreen : kBlue);
+    EXPECT_EQ(App().FindMessageBox(), nullptr);
+    ExpectDefaultHandlerTargets(false);
+    ExpectSystemDcu(false);
+    Reset();
+  }
+}
+
+// "Patch applied" or "Already applied" only when some target holds the patch:
+// with nothing to patch, Patch fails saying where it looked.
+TEST_F(E2eTest, APatchWithNothingToPatchFailsSayingWhereItLooked) {
+  struct Case {
+    const char* name;
+    bool targetsThere;  // holding no signature; else absent
+  } const cases[] = {{"no target exists", false}, {"no target holds the code", true}};
+  const SandboxRow targets[] = {kReleaseControls, kDebugControls, kVcl100Bpl, kReleaseVclLib, kDebugVclLib};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install();
+    for (SandboxRow row : targets) {
+      if (c.targetsThere) {
+        testing::WriteFileBytes(Name(row), std::string(4096, '\x90'));
+      } else {
+        ASSERT_TRUE(std::filesystem::remove(Name(row))) << Name(row);
+      }
+    }
+    ASSERT_TRUE(Start());
+
+    ExpectFailure(Window(), App(), "btnPatch", kDefaultHandlerStatus, "Patch failed",
+                  "No file could be patched: neither the library folder \"" + Dirs().rootDir +
+                      "\\lib\" nor the system folder \"" + Dirs().systemDir +
+                      "\" holds a file with the code that this patch changes",
+                  false);
+    ExpectStatus(kDefaultHandlerStatus, "Patch failed", kRed);
+    ExpectHidden(kSystemPasStatus);
+    for (SandboxRow row : targets) {
+      EXPECT_EQ(testing::FileIsThere(Name(row)), c.targetsThere) << Name(row);
+      EXPECT_FALSE(testing::FileIsThere(Name(row) + ".org")) << Name(row);
+      EXPECT_FALSE(testing::FileIsThere(Name(row) + ".patch.tmp")) << Name(row);
+    }
+    ExpectSystemDcu(false);
+    Reset();
+  }
+}
+
+// Patched files the user marked read-only: Uninstall parks them under the
+// tool's transient names, and deletes them there all the same.
+TEST_F(E2eTest, ReadOnlyPatchedFilesLeaveNothingBehind) {
+  Install();
+  ASSERT_TRUE(Start());
+  Window().Click("btnPatch");
+  ExpectStatus(kDefaultHandlerStatus, "Patch applied", kGreen);
+  ExpectStatus(kSystemPasStatus, "Patch applied", kGreen);
+  const SandboxRow readOnly[] = {kReleaseVclLib, kDebugSystemDcu};
+  for (SandboxRow row : readOnly) ASSERT_TRUE(::SetFileAttributesA(Name(row).c_str(), FILE_ATTRIBUTE_READONLY));
+
+  Window().Click("btnUninstall");
+  ExpectStatus(kDefaultHandlerStatus, "Patch removed", kGreen);
+  ExpectStatus(kSystemPasStatus, "Patch removed", kGreen);
+  EXPECT_EQ(App().FindMessageBox(), nullptr);
+  ExpectDefaultHandlerTargets(false);
+  ExpectSystemDcu(false);
+
+  // Whatever a failure left read-only must not block the sandbox's removal.
+  for (SandboxRow row : readOnly)
+    for (const char* suffix : {"", ".restorefile", ".patch.tmp", ".delete_temporary.tmp"})
+      ::SetFileAttributesA((Name(row) + suffix).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,29 @@ TEST(PatchFileTest, NoSuchFileCreatesNothing) {
   EXPECT_TRUE(ReadFolder(dir.Path()).empty());
 }
 
+// The reason behind PatchFile's false, for a caller that must know whether the
+// file holds the patch.
+TEST(PatchFileTest, TheOutcomeTellsWhetherTheFileHoldsThePatch) {
+  const std::string unpatched = Filler(500) + SignatureBytes(SignatureForm::Register) + Filler(20, 3);
+  struct Case {
+    const char* name;
+    bool exists;
+    std::string content;
+    TPatchOutcome outcome;
+  } const cases[] = {
+      {"no file", false, "", poNoFile},
+      {"no search key", true, Filler(500), poNoSignature},
+      {"unpatched", true, unpatched, poPatched},
+      {"patched", true, WithByte(unpatched, 500 + 26, '\xEB'), poAlreadyPatched},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.exists) WriteFileBytes(dir.Join("\\Controls.dcu"), c.content);
+    EXPECT_EQ(PatchFileOutcome(dir.Join("\\Controls.dcu")), c.outcome);
+  }
+}
+
 // The states a target can be in before the call, and what a successful patch
 // leaves: a first backup always survives, leftovers are overwritten or removed.
 TEST(PatchFileTest, StartingStates) {
@@ -230,6 +254,36 @@ TEST(PatchFileTest, MessagesNameTheFileAsPassed) {
     EXPECT_EQ(ReadFolder(dir.Join("\\lib")), (FolderContent{{"Controls.dcu", c.content}}));
   }
 }
+
+#ifndef _WIN32
+
+// A link planted under the temporary name (by anyone, before an elevated run)
+// is removed, never written through: the file it leads to keeps its content,
+// and the patched content goes to a new file.
+TEST(PatchFileTest, ALinkUnderTheTemporaryNameIsNeverWrittenThrough) {
+  const std::string former = Filler(300) + SignatureBytes(SignatureForm::Register) + Filler(40, 2);
+  for (const bool symbolic : {false, true}) {
+    SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+    TempDir dir;
+    const std::string victim = dir.Join("\\victim.txt");
+    WriteFileBytes(dir.Join("\\Controls.dcu"), former);
+    WriteFileBytes(victim, "someone else's file");
+    const std::filesystem::path link = testing::LocalPath(dir.Join("\\Controls.dcu.patch.tmp"));
+    if (symbolic) {
+      std::filesystem::create_symlink(testing::LocalPath(victim), link);
+    } else {
+      std::filesystem::create_hard_link(testing::LocalPath(victim), link);
+    }
+
+    EXPECT_TRUE(PatchFile(dir.Join("\\Controls.dcu")));
+
+    EXPECT_EQ(ReadFolder(dir.Path()), (FolderContent{{"Controls.dcu", WithByte(former, 300 + 26, '\xEB')},
+                                                     {"Controls.dcu.org", former},
+                                                     {"victim.txt", "someone else's file"}}));
+  }
+}
+
+#endif
 
 }  // namespace
 }  // namespace quillmend

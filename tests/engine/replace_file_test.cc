@@ -74,6 +74,17 @@ TEST(ReplaceFileTest, RenameFailures) {
        "\\Controls.dcu",
        "Controls.dcu.delete_temporary.tmp",
        {{"Controls.dcu.patch.tmp", "new"}, {"Controls.dcu.org", "first backup"}}},
+      // Without the target, the scratch file may be its last copy, from a call
+      // whose move back failed: it is not deleted.
+      {"no target, a backup and a scratch file",
+       {{"Controls.dcu.patch.tmp", "new"},
+        {"Controls.dcu.org", "first backup"},
+        {"Controls.dcu.delete_temporary.tmp", "the former target"}},
+       "\\Controls.dcu",
+       "Controls.dcu.delete_temporary.tmp",
+       {{"Controls.dcu.patch.tmp", "new"},
+        {"Controls.dcu.org", "first backup"},
+        {"Controls.dcu.delete_temporary.tmp", "the former target"}}},
       // A scratch name that survives its deletion blocks the call; nothing moves.
       {"a scratch name that cannot be deleted",
        {{"Controls.dcu", "target"},
@@ -109,6 +120,56 @@ TEST(ReplaceFileTest, RenameFailures) {
       EXPECT_EQ(e.what(), Format(kRename, {dir.Join(c.from), c.toName}));
     }
     EXPECT_EQ(ReadFolder(dir.Path()), c.after);
+  }
+}
+
+// Renames from the `first`-th on fail.
+class RenamesFailFrom : public testing::FaultInjectingFileSystem {
+ public:
+  explicit RenamesFailFrom(int first) : first_(first) {}
+  bool Rename(const std::string& from, const std::string& to) override {
+    return ++renames_ < first_ && FaultInjectingFileSystem::Rename(from, to);
+  }
+
+ private:
+  int first_;
+  int renames_ = 0;
+};
+
+// When the last rename fails and so does the move back, the target's name is
+// empty: the message says where its content is, and that file stays.
+TEST(ReplaceFileTest, AFailedMoveBackNamesWhereTheTargetIs) {
+  struct Case {
+    const char* name;
+    FolderContent before;
+    const char* parked;  // where the target's content is then
+  } const cases[] = {
+      {"no backup", {{"Controls.dcu", "target"}, {"Controls.dcu.patch.tmp", "new"}}, "Controls.dcu.org"},
+      {"a backup",
+       {{"Controls.dcu", "target"}, {"Controls.dcu.patch.tmp", "new"}, {"Controls.dcu.org", "first backup"}},
+       "Controls.dcu.delete_temporary.tmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    LayFolder(dir.Path(), c.before);
+    const std::string target = dir.Join("\\Controls.dcu");
+    RenamesFailFrom fs(2);
+    try {
+      ReplaceFile(target + ".patch.tmp", target, target + ".org", fs);
+      ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.what(), "Cannot rename file \"" + target + ".patch.tmp\" to \"Controls.dcu\", nor move \"" + target +
+                              "\" back: its former content is kept in \"" + dir.Join("\\") + c.parked + "\"");
+    }
+    FolderContent after = c.before;
+    after.erase("Controls.dcu");
+    after[c.parked] = "target";
+    EXPECT_EQ(ReadFolder(dir.Path()), after);
+
+    // A later call finds the name empty and leaves the content where it is.
+    EXPECT_THROW(ReplaceFile(target + ".patch.tmp", target, target + ".org"), Exception);
+    EXPECT_EQ(ReadFolder(dir.Path()), after);
   }
 }
 

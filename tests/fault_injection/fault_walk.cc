@@ -43,48 +43,80 @@ void WalkEveryFault(const Scenario& scenario,
   }
 }
 
+namespace {
+
+// The folder after a call that did its work: `success`, plus, if `leftovers`
+// allows, files that each hold a whole copy of a file from before. The
+// mismatches, empty when it is so.
+std::string MismatchWithSuccess(const Scenario& scenario, const FolderContent& after, bool leftovers) {
+  std::string mismatches;
+  FolderContent rest = after;
+  for (const auto& [name, content] : scenario.success) {
+    const auto found = rest.find(name);
+    if (found == rest.end()) {
+      mismatches += name + " is missing; ";
+      continue;
+    }
+    if (found->second != content) {
+      mismatches += name + " holds " + std::to_string(found->second.size()) + " bytes, not the " +
+                    std::to_string(content.size()) + " expected; ";
+    }
+    rest.erase(found);
+  }
+  for (const auto& [name, content] : rest) {
+    if (!leftovers) mismatches += name + " is left over; ";
+    if (!IsCopyOfSomethingBefore(scenario.before, content)) mismatches += name + " holds something new; ";
+  }
+  return mismatches;
+}
+
+// The folder after a failed call: each file of `before` unchanged or, if in
+// `mayVanish`, gone, and nothing new. The mismatches, empty when it is so.
+std::string MismatchWithBefore(const Scenario& scenario, const FolderContent& after) {
+  std::string mismatches;
+  for (const auto& [name, content] : scenario.before) {
+    const auto found = after.find(name);
+    if (found == after.end()) {
+      if (!scenario.mayVanish.count(name)) mismatches += name + " is gone; ";
+    } else if (found->second != content) {
+      mismatches += name + " was changed; ";
+    }
+  }
+  for (const auto& entry : after) {
+    if (!scenario.before.count(entry.first)) mismatches += entry.first + " was made; ";
+  }
+  return mismatches;
+}
+
+}  // namespace
+
 void ExpectSoundOutcome(const Scenario& scenario, const FaultInjectingFileSystem& fs, const RunResult& run,
                         const FolderContent& after) {
   const bool injected = fs.Injected();
   const FileOperation op = fs.InjectedOperation();
+  const bool failedDeletion = injected && fs.Mode() == FaultMode::Fail && op == FileOperation::Delete;
   if (!injected || fs.Mode() == FaultMode::ShortTransfer) {
     EXPECT_FALSE(run.failed) << run.message;
-  } else if (fs.Mode() == FaultMode::NoTransfer || op != FileOperation::Delete) {
+  } else if (!failedDeletion) {
     EXPECT_TRUE(run.failed) << "the fault was reported as success";
   }
 
   if (!run.failed) {
-    FolderContent rest = after;
-    for (const auto& [name, content] : scenario.success) {
-      const auto found = rest.find(name);
-      if (found == rest.end()) {
-        ADD_FAILURE() << name << " is missing";
-        continue;
-      }
-      EXPECT_TRUE(found->second == content)
-          << name << " holds " << found->second.size() << " bytes, not the " << content.size() << " expected";
-      rest.erase(found);
-    }
-    for (const auto& [name, content] : rest) {
-      EXPECT_TRUE(injected && op == FileOperation::Delete) << name << " is left over";
-      EXPECT_TRUE(IsCopyOfSomethingBefore(scenario.before, content)) << name << " holds something new";
-    }
+    // A deletion that failed silently would leave its file behind.
+    EXPECT_EQ(MismatchWithSuccess(scenario, after, false), "");
     return;
   }
 
   if (injected && (op == FileOperation::OpenForReading || op == FileOperation::Read)) {
     EXPECT_TRUE(after == scenario.before) << "a failed read changed the folder";
   }
-  for (const auto& [name, content] : scenario.before) {
-    const auto found = after.find(name);
-    if (found == after.end()) {
-      EXPECT_TRUE(scenario.mayVanish.count(name)) << name << " is gone";
-    } else {
-      EXPECT_TRUE(found->second == content) << name << " was changed";
-    }
-  }
-  for (const auto& entry : after) {
-    EXPECT_TRUE(scenario.before.count(entry.first)) << entry.first << " was made";
+  const std::string fromBefore = MismatchWithBefore(scenario, after);
+  if (failedDeletion) {
+    // A file that could not be deleted is reported; the work may be done.
+    EXPECT_TRUE(fromBefore.empty() || MismatchWithSuccess(scenario, after, true).empty())
+        << fromBefore << "/ " << MismatchWithSuccess(scenario, after, true);
+  } else {
+    EXPECT_EQ(fromBefore, "");
   }
 }
 

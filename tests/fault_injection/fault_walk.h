@@ -39,13 +39,14 @@ void WalkEveryFault(const Scenario& scenario,
                     const std::function<void(const std::string& folder, FaultInjectingFileSystem& fs)>& attempt);
 
 // Checks the folder after one run of the walk:
-// - a fault that came made the call fail, unless it was a deletion (never
-//   looked at) or a short transfer (which the caller goes on from);
-// - after success the folder is `success`, where a failed deletion may leave
-//   one more file that holds a whole copy of a file from before;
+// - a fault that came made the call fail, unless it was a short transfer
+//   (which the caller goes on from) or a deletion of a name that held nothing;
+// - after success the folder is exactly `success`: nothing is left behind;
 // - after failure each file of `before` is unchanged or, if in `mayVanish`,
 //   gone, and nothing new is there; after a failure while reading, nothing at
-//   all has changed.
+//   all has changed. A failed deletion may instead have come after the work:
+//   the folder is then `success` with the file it could not delete, which
+//   holds a whole copy of a file from before.
 void ExpectSoundOutcome(const Scenario& scenario, const FaultInjectingFileSystem& fs, const RunResult& run,
                         const FolderContent& after);
 

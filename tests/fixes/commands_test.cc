@@ -204,9 +204,8 @@ TEST(CommandsTest, AFailingFirstFixSkipsTheSecondAndReachesTheCaller) {
         expectedMessage = "It is unsafe to patch the file \"" + first.installName + "\"";
         after[first.relative] = "unsafe";
       } else {
-        testing::RemoveFromDisk(first.onDisk);
-        expectedMessage = "Cannot rename file \"" + first.uninstallName + "\" to \"Controls.dcu.restorefile\"";
-        after.erase(first.relative);
+        testing::MakeFolder(first.onDisk + ".restorefile");
+        expectedMessage = "\"" + first.uninstallName + ".restorefile\" is a folder, not a file";
       }
 
       try {

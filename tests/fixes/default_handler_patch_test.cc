@@ -28,10 +28,6 @@ using Files = std::map<std::string, std::string>;
 
 constexpr widgets::TColor kGreen = 0x008000, kBlue = 0xFF0000, kRed = 0x0000FF;
 
-std::string RenameFailure(const std::string& from, const std::string& toFileName) {
-  return "Cannot rename file \"" + from + "\" to \"" + toFileName + "\"";
-}
-
 // The contents a target row can hold: its unpatched and patched code, and an
 // unpatched copy from before an earlier patch (what a ".org" holds).
 ContentNames RowContents(int row) {
@@ -70,11 +66,28 @@ std::string ContentOf(int row, Content c) {
 
 enum class Outcome { Changed, Unchanged, Raises };
 
+// Why an install raises: no target holds the patch after it, or a target is
+// missing beside its ".org".
+enum class Failure { None, NothingPatched, CutShort };
+
 struct Side {
   Outcome outcome;
   Content file, org;  // after the run
+  Failure failure = Failure::None;
 };
 
+std::string NothingPatched(const TInstallDirs& dirs) {
+  return "No file could be patched: neither the library folder \"" + dirs.RootDir + "\\lib\" nor the system folder \"" +
+         dirs.SystemDir + "\" holds a file with the code that this patch changes";
+}
+
+std::string CutShort(const std::string& fileName) {
+  return "\"" + fileName + "\" is missing; its original is kept in \"" + fileName + ".org\". Uninstall puts it back.";
+}
+
+// Each state of one target, the other rows absent: an install that leaves no
+// target with the patch is a failure, and so is a target missing beside its
+// ".org" (a swap cut short), which the uninstall finishes.
 TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
   struct Case {
     const char* name;
@@ -83,7 +96,8 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
   } const cases[] = {
       // clang-format off
       {"file absent, no .org", Content::Absent, Content::Absent,
-       {Outcome::Unchanged, Content::Absent, Content::Absent}, {Outcome::Unchanged, Content::Absent, Content::Absent}},
+       {Outcome::Raises, Content::Absent, Content::Absent, Failure::NothingPatched},
+       {Outcome::Unchanged, Content::Absent, Content::Absent}},
       {"unpatched, no .org", Content::Unpatched, Content::Absent,
        {Outcome::Changed, Content::Patched, Content::Unpatched},
        {Outcome::Unchanged, Content::Unpatched, Content::Absent}},
@@ -97,8 +111,8 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
        {Outcome::Changed, Content::Patched, Content::Original},
        {Outcome::Changed, Content::Original, Content::Absent}},
       {"file absent, .org present", Content::Absent, Content::Original,
-       {Outcome::Unchanged, Content::Absent, Content::Original},
-       {Outcome::Raises, Content::Absent, Content::Original}},
+       {Outcome::Raises, Content::Absent, Content::Original, Failure::CutShort},
+       {Outcome::Changed, Content::Original, Content::Absent}},
       // clang-format on
   };
   for (int row = 1; row <= 5; ++row) {
@@ -122,11 +136,12 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
           EXPECT_NE(expected.outcome, Outcome::Raises) << "nothing raised";
         } catch (const Exception& e) {
           EXPECT_EQ(expected.outcome, Outcome::Raises) << e.what();
-          EXPECT_EQ(e.what(), RenameFailure(target.uninstallName, target.fileName + ".restorefile"));
+          EXPECT_EQ(e.what(), expected.failure == Failure::CutShort ? CutShort(target.installName)
+                                                                    : NothingPatched(install.Dirs()));
         }
 
         if (expected.outcome == Outcome::Raises) {
-          ExpectShows(label, "Uninstall failed", kRed);
+          ExpectShows(label, "Patch failed", kRed);
         } else if (installing) {
           ExpectShows(label, expected.outcome == Outcome::Changed ? "Patch applied" : "Already applied",
                       expected.outcome == Outcome::Changed ? kGreen : kBlue);
@@ -185,22 +200,23 @@ TEST_F(DefaultHandlerPatchTest, AnInstallFailureStopsAtItsRowAndKeepsTheRowsBefo
 
 TEST_F(DefaultHandlerPatchTest, AnUninstallFailureStopsAtItsRowAndKeepsTheRowsBefore) {
   for (const int failing : {1, 2, 3, 4, 5}) {
-    SCOPED_TRACE("row " + std::to_string(failing) + " has a .org but no file");
+    SCOPED_TRACE("row " + std::to_string(failing) + " has a folder where its patched file is to be parked");
     Installation install;
     testing::RecordingFileSystem fs;
     TFormMain form(fs);
     for (int row = 1; row <= 5; ++row) {
       const TargetNames target = install.Target(row);
-      if (row != failing) WriteFileBytes(target.onDisk, Patched(row));
+      WriteFileBytes(target.onDisk, Patched(row));
       WriteFileBytes(target.onDisk + ".org", Unpatched(row, 1));
     }
+    testing::MakeFolder(install.Target(failing).onDisk + ".restorefile");
 
     try {
       RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, fs);
       ADD_FAILURE() << "nothing raised";
     } catch (const Exception& e) {
-      const TargetNames target = install.Target(failing);
-      EXPECT_EQ(std::string(e.what()), RenameFailure(target.uninstallName, target.fileName + ".restorefile"));
+      EXPECT_EQ(std::string(e.what()),
+                "\"" + install.Target(failing).uninstallName + ".restorefile\" is a folder, not a file");
     }
 
     ExpectShows(form.lblDefaultHandlerPatchStatus, "Uninstall failed", kRed);
@@ -210,7 +226,7 @@ TEST_F(DefaultHandlerPatchTest, AnUninstallFailureStopsAtItsRowAndKeepsTheRowsBe
       if (row < failing) {
         expected[target.relative] = "original";
       } else {
-        if (row > failing) expected[target.relative] = "patched";
+        expected[target.relative] = "patched";
         expected[target.relative + ".org"] = "original";
       }
       if (row > failing) {
@@ -335,6 +351,105 @@ TEST_F(DefaultHandlerPatchTest, ALeftOverRestorefileIsClearedOnlyBesideARestorab
 
     ExpectShows(form.lblDefaultHandlerPatchStatus, c.status, c.org ? kGreen : kBlue);
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), c.after);
+  }
+}
+
+// "Patch applied" or "Already applied" only while some target holds the
+// patch; a target missing among patched ones is skipped as before.
+TEST_F(DefaultHandlerPatchTest, APatchAfterWhichNoTargetHoldsThePatchFails) {
+  struct Case {
+    const char* name;
+    std::map<int, std::string> rows;  // content by row; the others absent
+    const char* status;
+  } const cases[] = {
+      {"no target exists", {}, "Patch failed"},
+      {"no target holds a signature",
+       {{1, "no code"}, {2, "no code"}, {3, "no code"}, {4, "no code"}, {5, "no code"}},
+       "Patch failed"},
+      {"one target patched, the others absent", {{3, Patched(3)}}, "Already applied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation install;
+    for (const auto& [row, content] : c.rows) WriteFileBytes(install.Target(row).onDisk, content);
+    const Files before = DescribedFilesUnder(install.Dirs().RootDir, AllRowContents());
+    TFormMain form;
+    std::string failure;
+    try {
+      ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus);
+    } catch (const Exception& e) {
+      failure = e.what();
+    }
+
+    const bool fails = std::string(c.status) == "Patch failed";
+    EXPECT_EQ(failure, fails ? NothingPatched(install.Dirs()) : "");
+    ExpectShows(form.lblDefaultHandlerPatchStatus, c.status, fails ? kRed : kBlue);
+    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), before);
+  }
+}
+
+// A run stopped between the two renames of a swap leaves the target missing
+// beside its ".org". Patch fails there, naming both; Uninstall gives the
+// ".org" its name back and removes what the stopped run left only when it is
+// that original with its jump byte patched.
+TEST_F(DefaultHandlerPatchTest, ASwapCutShortFailsThePatchAndTheUninstallFinishesIt) {
+  struct Case {
+    const char* name;
+    Files beside;  // beside row 2's missing file, by suffix
+    Files kept;    // by suffix, after the uninstall
+  } const cases[] = {
+      // clang-format off
+      {"a patch stopped after its first rename",
+       {{".org", "original"}, {".patch.tmp", "patched original"}}, {}},
+      {"an uninstall stopped after its first rename",
+       {{".org", "original"}, {".restorefile", "patched original"}}, {}},
+      {"an uninstall over a leftover .restorefile, stopped after its first rename",
+       {{".org", "original"}, {".restorefile", "leftover"}, {".delete_temporary.tmp", "patched original"}},
+       {{".restorefile", "leftover"}}},
+      {"transient names holding what the tool did not make",
+       {{".org", "original"}, {".patch.tmp", "patched"}, {".restorefile", "leftover"},
+        {".delete_temporary.tmp", "original"}},
+       {{".patch.tmp", "patched"}, {".restorefile", "leftover"}, {".delete_temporary.tmp", "original"}}},
+      // clang-format on
+  };
+  ContentNames names = AllRowContents();
+  names.emplace_back(Patched(2, 1), "patched original");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation install;
+    const std::map<std::string, std::string> contents = {{"original", Unpatched(2, 1)},
+                                                         {"patched original", Patched(2, 1)},
+                                                         {"patched", Patched(2)},
+                                                         {"leftover", "leftover"}};
+    for (int row = 1; row <= 5; ++row)
+      if (row != 2) WriteFileBytes(install.Target(row).onDisk, Unpatched(row));
+    const TargetNames cut = install.Target(2);
+    for (const auto& [suffix, content] : c.beside) WriteFileBytes(cut.onDisk + suffix, contents.at(content));
+    testing::RecordingFileSystem fs;
+    TFormMain form(fs);
+
+    try {
+      ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, fs);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), CutShort(cut.installName));
+    }
+    ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch failed", kRed);
+    Files expected = {{install.Target(1).relative, "patched"}, {install.Target(1).relative + ".org", "unpatched"}};
+    for (const auto& [suffix, content] : c.beside) expected[cut.relative + suffix] = content;
+    for (int row = 3; row <= 5; ++row) {
+      expected[install.Target(row).relative] = "unpatched";
+      EXPECT_FALSE(fs.Named(install.Target(row).installName)) << "row " << row << " was looked at";
+    }
+    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, names), expected);
+
+    RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, fs);
+
+    ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch removed", kGreen);
+    expected = {{cut.relative, "original"}};
+    for (int row : {1, 3, 4, 5}) expected[install.Target(row).relative] = "unpatched";
+    for (const auto& [suffix, content] : c.kept) expected[cut.relative + suffix] = content;
+    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, names), expected);
   }
 }
 

@@ -172,16 +172,13 @@ TEST_F(SystemPasWorkaroundTest, AFailureShowsItsStatusAndLeavesTheFilesSafe) {
          return "Cannot rename file \"" + i.DebugUnit() + "\" to \"System.dcu.debugdcu\"";
        },
        "Patch failed", {{kRelease, "release"}}},
-      {"uninstall with a backup but no debug unit", {true, false, true, false}, Direction::Uninstall,
+      // A swap cut short is not the workaround installed.
+      {"a backup but no debug unit", {true, false, true, false}, Direction::Install,
        [](const Installation& i) {
-         return "Cannot rename file \"" + i.DebugUnit() + "\" to \"System.dcu.patch.tmp\"";
+         return "\"" + i.DebugUnit() + "\" is missing; its original is kept in \"" + i.DebugBackup() +
+                "\". Uninstall puts it back.";
        },
-       "Uninstall failed", {{kRelease, "release"}, {kBackup, "debug"}}},
-      {"automatic removal with a backup but no debug unit", {true, false, true, true}, Direction::Install,
-       [](const Installation& i) {
-         return "Cannot rename file \"" + i.DebugUnit() + "\" to \"System.dcu.restorefile\"";
-       },
-       "Uninstall failed", {{kRelease, "release"}, {kBackup, "debug"}, {kSource, "source"}}},
+       "Patch failed", {{kRelease, "release"}, {kBackup, "debug"}}},
       // clang-format on
   };
   for (const Case& c : cases) {
@@ -328,6 +325,54 @@ TEST_F(SystemPasWorkaroundTest, TheProbeLeavesTheControlsAsDesignedWhenItCannotL
   }
 }
 
+// A run stopped between the two renames leaves the debug unit missing beside
+// its backup. The uninstall and the automatic removal give the backup its
+// name back, and remove what the stopped run left only when it is a copy of
+// the release unit.
+TEST_F(SystemPasWorkaroundTest, TheUninstallAndTheAutomaticRemovalFinishASwapCutShort) {
+  struct Case {
+    const char* name;
+    bool release, source;
+    Files beside;  // beside the missing debug unit, by suffix
+    Direction direction;
+    Files kept;  // by suffix
+    After after;
+  } const cases[] = {
+      // clang-format off
+      {"an install or an uninstall stopped after its first rename", true, false, {{".patch.tmp", "release"}},
+       Direction::Uninstall, {}, {"debug", false, true, true, "Patch removed", kGreen}},
+      {"an automatic removal stopped after its first rename", true, true, {{".restorefile", "release"}},
+       Direction::Install, {}, {"debug", false, false, false, "Patch removed", kGreen}},
+      {"an uninstall over a leftover .patch.tmp, stopped after its first rename", true, false,
+       {{".patch.tmp", "leftover"}, {".delete_temporary.tmp", "release"}}, Direction::Uninstall,
+       {{".patch.tmp", "leftover"}}, {"debug", false, true, true, "Patch removed", kGreen}},
+      {"transient names holding what the tool did not make", true, true,
+       {{".patch.tmp", "leftover"}, {".restorefile", "debug"}}, Direction::Install,
+       {{".patch.tmp", "leftover"}, {".restorefile", "debug"}}, {"debug", false, false, false, "Patch removed", kGreen}},
+      {"no release unit to compare with", false, false, {{".patch.tmp", "release"}}, Direction::Uninstall,
+       {{".patch.tmp", "release"}}, {"debug", false, true, true, "Patch removed", kGreen}},
+      // clang-format on
+  };
+  const std::map<std::string, std::string> contents = {
+      {"release", kReleaseContent}, {"debug", kDebugContent}, {"leftover", "leftover"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation install;
+    Lay(install, {c.release, false, true, c.source});
+    for (const auto& [suffix, content] : c.beside) WriteFileBytes(install.DebugUnit() + suffix, contents.at(content));
+    TFormMain form;
+
+    RunDirection(c.direction, install.Dirs(), form);
+
+    ExpectControls(form, c.after);
+    Files expected = {{kDebug, "debug"}};
+    if (c.release) expected[kRelease] = "release";
+    if (c.source) expected[kSource] = "source";
+    for (const auto& [suffix, content] : c.kept) expected[std::string(kDebug) + suffix] = content;
+    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), expected);
+  }
+}
+
 TEST_F(SystemPasWorkaroundTest, ALeftoverDoesNotBlockALaterRun) {
   struct Case {
     const char* name;
@@ -361,6 +406,35 @@ TEST_F(SystemPasWorkaroundTest, ALeftoverDoesNotBlockALaterRun) {
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), expected);
   }
 }
+
+#ifndef _WIN32
+
+// A link planted under the temporary copy's name is removed, never copied
+// through: the file it leads to keeps its content.
+TEST_F(SystemPasWorkaroundTest, ALinkUnderTheTemporaryCopysNameIsNeverWrittenThrough) {
+  for (const bool symbolic : {false, true}) {
+    SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+    Installation install;
+    Lay(install, {true, true, false, false});
+    const std::string victim = install.Root("\\victim.txt");
+    WriteFileBytes(victim, "leftover");
+    const std::filesystem::path link = testing::LocalPath(install.DebugUnit() + ".patch.tmp");
+    if (symbolic) {
+      std::filesystem::create_symlink(testing::LocalPath(victim), link);
+    } else {
+      std::filesystem::create_hard_link(testing::LocalPath(victim), link);
+    }
+    TFormMain form;
+
+    RunDirection(Direction::Install, install.Dirs(), form);
+
+    ExpectControls(form, {"", false, true, true, "Patch applied", kGreen});
+    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames),
+              (Files{{kRelease, "release"}, {kDebug, "release"}, {kBackup, "debug"}, {"victim.txt", "leftover"}}));
+  }
+}
+
+#endif
 
 }  // namespace
 }  // namespace quillmend

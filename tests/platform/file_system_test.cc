@@ -119,16 +119,18 @@ TEST(FileSystemTest, RenameNeverReplaces) {
 #endif
 }
 
-TEST(FileSystemTest, CopyGivesTheWholeContentAndReplaces) {
+// The copy is always a new file: whatever lies under the name stays as it was.
+TEST(FileSystemTest, CopyGivesTheWholeContentAndNeverReplaces) {
   std::string large(3 << 20, '\0');  // several buffers' worth
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4096);
   const TwoNameCase cases[] = {
       // clang-format off
       {"to a new name", {{"\\a.dcu", "AAAA"}}, "\\a.dcu", "\\b.dcu", true, {{"\\a.dcu", "AAAA"}, {"\\b.dcu", "AAAA"}}},
-      {"over a longer file", {{"\\a.dcu", "AA"}, {"\\b.dcu", "BBBBBBBB"}}, "\\a.dcu", "\\b.dcu", true,
-       {{"\\a.dcu", "AA"}, {"\\b.dcu", "AA"}}},
-      {"an empty file", {{"\\a.dcu", ""}, {"\\b.dcu", "B"}}, "\\a.dcu", "\\b.dcu", true,
-       {{"\\a.dcu", ""}, {"\\b.dcu", ""}}},
+      {"over a longer file", {{"\\a.dcu", "AA"}, {"\\b.dcu", "BBBBBBBB"}}, "\\a.dcu", "\\b.dcu", false,
+       {{"\\a.dcu", "AA"}, {"\\b.dcu", "BBBBBBBB"}}},
+      {"over an empty file", {{"\\a.dcu", "AA"}, {"\\b.dcu", ""}}, "\\a.dcu", "\\b.dcu", false,
+       {{"\\a.dcu", "AA"}, {"\\b.dcu", ""}}},
+      {"an empty file", {{"\\a.dcu", ""}}, "\\a.dcu", "\\b.dcu", true, {{"\\a.dcu", ""}, {"\\b.dcu", ""}}},
       {"a large file", {{"\\a.dcu", large}}, "\\a.dcu", "\\b.dcu", true, {{"\\a.dcu", large}, {"\\b.dcu", large}}},
       {"a missing source", {{"\\b.dcu", "B"}}, "\\a.dcu", "\\b.dcu", false,
        {{"\\a.dcu", "<none>"}, {"\\b.dcu", "B"}}},
@@ -209,15 +211,25 @@ TEST(FileSystemTest, StreamFailuresNameTheFile) {
   }
 }
 
-TEST(FileSystemTest, CreateTruncatesAndStreamsMoveEveryByte) {
+// A file is only ever created new: an existing one of the name is a failure
+// naming it, and stays as it was.
+TEST(FileSystemTest, CreateMakesOnlyNewFilesAndStreamsMoveEveryByte) {
   TempDir dir;
   const std::string name = dir.Join("\\x.dcu");
   WriteFileBytes(name, std::string(1000, 'x'));
+  try {
+    NativeFileSystem().CreateForWriting(name);
+    ADD_FAILURE() << "created over an existing file";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("\"" + name + "\""), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadFileBytes(name), std::string(1000, 'x'));
+  ASSERT_TRUE(std::filesystem::remove(LocalPath(name)));
+
   std::string content;
   for (int i = 0; i < 512; ++i) content += static_cast<char>(i);
   {
     const auto stream = NativeFileSystem().CreateForWriting(name);
-    EXPECT_EQ(ReadFileBytes(name), "") << "not truncated at once";
     EXPECT_EQ(stream->Write(content.data(), content.size()), content.size());
     stream->Flush();
     stream->Close();
@@ -229,6 +241,23 @@ TEST(FileSystemTest, CreateTruncatesAndStreamsMoveEveryByte) {
   EXPECT_EQ(reading->Read(&back[0], back.size()), 512u);
   EXPECT_EQ(back.substr(0, 512), content);
   EXPECT_EQ(reading->Read(&back[0], back.size()), 0u);
+}
+
+// Leftovers under the tool's transient names may be marked read-only (copied
+// from read-only library files); deleting them must not stop at that.
+TEST(FileSystemTest, DeleteRemovesAReadOnlyFile) {
+  TempDir dir;
+  const std::string name = dir.Join("\\vcl.lib.restorefile");
+  WriteFileBytes(name, "patched copy");
+  std::filesystem::permissions(LocalPath(name), std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::others_read);
+#ifdef _WIN32
+  ASSERT_NE(::GetFileAttributesA(name.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+#endif
+  EXPECT_TRUE(NativeFileSystem().Delete(name));
+  EXPECT_FALSE(FileIsThere(name));
+  EXPECT_FALSE(NativeFileSystem().Delete(name)) << "nothing left to delete";
 }
 
 // Sizes from 2 GiB up must come through whole, so that such files are refused
@@ -259,6 +288,24 @@ TEST(FileSystemTest, ReadingDeniesNoWriter) {
   if (writer != INVALID_HANDLE_VALUE) ::CloseHandle(writer);
 }
 
+// The read-only attribute belongs to the file, not to one of its names: a
+// read-only file that another name leads to as well (someone else's file,
+// linked under a transient name) keeps it, and the name is not deleted.
+TEST(FileSystemTest, DeleteLeavesTheAttributeOfAFileWithOtherNames) {
+  TempDir dir;
+  const std::string other = dir.Join("\\someone else's.dll");
+  const std::string link = dir.Join("\\vcl.lib.restorefile");
+  WriteFileBytes(other, "someone else's file");
+  ASSERT_TRUE(::CreateHardLinkA(link.c_str(), other.c_str(), nullptr)) << ::GetLastError();
+  ASSERT_TRUE(::SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_READONLY));
+
+  EXPECT_FALSE(NativeFileSystem().Delete(link));
+
+  EXPECT_NE(::GetFileAttributesA(other.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << "the attribute was cleared";
+  EXPECT_EQ(ReadFileBytes(other), "someone else's file");
+  ::SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // A read-only release unit still gives a copy that is flushed, and that a
 // later copy or deletion is not stopped by.
 TEST(FileSystemTest, CopyOfAReadOnlyFile) {
@@ -269,13 +316,14 @@ TEST(FileSystemTest, CopyOfAReadOnlyFile) {
   ASSERT_TRUE(::SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(NativeFileSystem().Copy(from, to));
   EXPECT_EQ(ReadFileBytes(to), "release unit");
-  EXPECT_TRUE(NativeFileSystem().Copy(from, to)) << "the first copy blocks the next";
+  EXPECT_FALSE(NativeFileSystem().Copy(from, to)) << "replaced the first copy";
+  EXPECT_EQ(ReadFileBytes(to), "release unit");
   EXPECT_TRUE(NativeFileSystem().Delete(to));
   ::SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// A copy that fails part way leaves nothing under the new name: neither the
-// part it wrote nor a leftover it was to replace. Run under a file size limit
+// A copy that fails part way leaves nothing under the new name, and one that
+// finds a file there leaves that file alone. Run under a file size limit
 // (see tests/platform/CMakeLists.txt), where copying this test program, larger
 // than the limit, stops part way as on a full disk; skipped otherwise.
 TEST(FileSizeLimitTest, ACopyThatFailsPartWayLeavesNothing) {
@@ -294,11 +342,41 @@ TEST(FileSizeLimitTest, ACopyThatFailsPartWayLeavesNothing) {
 
     bool there = false;
     const std::string content = ReadFileBytes(to, &there);
-    EXPECT_FALSE(there) << content.size() << " bytes are left";
+    if (leftover) {
+      EXPECT_EQ(content, "left over");
+    } else {
+      EXPECT_FALSE(there) << content.size() << " bytes are left";
+    }
   }
 }
 
 #else
+
+// A hard link or a symbolic link left under a new file's name (by anyone,
+// before an elevated run) is never written through: the file it leads to
+// keeps its content.
+TEST(FileSystemTest, NothingIsWrittenThroughALinkUnderANewName) {
+  for (const bool symbolic : {false, true}) {
+    SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+    TempDir dir;
+    const std::string victim = dir.Join("\\victim.txt");
+    const std::string source = dir.Join("\\System.dcu");
+    const std::string link = dir.Join("\\Debug.dcu.patch.tmp");
+    WriteFileBytes(victim, "someone else's file");
+    WriteFileBytes(source, "release unit");
+    if (symbolic) {
+      std::filesystem::create_symlink(LocalPath(victim), LocalPath(link));
+    } else {
+      std::filesystem::create_hard_link(LocalPath(victim), LocalPath(link));
+    }
+
+    EXPECT_THROW(NativeFileSystem().CreateForWriting(link), Exception);
+    EXPECT_FALSE(NativeFileSystem().Copy(source, link));
+
+    EXPECT_EQ(ReadFileBytes(victim), "someone else's file");
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(LocalPath(link))) == symbolic);
+  }
+}
 
 // Windows names reach files whatever their letter case; new names keep theirs.
 TEST(WindowsNamesTest, LetterCaseIsNotSignificant) {

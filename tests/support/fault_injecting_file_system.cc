@@ -38,6 +38,7 @@ class InjectingReadStream : public ReadStream {
   std::int64_t Size() override { return inner_->Size(); }
 
   std::size_t Read(void* buffer, std::size_t count) override {
+    fs_.ThrowIfStopped();
     if (!fs_.Hit(FileOperation::Read, "read " + Quoted(name_))) return inner_->Read(buffer, count);
     if (fs_.Mode() == FaultMode::Fail) Throw("Cannot read file \"%s\". Injected read error.", name_);
     const std::size_t part = CutShort(fs_.Mode(), count);
@@ -57,6 +58,7 @@ class InjectingWriteStream : public WriteStream {
       : fs_(fs), name_(std::move(name)), inner_(std::move(inner)), state_(std::move(state)) {}
 
   std::size_t Write(const void* data, std::size_t count) override {
+    fs_.ThrowIfStopped();
     state_->flushed = false;
     if (!fs_.Hit(FileOperation::Write, "write " + Quoted(name_))) return inner_->Write(data, count);
     const std::size_t part = CutShort(fs_.Mode() == FaultMode::Fail ? FaultMode::ShortTransfer : fs_.Mode(), count);
@@ -66,6 +68,7 @@ class InjectingWriteStream : public WriteStream {
   }
 
   void Flush() override {
+    fs_.ThrowIfStopped();
     if (fs_.Hit(FileOperation::Flush, "flush " + Quoted(name_))) {
       Throw("Cannot write file \"%s\". Injected flush error.", name_);
     }
@@ -74,6 +77,7 @@ class InjectingWriteStream : public WriteStream {
   }
 
   void Close() override {
+    fs_.ThrowIfStopped();
     if (fs_.Hit(FileOperation::Close, "close " + Quoted(name_))) {
       inner_.reset();  // a failed close still releases the file
       Throw("Cannot write file \"%s\". Injected close error.", name_);
@@ -141,9 +145,20 @@ std::string FaultInjectingFileSystem::Describe() const {
   return fault + ": " + OperationName(injectedOperation_) + " (" + injectedDescription_ + ")";
 }
 
+void FaultInjectingFileSystem::StopAfterRename(std::size_t k) {
+  stopAfterRename_ = k;
+  renames_ = 0;
+  stopped_ = false;
+}
+
+void FaultInjectingFileSystem::ThrowIfStopped() const {
+  if (stopped_) throw RunStopped{};
+}
+
 void FaultInjectingFileSystem::MakeUnanswerable(const std::string& name) { unanswerable_.insert(Folded(name)); }
 
 bool FaultInjectingFileSystem::Exists(const std::string& name) {
+  ThrowIfStopped();
   if (Hit(FileOperation::Exists, "test " + Quoted(name)) || unanswerable_.count(Folded(name))) {
     Throw("Cannot access file \"%s\". Injected access denied.", name);
   }
@@ -151,6 +166,7 @@ bool FaultInjectingFileSystem::Exists(const std::string& name) {
 }
 
 bool FaultInjectingFileSystem::FolderExists(const std::string& name) {
+  ThrowIfStopped();
   if (Hit(FileOperation::FolderExists, "test folder " + Quoted(name)) || unanswerable_.count(Folded(name))) {
     Throw("Cannot access folder \"%s\". Injected access denied.", name);
   }
@@ -158,6 +174,7 @@ bool FaultInjectingFileSystem::FolderExists(const std::string& name) {
 }
 
 std::unique_ptr<ReadStream> FaultInjectingFileSystem::OpenForReading(const std::string& name) {
+  ThrowIfStopped();
   if (Hit(FileOperation::OpenForReading, "open " + Quoted(name))) {
     Throw("Cannot open file \"%s\". Injected sharing violation.", name);
   }
@@ -165,6 +182,7 @@ std::unique_ptr<ReadStream> FaultInjectingFileSystem::OpenForReading(const std::
 }
 
 std::unique_ptr<WriteStream> FaultInjectingFileSystem::CreateForWriting(const std::string& name) {
+  ThrowIfStopped();
   if (Hit(FileOperation::CreateForWriting, "create " + Quoted(name))) {
     Throw("Cannot create file \"%s\". Injected access denied.", name);
   }
@@ -175,6 +193,7 @@ std::unique_ptr<WriteStream> FaultInjectingFileSystem::CreateForWriting(const st
 }
 
 bool FaultInjectingFileSystem::Rename(const std::string& from, const std::string& to) {
+  ThrowIfStopped();
   // A file that takes another's place must be on the disk whole before it does.
   const auto written = written_.find(Folded(from));
   if (written != written_.end()) {
@@ -185,15 +204,18 @@ bool FaultInjectingFileSystem::Rename(const std::string& from, const std::string
   if (Hit(FileOperation::Rename, "rename " + Quoted(from) + " to " + Quoted(to))) return false;
   const bool renamed = inner_.Rename(from, to);
   if (renamed && written != written_.end()) written_.erase(written);
+  if (renamed && ++renames_ == stopAfterRename_) stopped_ = true;
   return renamed;
 }
 
 bool FaultInjectingFileSystem::Delete(const std::string& name) {
+  ThrowIfStopped();
   if (Hit(FileOperation::Delete, "delete " + Quoted(name))) return false;
   return inner_.Delete(name);
 }
 
 bool FaultInjectingFileSystem::Copy(const std::string& from, const std::string& to) {
+  ThrowIfStopped();
   if (Hit(FileOperation::Copy, "copy " + Quoted(from) + " to " + Quoted(to))) return false;
   return inner_.Copy(from, to);
 }

@@ -17,6 +17,10 @@
 
 namespace quillmend::testing {
 
+// Thrown by every operation once the run is stopped: the process has died, and
+// no handler of the tool may touch the disk any more.
+struct RunStopped {};
+
 enum class FileOperation {
   Exists,
   FolderExists,
@@ -62,6 +66,15 @@ class FaultInjectingFileSystem : public FileSystem {
   // Describes the run for a failure message: the fault, or that none came.
   std::string Describe() const;
 
+  // From now on, the k-th rename that succeeds (from 1) ends the run, as a
+  // power loss right after it would: every later operation, clean-ups in
+  // handlers included, throws RunStopped and changes nothing. 0 stops none.
+  void StopAfterRename(std::size_t k);
+  // Whether that rename came.
+  bool Stopped() const { return stopped_; }
+  // Throws RunStopped once the run is stopped.
+  void ThrowIfStopped() const;
+
   // From now on every existence test of this name (letter case aside) fails,
   // as for a name too long or a folder that may not be entered.
   void MakeUnanswerable(const std::string& name);
@@ -93,6 +106,9 @@ class FaultInjectingFileSystem : public FileSystem {
   bool injected_ = false;
   FileOperation injectedOperation_ = FileOperation::OpenForReading;
   std::string injectedDescription_;
+  std::size_t stopAfterRename_ = 0;
+  std::size_t renames_ = 0;
+  bool stopped_ = false;
   std::set<std::string> unanswerable_;                           // folded names
   std::map<std::string, std::shared_ptr<WrittenFile>> written_;  // by folded name
 };

@@ -1,0 +1,29 @@
+#pragma once
+// A swap of a file with its backup is two renames. A run stopped between them
+// (power loss, a killed process) leaves the file's name empty while its
+// original is safe in the backup; the uninstall directions finish such a swap,
+// and the install directions refuse to call that state applied.
+
+#include <initializer_list>
+#include <string>
+
+#include "engine/patch_engine.h"
+#include "platform/file_system.h"
+
+namespace quillmend {
+
+// Whether nothing at all is under the name: a swap cut short there leaves it
+// empty, while a folder there is a failure of the swap itself.
+bool IsNameEmpty(const std::string& name, FileSystem& fs = NativeFileSystem());
+
+// Gives the backup its file's name back, then removes each transient file
+// that holds only what the tool can make again from `source` in the way
+// `how` says; anything else under those names is kept.
+void FinishCutShortSwap(const std::string& fileName, const std::string& backupName, const std::string& source,
+                        TDerivation how, std::initializer_list<std::string> transients,
+                        FileSystem& fs = NativeFileSystem());
+
+// The failure of an install direction that finds the file cut short.
+[[noreturn]] void ThrowCutShort(const std::string& fileName, const std::string& backupName);
+
+}  // namespace quillmend

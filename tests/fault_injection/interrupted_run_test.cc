@@ -1,0 +1,184 @@
+// Patch and Uninstall stopped right after each rename they make, as a power
+// loss or a killed process would stop them, and then run again in full: the
+// Patch never calls a half-swapped file applied, and the Uninstall afterwards
+// always brings back the installation as it was, byte for byte, with nothing
+// left beside it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fixes/commands.h"
+#include "fixes/install_dirs.h"
+#include "fixes/system_pas_workaround.h"
+#include "platform/exception.h"
+#include "tests/fixes/installation.h"
+#include "tests/support/fault_injecting_file_system.h"
+#include "widgets/controls.h"
+
+namespace quillmend {
+namespace {
+
+using testing::FaultInjectingFileSystem;
+using testing::Installation;
+using testing::RunStopped;
+using testing::WriteFileBytes;
+using Files = std::map<std::string, std::string>;
+
+enum class Command { Patch, Uninstall };
+
+// A window's fix controls, both fixes ticked; with an installation, as a
+// window started on it sets them, through the start-up probe.
+struct Controls {
+  Controls() {
+    chkDefaultHandlerPatch.SetChecked(true);
+    chkSystemPasPatch.SetChecked(true);
+  }
+  explicit Controls(const TInstallDirs& dirs) : Controls() {
+    ProbeSystemPasWorkaround(dirs, chkSystemPasPatch, lblSystemPasPatchStatus);
+  }
+  TFixControls Get() {
+    return {chkDefaultHandlerPatch, lblDefaultHandlerPatchStatus, chkSystemPasPatch, lblSystemPasPatchStatus};
+  }
+  widgets::TForm form{"FormMain"};
+  widgets::TCheckBox chkDefaultHandlerPatch{&form, "chkDefaultHandlerPatch"};
+  widgets::TLabel lblDefaultHandlerPatchStatus{&form, "lblDefaultHandlerPatchStatus"};
+  widgets::TCheckBox chkSystemPasPatch{&form, "chkSystemPasPatch"};
+  widgets::TLabel lblSystemPasPatchStatus{&form, "lblSystemPasPatchStatus"};
+};
+
+void RunCommand(Command command, const TInstallDirs& dirs, Controls& controls, FileSystem& fs = NativeFileSystem()) {
+  if (command == Command::Patch) {
+    RunPatchCommand(dirs, controls.Get(), fs);
+  } else {
+    RunUninstallCommand(dirs, controls.Get(), fs);
+  }
+}
+
+void LayFreshInstallation(const Installation& install) {
+  for (int row = 1; row <= 5; ++row) WriteFileBytes(install.Target(row).onDisk, testing::Unpatched(row));
+  WriteFileBytes(install.ReleaseUnit(), std::string("release System.dcu\0\x01", 20));
+  WriteFileBytes(install.DebugUnit(), std::string("debug System.dcu, more in it\0\xFF", 30));
+}
+
+const std::string kDebugUnit = "Lib\\Debug\\System.dcu";  // on disk, relative to RootDir
+const char* const kTransientSuffixes[] = {".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
+
+// The installation as it was, byte for byte. A run stopped after its last
+// rename, before it deleted what it parked, may leave that one file, which a
+// later run leaves alone: it must lie under a transient name and be a whole
+// copy of a file of the installation, patched or not.
+void ExpectOriginalBack(const Files& disk, const Files& original) {
+  std::set<std::string> copies;
+  for (const auto& [name, content] : original) copies.insert(content);
+  for (int row = 1; row <= 5; ++row) copies.insert(testing::Patched(row));
+  for (const auto& [name, content] : original) {
+    const auto found = disk.find(name);
+    EXPECT_TRUE(found != disk.end() && found->second == content) << name << " is not as it was";
+  }
+  for (const auto& [name, content] : disk) {
+    if (original.count(name)) continue;
+    const bool transient =
+        std::any_of(std::begin(kTransientSuffixes), std::end(kTransientSuffixes), [&](const char* suffix) {
+          const std::string s = suffix;
+          return name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
+        });
+    EXPECT_TRUE(transient && copies.count(content)) << name << " is left over";
+  }
+}
+
+// The first file, in the order the Patch command walks them, whose name is
+// empty while its backup is there; "" when there is none.
+std::string FirstCutShort(const Installation& install, const Files& disk) {
+  std::vector<std::pair<std::string, std::string>> swaps;  // relative file, backup suffix
+  for (int row = 1; row <= 5; ++row) swaps.emplace_back(install.Target(row).relative, ".org");
+  swaps.emplace_back(kDebugUnit, ".debugdcu");
+  for (const auto& [file, suffix] : swaps)
+    if (!disk.count(file) && disk.count(file + suffix)) return file;
+  return "";
+}
+
+TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEverythingBack) {
+  struct Case {
+    const char* name;
+    bool installed;  // the stopped command starts from a patched installation
+    bool source;     // System.pas is there when the stopped command runs
+    Command stopped;
+  } const cases[] = {
+      {"Patch on a fresh installation", false, false, Command::Patch},
+      {"Uninstall of a patched installation", true, false, Command::Uninstall},
+      {"Patch taking the System.pas workaround back", true, true, Command::Patch},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t k = 1;; ++k) {
+      SCOPED_TRACE(std::string(c.name) + ", stopped after rename " + std::to_string(k));
+      Installation install;
+      LayFreshInstallation(install);
+      if (c.installed) {
+        Controls controls;
+        RunCommand(Command::Patch, install.Dirs(), controls);
+      }
+      if (c.source) WriteFileBytes(install.SourceFile(), "unit System;");
+      // What the Uninstall at the end must give back.
+      Files original;
+      {
+        Installation fresh;
+        LayFreshInstallation(fresh);
+        if (c.source) WriteFileBytes(fresh.SourceFile(), "unit System;");
+        original = testing::FilesUnder(fresh.Dirs().RootDir);
+      }
+
+      FaultInjectingFileSystem stopping;
+      stopping.StopAfterRename(k);
+      Controls stoppedControls;
+      try {
+        RunCommand(c.stopped, install.Dirs(), stoppedControls, stopping);
+      } catch (const RunStopped&) {
+      }
+      if (!stopping.Stopped()) {
+        EXPECT_GT(k, 2u) << "the command made no renames";
+        break;
+      }
+      ASSERT_LT(k, 50u) << "the walk does not end";
+
+      const Files disk = testing::FilesUnder(install.Dirs().RootDir);
+      const std::string cutShort = FirstCutShort(install, disk);
+      // The automatic removal finishes a System.pas swap cut short itself.
+      const bool patchFails = !cutShort.empty() && !(c.source && cutShort == kDebugUnit);
+      Controls patchControls(install.Dirs());
+      std::string failure;
+      try {
+        RunCommand(Command::Patch, install.Dirs(), patchControls);
+      } catch (const Exception& e) {
+        failure = e.what();
+      }
+      if (patchFails) {
+        EXPECT_NE(failure.find(" is missing; its original is kept in "), std::string::npos) << failure;
+        const bool systemPas = cutShort == kDebugUnit;
+        EXPECT_EQ(
+            (systemPas ? patchControls.lblSystemPasPatchStatus : patchControls.lblDefaultHandlerPatchStatus).Caption(),
+            "Patch failed");
+        // The half-swapped file is left for the Uninstall, its backup as it was.
+        const Files afterPatch = testing::FilesUnder(install.Dirs().RootDir);
+        const std::string backup = cutShort + (systemPas ? ".debugdcu" : ".org");
+        EXPECT_FALSE(afterPatch.count(cutShort)) << cutShort << " was made";
+        EXPECT_TRUE(afterPatch.count(backup) && afterPatch.at(backup) == disk.at(backup)) << backup << " changed";
+      } else {
+        EXPECT_EQ(failure, "");
+      }
+
+      Controls uninstallControls(install.Dirs());
+      EXPECT_NO_THROW(RunCommand(Command::Uninstall, install.Dirs(), uninstallControls));
+      EXPECT_EQ(uninstallControls.lblDefaultHandlerPatchStatus.Caption(), "Patch removed");
+      ExpectOriginalBack(testing::FilesUnder(install.Dirs().RootDir), original);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmend
