@@ -371,9 +371,7 @@ TSearchFigures MeasureSearch(const std::string& bytes, const std::string& key, i
 void SearchAgainstReadCeiling() {
   std::printf("(b) FindKey and the two-key scan against the one-core read ceiling; the key at the very end\n");
   const quillmend::TInstructionSet set = quillmend::BestInstructionSet();
-  std::printf("    search: %s\n", set == quillmend::TInstructionSet::Avx512 ? "AVX-512"
-                                  : set == quillmend::TInstructionSet::Avx2 ? "AVX2"
-                                                                            : "SSE2");
+  std::printf("    search: %s\n", set == quillmend::TInstructionSet::Avx2 ? "AVX2" : "SSE2");
   for (const std::size_t size : kSizes) {
     const int rounds = size > 64 * kMiB ? 5 : 21;
     std::printf(
