@@ -5,28 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace quillmend {
 
-namespace search {
-
-int KeyEndingAt(const TPlan& plan, const char* base, std::size_t end) {
-  for (std::size_t k = 0; k < plan.keyCount; ++k) {
-    const std::string_view key = plan.keys[k];
-    if (end + 1 >= key.size() && std::memcmp(base + end + 1 - key.size(), key.data(), key.size()) == 0) {
-      return static_cast<int>(k);
-    }
-  }
-  return -1;
-}
-
-}  // namespace search
-
 namespace {
-
-using search::THit;
-using search::TPlan;
-using search::TScanState;
 
 constexpr std::size_t npos = std::string_view::npos;
 
@@ -69,7 +52,21 @@ std::size_t PairHash(const char* base, std::size_t end) {
 
 namespace search {
 
+int KeyEndingAt(const TPlan& plan, const char* base, std::size_t end) {
+  for (std::size_t k = 0; k < plan.keyCount; ++k) {
+    const std::string_view key = plan.keys[k];
+    if (end + 1 >= key.size() && std::memcmp(base + end + 1 - key.size(), key.data(), key.size()) == 0) {
+      return static_cast<int>(k);
+    }
+  }
+  return -1;
+}
+
 TPlan MakePlan(const std::string_view* keys, std::size_t count) {
+  const auto endsAlike = [&] { return keys[0].substr(keys[0].size() - 2) == keys[1].substr(keys[1].size() - 2); };
+  if (keys[0].size() < 2 || (count == 2 && (keys[1].size() < 2 || !endsAlike()))) {
+    throw std::invalid_argument("the keys must be two bytes or longer and end in the same two bytes");
+  }
   TPlan plan;
   plan.keyCount = count;
   std::size_t shortest = SIZE_MAX;
@@ -77,36 +74,30 @@ TPlan MakePlan(const std::string_view* keys, std::size_t count) {
     plan.keys[k] = keys[k];
     shortest = std::min(shortest, keys[k].size());
   }
-  // The filter: the two rarest bytes at offsets where all keys agree, the nearer the end among equals.
+  // The filter: the two rarest bytes where all keys agree, the nearer the end among equals.
   std::size_t best[2] = {npos, npos};
   const auto rarer = [&](std::size_t a, std::size_t b) {
     return b == npos || kCommonness[ByteAt(keys[0], a)] < kCommonness[ByteAt(keys[0], b)];
   };
   for (std::size_t at = 0; at < std::min(shortest, kProbeReach); ++at) {
     if (count == 2 && ByteAt(keys[0], at) != ByteAt(keys[1], at)) continue;
-    if (rarer(at, best[0])) {
-      best[1] = best[0];
-      best[0] = at;
-    } else if (rarer(at, best[1])) {
+    if (rarer(at, best[0]))
+      best[1] = std::exchange(best[0], at);
+    else if (rarer(at, best[1]))
       best[1] = at;
-    }
   }
-  for (std::size_t i = 0; i < 2; ++i) {
+  for (std::size_t i = 0; i < 2; ++i)
     plan.probes[i] = {-static_cast<std::ptrdiff_t>(best[i]), ByteAt(keys[0], best[i])};
-  }
   plan.lookBack = std::max(best[0], best[1]);
-  // The fallback: the distance of each pair from its key's end; the nearest counts.
-  constexpr std::size_t kFarthest = UINT8_MAX - 1;
-  plan.jump = std::min(shortest - 1, kFarthest);
-  plan.afterMiss = plan.jump;
+  // The fallback: each pair's distance from its key's end, the nearest for each hash; never more than the
+  // shortest key allows, as a pair tells nothing of the ends of matches that do not hold it.
+  plan.jump = plan.afterMiss = std::min<std::size_t>(shortest - 1, UINT8_MAX - 1);
   const std::size_t lastPair = PairHash(keys[0].data(), keys[0].size() - 1);
   for (std::size_t k = 0; k < count; ++k) {
-    for (std::size_t fromEnd = std::min(keys[k].size() - 2, kFarthest) + 1; fromEnd-- > 0;) {
+    for (std::size_t fromEnd = 0; fromEnd + 1 < keys[k].size(); ++fromEnd) {
       const std::size_t hash = PairHash(keys[k].data(), keys[k].size() - 1 - fromEnd);
-      // No farther than the shortest key allows: a pair tells nothing of the ends of matches that do not hold it.
       const auto skip = static_cast<std::uint8_t>(std::min(fromEnd, plan.jump) + 1);
-      std::uint8_t& distance = plan.distance[hash];
-      if (distance == 0 || distance > skip) distance = skip;
+      if (plan.distance[hash] == 0 || plan.distance[hash] > skip) plan.distance[hash] = skip;
       if (hash == lastPair && fromEnd > 0) plan.afterMiss = std::min(plan.afterMiss, fromEnd);
     }
   }
@@ -117,18 +108,13 @@ TPlan MakePlan(const std::string_view* keys, std::size_t count) {
 
 namespace {
 
-// Mode 1: each end position from state.next up to `until`, compared whole.
-THit OneByOne(const TPlan& plan, const char* base, std::size_t until, TScanState& state) {
-  for (; state.next < until; ++state.next) {
-    const int key = search::KeyEndingAt(plan, base, state.next);
-    if (key >= 0) return THit{state.next++, static_cast<std::size_t>(key)};
-  }
-  return THit{npos, 0};
-}
+using search::THit;
+using search::TPlan;
+using search::TScanState;
 
-// Mode 3, the fallback: from the two bytes that end at each position it
-// examines, the next position where a key could end; the keys are compared
-// whole only where a key's last two bytes could be. Needs state.next >= 1.
+// The fallback: from the two bytes that end at each position it examines,
+// the next position where a key could end; the keys are compared whole only
+// where their last two bytes could be. Needs state.next >= 1.
 THit SkipLoop(const TPlan& plan, const char* base, std::size_t to, TScanState& state) {
   const std::size_t jump = plan.jump;
   std::size_t e = state.next;
@@ -157,48 +143,31 @@ THit SkipLoop(const TPlan& plan, const char* base, std::size_t to, TScanState& s
   return THit{npos, 0};
 }
 
-// The end positions from state.next up to `to`: those the filter's loads
-// cannot reach back from one by one, then the filter (mode 2) while it pays,
-// else the fallback; with `whole`, also the last ones the filter's blocks
-// leave.
+// The end positions from state.next up to `to`: by the filter while it pays,
+// else by the fallback, which also takes those the filter's loads cannot
+// reach back from and, with `whole`, the last ones its blocks leave.
 THit Advance(const TPlan& plan, search::TFilterPass filter, const char* base, std::size_t to, TScanState& state,
              bool whole) {
-  if (filter != nullptr && state.filterOn) {
-    THit hit = OneByOne(plan, base, std::min(to, plan.lookBack), state);
-    if (hit.end == npos && state.next >= plan.lookBack) hit = filter(plan, base, to, state);
-    if (hit.end != npos || !state.filterOn) return hit.end != npos ? hit : SkipLoop(plan, base, to, state);
-    return whole ? OneByOne(plan, base, to, state) : hit;
-  }
-  const THit hit = OneByOne(plan, base, std::min(to, std::size_t{1}), state);
-  return hit.end != npos ? hit : SkipLoop(plan, base, to, state);
+  if (filter == nullptr || !state.filterOn) return SkipLoop(plan, base, to, state);
+  THit hit = SkipLoop(plan, base, std::min(to, plan.lookBack), state);
+  if (hit.end == npos && state.next >= plan.lookBack) hit = filter(plan, base, to, state);
+  if (hit.end == npos && (whole || !state.filterOn)) hit = SkipLoop(plan, base, to, state);
+  return hit;
 }
 
+// Null where the processor or the system lacks the instruction set.
 search::TFilterPass FilterFor(TInstructionSet set) {
-  switch (set) {
-    case TInstructionSet::Sse2: return search::Sse2Filter();
-    case TInstructionSet::Avx2: return search::Avx2Filter();
-    case TInstructionSet::Portable: break;
-  }
-  return nullptr;
-}
-
-bool ProcessorHas(TInstructionSet set) {
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
   // False also where the system does not keep the AVX registers across task switches.
   __builtin_cpu_init();
-  return set != TInstructionSet::Avx2 || __builtin_cpu_supports("avx2");
-#else
-  return false;
+  if (set == TInstructionSet::Avx2) return __builtin_cpu_supports("avx2") ? search::Avx2Filter() : nullptr;
 #endif
+  return set == TInstructionSet::Sse2 ? search::Sse2Filter() : nullptr;
 }
-
-search::TFilterPass SupportedFilter(TInstructionSet set) { return Supported(set) ? FilterFor(set) : nullptr; }
 
 }  // namespace
 
-bool Supported(TInstructionSet set) {
-  return set == TInstructionSet::Portable || (FilterFor(set) != nullptr && ProcessorHas(set));
-}
+bool Supported(TInstructionSet set) { return set == TInstructionSet::Portable || FilterFor(set) != nullptr; }
 
 TInstructionSet BestInstructionSet() {
   static const TInstructionSet best = Supported(TInstructionSet::Avx2)   ? TInstructionSet::Avx2
@@ -222,27 +191,19 @@ std::size_t FindKey(std::string_view content, std::string_view key, std::size_t 
   const TPlan plan = search::MakePlan(&key, 1);
   TScanState state;
   state.next = state.start = from + key.size() - 1;
-  const THit hit = Advance(plan, SupportedFilter(set), content.data(), size, state, true);
+  const THit hit = Advance(plan, FilterFor(set), content.data(), size, state, true);
   return hit.end == npos ? npos : hit.end + 1 - key.size();
 }
-
-namespace {
-
-TPlan PlanForBoth(std::string_view first, std::string_view second) {
-  if (first.size() < 2 || second.size() < 2 || first.substr(first.size() - 2) != second.substr(second.size() - 2)) {
-    throw std::invalid_argument("the keys must end in the same two bytes");
-  }
-  const std::string_view keys[] = {first, second};
-  return search::MakePlan(keys, 2);
-}
-
-}  // namespace
 
 TFirstKeyScan::TFirstKeyScan(std::string_view first, std::string_view second)
     : TFirstKeyScan(first, second, BestInstructionSet()) {}
 
 TFirstKeyScan::TFirstKeyScan(std::string_view first, std::string_view second, TInstructionSet set)
-    : filter_(SupportedFilter(set)), both_(PlanForBoth(first, second)), firstOnly_(search::MakePlan(&first, 1)) {}
+    : filter_(FilterFor(set)),
+      both_(search::MakePlan(std::array{first, second}.data(), 2)),
+      firstOnly_(search::MakePlan(&first, 1)) {
+  state_.next = 1;  // no key ends before
+}
 
 // End positions come in order, so the first match of each key is its first occurrence.
 void TFirstKeyScan::Advance(std::string_view arrived, bool whole) {
@@ -250,12 +211,7 @@ void TFirstKeyScan::Advance(std::string_view arrived, bool whole) {
     const TPlan& plan = secondAt_ == npos ? both_ : firstOnly_;
     const THit hit = quillmend::Advance(plan, filter_, arrived.data(), arrived.size(), state_, whole);
     if (hit.end == npos) return;
-    const std::size_t start = hit.end + 1 - plan.keys[hit.key].size();
-    if (hit.key == 0) {
-      firstAt_ = start;
-    } else {
-      secondAt_ = start;
-    }
+    (hit.key == 0 ? firstAt_ : secondAt_) = hit.end + 1 - plan.keys[hit.key].size();
   }
 }
 

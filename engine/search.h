@@ -1,14 +1,14 @@
 #pragma once
 // Finding short byte keys in a file's whole content, in one forward pass.
 //
-// A vector filter compares two rare bytes of the keys at every position and
-// only the positions that pass are compared whole; on code it lets few through
-// and the search runs at the speed of reading the content. Where it lets
-// through too many (search_pass.h, FilterPays), the rest of the search skips
-// ahead by the two bytes at each position, as glibc's memmem does for short
-// keys. Either way the search is linear: at most one whole comparison of each
-// key per position. The answers never depend on the instruction set, and no
-// byte outside the content is read.
+// Two modes, one function each: a vector filter (search_kernels.h) compares
+// two rare bytes of the keys at every position and only the positions that
+// pass are compared whole, which on code are few; where it lets through too
+// many (search_pass.h, FilterPays), a fallback (search.cc, SkipLoop) skips
+// ahead by the two bytes that end at a position, as glibc's memmem does for
+// short keys. Both are linear: at most one whole comparison of each key per
+// position. The answers never depend on the instruction set, and no byte
+// outside the content is read.
 
 #include <cstddef>
 #include <string_view>

@@ -30,9 +30,5 @@ TFilterPass Avx2Filter() { return &SparseFilter<TAvx2>; }
 }  // namespace quillmend::search
 
 #else
-
-namespace quillmend::search {
-TFilterPass Avx2Filter() { return nullptr; }
-}  // namespace quillmend::search
-
+quillmend::search::TFilterPass quillmend::search::Avx2Filter() { return nullptr; }
 #endif

@@ -29,9 +29,5 @@ TFilterPass Sse2Filter() { return &SparseFilter<TSse2>; }
 }  // namespace quillmend::search
 
 #else
-
-namespace quillmend::search {
-TFilterPass Sse2Filter() { return nullptr; }
-}  // namespace quillmend::search
-
+quillmend::search::TFilterPass quillmend::search::Sse2Filter() { return nullptr; }
 #endif
