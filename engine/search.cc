@@ -81,13 +81,15 @@ TPlan MakePlan(const std::string_view* keys, std::size_t count) {
   };
   for (std::size_t at = 0; at < std::min(shortest, kProbeReach); ++at) {
     if (count == 2 && ByteAt(keys[0], at) != ByteAt(keys[1], at)) continue;
-    if (rarer(at, best[0]))
+    if (rarer(at, best[0])) {
       best[1] = std::exchange(best[0], at);
-    else if (rarer(at, best[1]))
+    } else if (rarer(at, best[1])) {
       best[1] = at;
+    }
   }
-  for (std::size_t i = 0; i < 2; ++i)
+  for (std::size_t i = 0; i < 2; ++i) {
     plan.probes[i] = {-static_cast<std::ptrdiff_t>(best[i]), ByteAt(keys[0], best[i])};
+  }
   plan.lookBack = std::max(best[0], best[1]);
   // The fallback: each pair's distance from its key's end, the nearest for each hash; never more than the
   // shortest key allows, as a pair tells nothing of the ends of matches that do not hold it.
@@ -176,10 +178,6 @@ TInstructionSet BestInstructionSet() {
   return best;
 }
 
-std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from) {
-  return FindKey(content, key, from, BestInstructionSet());
-}
-
 std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from, TInstructionSet set) {
   const std::size_t size = content.size();
   if (key.empty()) return from <= size ? from : npos;
@@ -194,9 +192,6 @@ std::size_t FindKey(std::string_view content, std::string_view key, std::size_t 
   const THit hit = Advance(plan, FilterFor(set), content.data(), size, state, true);
   return hit.end == npos ? npos : hit.end + 1 - key.size();
 }
-
-TFirstKeyScan::TFirstKeyScan(std::string_view first, std::string_view second)
-    : TFirstKeyScan(first, second, BestInstructionSet()) {}
 
 TFirstKeyScan::TFirstKeyScan(std::string_view first, std::string_view second, TInstructionSet set)
     : filter_(FilterFor(set)),

@@ -25,8 +25,8 @@ bool Supported(TInstructionSet set);
 
 // Offset of the first occurrence of `key` that begins at `from` or later, or
 // std::string_view::npos.
-std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from = 0);
-std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from, TInstructionSet set);
+std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from = 0,
+                    TInstructionSet set = BestInstructionSet());
 
 // Which of two keys comes first in table order, and where: the first
 // occurrence of `first` if it occurs at all, else the first occurrence of
@@ -42,8 +42,7 @@ struct TKeyMatch {
 class TFirstKeyScan {
  public:
   // Throws std::invalid_argument unless both keys are two bytes or longer and end alike.
-  TFirstKeyScan(std::string_view first, std::string_view second);
-  TFirstKeyScan(std::string_view first, std::string_view second, TInstructionSet set);
+  TFirstKeyScan(std::string_view first, std::string_view second, TInstructionSet set = BestInstructionSet());
   // `arrived`: the start of the content that is there so far, longer at each
   // call; the same bytes each time, wherever they are held.
   void Scan(std::string_view arrived);
