@@ -65,7 +65,7 @@ constexpr int kUsageError = 2;
 constexpr int kFailure = 3;
 
 const char kUsage[] =
-    "usage: bench_patch_engine [patch] [search] [memory]\n"
+    "usage: bench_patch_engine [--sse2] [patch] [search] [memory]\n"
     "       bench_patch_engine --help\n"
     "\n"
     "Measures the patch engine on this machine, each part judged against its target:\n"
@@ -77,12 +77,15 @@ const char kUsage[] =
     "          than memmem for the same key, the scan no slower than memmem once for each key\n"
     "  memory  the peak memory of a fresh process that patches one file; target: at most the\n"
     "          file's size + 16 MiB\n"
-    "No part named: all three, about two minutes on an idle machine.\n"
+    "No part named: all three, about a minute on an idle machine. --sse2: the search part with\n"
+    "the SSE2 filter, as on a processor without AVX2.\n"
     "\n"
     "Exit status: 0 when every target is met, 1 when one is missed, 2 for a wrong argument,\n"
     "3 when a measurement could not be made.\n";
 
 int missed = 0;
+// The search's instruction set: the best one unless --sse2.
+quillmend::TInstructionSet searchSet = quillmend::BestInstructionSet();
 
 double Seconds(const std::function<void()>& work) {
   const auto start = Clock::now();
@@ -369,10 +372,12 @@ TSearchFigures MeasureSearch(const std::string& bytes, const std::string& key, i
         return std::min(timed([&] { readSink = ReadSse2(bytes.data(), bytes.size()); }),
                         timed([&] { readSink = ReadAvx2(bytes.data(), bytes.size()); }));
       },
-      [&] { return timed([&] { Check(quillmend::FindKey(view, key) == expected, "FindKey: wrong offset"); }); },
+      [&] {
+        return timed([&] { Check(quillmend::FindKey(view, key, 0, searchSet) == expected, "FindKey: wrong offset"); });
+      },
       [&] {
         return timed([&] {
-          const quillmend::TKeyMatch match = quillmend::TFirstKeyScan(key1, key2).Finish(view);
+          const quillmend::TKeyMatch match = quillmend::TFirstKeyScan(key1, key2, searchSet).Finish(view);
           Check(match.key == expectedKey && match.offset == expected, "the scan: wrong answer");
         });
       },
@@ -408,9 +413,8 @@ TSearchFigures MeasureSearch(const std::string& bytes, const std::string& key, i
 
 void SearchAgainstReadCeiling() {
   std::printf("(b) FindKey and the two-key scan against the one-core read ceiling and glibc's memmem\n");
-  const quillmend::TInstructionSet set = quillmend::BestInstructionSet();
   std::printf("    search: %s filter; the key at the very end of each content\n",
-              set == quillmend::TInstructionSet::Avx2 ? "AVX2" : "SSE2");
+              searchSet == quillmend::TInstructionSet::Avx2 ? "AVX2" : "SSE2");
   std::printf(
       "    columns: ceiling = a plain read pass, GB/s; FindKey, scan, memmem = their speed as a fraction of it\n"
       "    (memmem for the key planted); vs memmem = memmem's time over FindKey's, and memmem's times for both\n"
@@ -515,6 +519,10 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
+    if (arg == "--sse2") {
+      searchSet = quillmend::TInstructionSet::Sse2;
+      continue;
+    }
     if (std::find(std::begin(parts), std::end(parts), arg) == std::end(parts)) {
       std::fprintf(stderr, "bench_patch_engine: unknown argument \"%s\"\n%s", argv[i], kUsage);
       return kUsageError;
@@ -526,7 +534,7 @@ int main(int argc, char** argv) {
   };
   std::printf(
       "bench_patch_engine: the patch engine against its floors and targets (--help explains them); each part\n"
-      "prints its rows as they are measured, all three together take about two minutes on an idle machine\n");
+      "prints its rows as they are measured, all three together take about a minute on an idle machine\n");
   std::fflush(stdout);
 
   char pattern[] = "/tmp/quillmend-bench-XXXXXX";
