@@ -115,7 +115,7 @@ using search::TPlan;
 using search::TScanState;
 
 // Content that is not in the cache is asked for this far ahead of the fallback's reads.
-constexpr std::size_t kPrefetchAhead = 2048;
+constexpr std::size_t kPrefetchAhead = 8192;
 
 // The fallback: from the two bytes that end at each position it examines,
 // the next position where a key could end; the keys are compared whole only
