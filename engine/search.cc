@@ -114,9 +114,6 @@ using search::THit;
 using search::TPlan;
 using search::TScanState;
 
-// Content that is not in the cache is asked for this far ahead of the fallback's reads.
-constexpr std::size_t kPrefetchAhead = 8192;
-
 // The fallback: from the two bytes that end at each position it examines,
 // the next position where a key could end; the keys are compared whole only
 // where their last two bytes could be. Needs state.next >= 1.
@@ -128,7 +125,7 @@ THit SkipLoop(const TPlan& plan, const char* base, std::size_t to, TScanState& s
     if (distance == 0) {
       // Where one pair is no key's, more often are: four jumps at a time while they are.
       for (e += jump; e + 3 * jump < to; e += 4 * jump) {
-        __builtin_prefetch(base + e + kPrefetchAhead);  // a hint only: it never faults
+        __builtin_prefetch(base + e + search::kPrefetchAhead);
         if ((plan.distance[PairHash(base, e)] | plan.distance[PairHash(base, e + jump)] |
              plan.distance[PairHash(base, e + 2 * jump)] | plan.distance[PairHash(base, e + 3 * jump)]) != 0) {
           break;

@@ -42,6 +42,7 @@ THit SparseFilter(const TPlan& plan, const char* base, std::size_t to, TScanStat
   }
   for (; e + kBlock <= to; e += kBlock) {
     const char* const at = base + e;
+    for (std::size_t line = 0; line < kBlock; line += kCacheLine) __builtin_prefetch(at + kPrefetchAhead + line);
     typename V::T any = passing(at);
     for (std::size_t j = V::kWidth; j < kBlock; j += V::kWidth) any = V::Or(any, passing(at + j));
     if (__builtin_expect(!V::Any(any), 1)) continue;

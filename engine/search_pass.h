@@ -11,6 +11,10 @@
 namespace quillmend::search {
 
 constexpr std::size_t kPairHashes = 1 << 12;
+// Both modes ask for the content this far ahead of their reads, a cache line
+// at a time: a hint only, which never faults, so that memory keeps pace.
+constexpr std::size_t kPrefetchAhead = 8192;
+constexpr std::size_t kCacheLine = 64;
 
 struct TProbe {
   std::ptrdiff_t offset;  // from the position where the keys end; <= 0
