@@ -161,9 +161,9 @@ TEST(SearchPathsTest, AdversarialContentsWithKeysAnywhere) {
   }
 }
 
-// The key ending at every position of two consecutive 64-position blocks, in
-// content that the filter passes over and in content where the fallback has
-// taken over long before.
+// The key ending at every position of two consecutive blocks of the filter
+// (256 positions each), in content that the filter passes over and in content
+// where the fallback has taken over long before.
 TEST(SearchPathsTest, KeyEndingAtEveryPositionOfTwoBlocks) {
   std::mt19937 random(3);
   std::string nearMiss = Key2();
@@ -172,7 +172,7 @@ TEST(SearchPathsTest, KeyEndingAtEveryPositionOfTwoBlocks) {
     for (const std::string* key : {&Key1(), &Key2()}) {
       for (const bool fallback : {false, true}) {
         const std::string base = fallback ? Repeated(nearMiss, 6000) : testing::CodeLikeFiller(6000, 9);
-        for (std::size_t end = 4096; end < 4096 + 128; ++end) {
+        for (std::size_t end = 4096; end < 4096 + 2 * 256; ++end) {
           std::string content = base;
           content.replace(end + 1 - key->size(), key->size(), *key);
           const ExactBuffer buffer(content);
@@ -225,9 +225,13 @@ TEST(SearchPathsTest, KeysAroundTheSwitchToTheFallback) {
 // Short, periodic and long keys, where many positions pass the filter and
 // the fallback's skips are short, still give exact answers.
 TEST(SearchPathsTest, ShortPeriodicAndLongKeys) {
-  const std::string keys[] = {
-      std::string("\x55\x8B\x00\x55", 4),   std::string(33, '\x00') + "\x01", "\x84\x0F",
-      std::string(40, '\x0F') + "\x0F\x84", Repeated("\x8B\x45\xFC", 21),     Repeated("\x53\x0F\x84", 300)};
+  const std::string keys[] = {std::string("\x55\x8B\x00\x55", 4),
+                              std::string(33, '\x00') + "\x01",
+                              "\x84",
+                              "\x84\x0F",
+                              std::string(40, '\x0F') + "\x0F\x84",
+                              Repeated("\x8B\x45\xFC", 21),
+                              Repeated("\x53\x0F\x84", 300)};
   std::mt19937 random(5);
   for (const TInstructionSet set : InstructionSets()) {
     for (const std::string& key : keys) {
