@@ -1,24 +1,109 @@
 #include "engine/search.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
-
-#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
-#include <cpuid.h>
-#endif
+#include <utility>
 
 namespace quillmend {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// log2 of the occurrences per MiB of each byte value in the code sections of
+// a few hundred 32-bit Windows DLLs, rounded: 17 for 0x00, 8 for the rarest.
+constexpr std::array<std::uint8_t, 256> kCommonness = {
+    17, 14, 12, 12, 15, 12, 11, 11, 14, 10, 10, 10, 14, 10, 10, 14,  // 0x00
+    13, 10, 10, 10, 13, 12, 9,  9,  12, 9,  9,  9,  12, 9,  9,  9,   // 0x10
+    12, 9,  9,  8,  16, 9,  13, 8,  11, 10, 8,  9,  11, 9,  9,  8,   // 0x20
+    11, 12, 9,  9,  11, 9,  9,  9,  11, 12, 9,  10, 11, 10, 9,  8,   // 0x30
+    12, 11, 11, 12, 15, 14, 11, 11, 11, 10, 9,  10, 12, 12, 10, 9,   // 0x40
+    12, 11, 10, 12, 12, 13, 11, 11, 11, 11, 9,  12, 12, 13, 12, 11,  // 0x50
+    11, 11, 11, 12, 12, 12, 13, 11, 12, 11, 11, 11, 12, 11, 11, 10,  // 0x60
+    11, 11, 10, 10, 13, 13, 12, 10, 11, 10, 10, 10, 11, 11, 9,  9,   // 0x70
+    12, 11, 10, 14, 13, 14, 9,  10, 11, 16, 9,  15, 10, 14, 9,  9,   // 0x80
+    14, 9,  9,  9,  10, 11, 9,  9,  10, 9,  9,  9,  10, 10, 9,  9,   // 0x90
+    11, 10, 8,  9,  10, 8,  8,  8,  10, 9,  9,  8,  10, 9,  8,  9,   // 0xA0
+    11, 9,  9,  9,  13, 10, 12, 11, 12, 10, 10, 9,  11, 10, 10, 9,   // 0xB0
+    13, 12, 12, 12, 11, 9,  11, 15, 11, 12, 10, 10, 11, 9,  9,  9,   // 0xC0
+    12, 10, 11, 10, 11, 8,  10, 9,  12, 12, 9,  11, 11, 11, 10, 10,  // 0xD0
+    12, 10, 10, 10, 12, 12, 10, 9,  13, 13, 10, 12, 13, 9,  10, 9,   // 0xE0
+    12, 10, 10, 10, 11, 9,  12, 10, 12, 10, 11, 11, 12, 12, 13, 16,  // 0xF0
+};
+
+// The filter's bytes lie this close to the keys' end at most.
+constexpr std::size_t kProbeReach = 64;
+
+unsigned char ByteAt(std::string_view key, std::size_t fromEnd) {
+  return static_cast<unsigned char>(key[key.size() - 1 - fromEnd]);
+}
+
+// The two bytes that end at `end` (end >= 1), hashed; every bit of both counts.
+std::size_t PairHash(const char* base, std::size_t end) {
+  std::uint16_t pair;
+  std::memcpy(&pair, base + end - 1, sizeof pair);
+  return (pair ^ pair >> 12) & (search::kPairHashes - 1);
+}
+
+}  // namespace
 
 namespace search {
 
 int KeyEndingAt(const TPlan& plan, const char* base, std::size_t end) {
   for (std::size_t k = 0; k < plan.keyCount; ++k) {
     const std::string_view key = plan.keys[k];
-    if (end + 1 >= key.size() && std::string_view(base + end + 1 - key.size(), key.size()) == key) {
+    if (end + 1 >= key.size() && std::memcmp(base + end + 1 - key.size(), key.data(), key.size()) == 0) {
       return static_cast<int>(k);
     }
   }
   return -1;
+}
+
+TPlan MakePlan(const std::string_view* keys, std::size_t count) {
+  const auto endsAlike = [&] { return keys[0].substr(keys[0].size() - 2) == keys[1].substr(keys[1].size() - 2); };
+  if (keys[0].size() < 2 || (count == 2 && (keys[1].size() < 2 || !endsAlike()))) {
+    throw std::invalid_argument("the keys must be two bytes or longer and end in the same two bytes");
+  }
+  TPlan plan;
+  plan.keyCount = count;
+  std::size_t shortest = SIZE_MAX;
+  for (std::size_t k = 0; k < count; ++k) {
+    plan.keys[k] = keys[k];
+    shortest = std::min(shortest, keys[k].size());
+  }
+  // The filter: the two rarest bytes where all keys agree, the nearer the end among equals.
+  std::size_t best[2] = {npos, npos};
+  const auto rarer = [&](std::size_t a, std::size_t b) {
+    return b == npos || kCommonness[ByteAt(keys[0], a)] < kCommonness[ByteAt(keys[0], b)];
+  };
+  for (std::size_t at = 0; at < std::min(shortest, kProbeReach); ++at) {
+    if (count == 2 && ByteAt(keys[0], at) != ByteAt(keys[1], at)) continue;
+    if (rarer(at, best[0])) {
+      best[1] = std::exchange(best[0], at);
+    } else if (rarer(at, best[1])) {
+      best[1] = at;
+    }
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    plan.probes[i] = {-static_cast<std::ptrdiff_t>(best[i]), ByteAt(keys[0], best[i])};
+  }
+  plan.lookBack = std::max(best[0], best[1]);
+  // The fallback: each pair's distance from its key's end, the nearest for each hash; never more than the
+  // shortest key allows, as a pair tells nothing of the ends of matches that do not hold it.
+  plan.jump = plan.afterMiss = std::min<std::size_t>(shortest - 1, UINT8_MAX - 1);
+  const std::size_t lastPair = PairHash(keys[0].data(), keys[0].size() - 1);
+  for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t fromEnd = 0; fromEnd + 1 < keys[k].size(); ++fromEnd) {
+      const std::size_t hash = PairHash(keys[k].data(), keys[k].size() - 1 - fromEnd);
+      const auto skip = static_cast<std::uint8_t>(std::min(fromEnd, plan.jump) + 1);
+      if (plan.distance[hash] == 0 || plan.distance[hash] > skip) plan.distance[hash] = skip;
+      if (hash == lastPair && fromEnd > 0) plan.afterMiss = std::min(plan.afterMiss, fromEnd);
+    }
+  }
+  return plan;
 }
 
 }  // namespace search
@@ -26,148 +111,103 @@ int KeyEndingAt(const TPlan& plan, const char* base, std::size_t end) {
 namespace {
 
 using search::THit;
-using search::TPassState;
 using search::TPlan;
-using search::TVectorPasses;
+using search::TScanState;
 
-constexpr std::size_t npos = std::string_view::npos;
-
-const TVectorPasses* PassesFor(TInstructionSet set) {
-  switch (set) {
-    case TInstructionSet::Sse2: return search::Sse2Passes();
-    case TInstructionSet::Avx2: return search::Avx2Passes();
-    case TInstructionSet::Avx512: return search::Avx512Passes();
-    case TInstructionSet::Portable: break;
-  }
-  return nullptr;
-}
-
-#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
-// Whether the system keeps the opmask and the whole ZMM registers across task
-// switches (XCR0 bits 1, 2 and 5 to 7). libgcc's answer for AVX-512 depends on
-// this too; asked here as well, so that the pass never rests on that alone.
-// Asked once: in a virtual machine each cpuid is a trip to the hypervisor,
-// which costs more than searching some tens of KiB.
-bool SystemKeepsZmmState() {
-  static const bool keeps = [] {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0) return false;
-    unsigned low = 0, high = 0;
-    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    constexpr unsigned kSseYmmOpmaskZmm = 0xE6;
-    return (low & kSseYmmOpmaskZmm) == kSseYmmOpmaskZmm;
-  }();
-  return keeps;
-}
-#endif
-
-bool ProcessorHas(TInstructionSet set) {
-#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
-  // Also false where the system does not keep the AVX registers across task switches.
-  __builtin_cpu_init();
-  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
-  switch (set) {
-    case TInstructionSet::Avx2: return avx2;
-    case TInstructionSet::Avx512:
-      return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx512vl") && SystemKeepsZmmState();
-    case TInstructionSet::Portable:
-    case TInstructionSet::Sse2: break;
-  }
-  return true;
-#else
-  return false;
-#endif
-}
-
-// The end positions from state.next up to `to`: those the vector passes cannot
-// reach back from one by one, then the vector pass, then (`whole`) the rest.
-THit Advance(TPlan& plan, const TVectorPasses* passes, const char* base, std::size_t to, TPassState& state,
-             bool whole) {
-  const auto oneByOne = [&](std::size_t until) {
-    for (; state.next < until; ++state.next) {
-      const int key = search::KeyEndingAt(plan, base, state.next);
-      if (key >= 0) return THit{state.next++, static_cast<std::size_t>(key)};
+// The fallback: from the two bytes that end at each position it examines,
+// the next position where a key could end; the keys are compared whole only
+// where their last two bytes could be. Needs state.next >= 1.
+THit SkipLoop(const TPlan& plan, const char* base, std::size_t to, TScanState& state) {
+  const std::size_t jump = plan.jump;
+  std::size_t e = state.next;
+  while (e < to) {
+    const std::size_t distance = plan.distance[PairHash(base, e)];
+    if (distance == 0) {
+      // Where one pair is no key's, more often are: four jumps at a time while they are.
+      for (e += jump; e + 3 * jump < to; e += 4 * jump) {
+        __builtin_prefetch(base + e + search::kPrefetchAhead);
+        if ((plan.distance[PairHash(base, e)] | plan.distance[PairHash(base, e + jump)] |
+             plan.distance[PairHash(base, e + 2 * jump)] | plan.distance[PairHash(base, e + 3 * jump)]) != 0) {
+          break;
+        }
+      }
+    } else if (distance > 1) {
+      e += distance - 1;
+    } else {
+      const int key = search::KeyEndingAt(plan, base, e);
+      if (key >= 0) {
+        state.next = e + 1;
+        return THit{e, static_cast<std::size_t>(key)};
+      }
+      e += plan.afterMiss;
     }
-    return THit{npos, 0};
-  };
-  THit hit = oneByOne(std::min(to, plan.lookBack));
-  if (hit.end != npos) return hit;
-  while (passes != nullptr && state.next < to) {
-    hit = (plan.keyCount == 1 ? passes->oneKey : passes->twoKeys)(plan, base, to, state);
-    if (hit.end != npos) return hit;
-    if (hit.key != search::kNeedsDenseFilter) break;
-    search::AddDenseFilter(plan);
   }
-  return whole ? oneByOne(to) : THit{npos, 0};
+  state.next = e;
+  return THit{npos, 0};
+}
+
+// The end positions from state.next up to `to`: by the filter while it pays,
+// else by the fallback, which also takes those the filter's loads cannot
+// reach back from and, with `whole`, the last ones its blocks leave.
+THit Advance(const TPlan& plan, search::TFilterPass filter, const char* base, std::size_t to, TScanState& state,
+             bool whole) {
+  if (filter == nullptr || !state.filterOn) return SkipLoop(plan, base, to, state);
+  THit hit = SkipLoop(plan, base, std::min(to, plan.lookBack), state);
+  if (hit.end == npos && state.next >= plan.lookBack) hit = filter(plan, base, to, state);
+  if (hit.end == npos && (whole || !state.filterOn)) hit = SkipLoop(plan, base, to, state);
+  return hit;
+}
+
+// Null where the processor or the system lacks the instruction set.
+search::TFilterPass FilterFor(TInstructionSet set) {
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+  // False also where the system does not keep the AVX registers across task switches.
+  __builtin_cpu_init();
+  if (set == TInstructionSet::Avx2) return __builtin_cpu_supports("avx2") ? search::Avx2Filter() : nullptr;
+#endif
+  return set == TInstructionSet::Sse2 ? search::Sse2Filter() : nullptr;
 }
 
 }  // namespace
 
-bool Supported(TInstructionSet set) {
-  if (set == TInstructionSet::Portable) return true;
-  if (PassesFor(set) == nullptr) return false;
-  return set == TInstructionSet::Sse2 || ProcessorHas(set);
-}
+bool Supported(TInstructionSet set) { return set == TInstructionSet::Portable || FilterFor(set) != nullptr; }
 
 TInstructionSet BestInstructionSet() {
-  static const TInstructionSet best = [] {
-    for (const TInstructionSet set : {TInstructionSet::Avx512, TInstructionSet::Avx2, TInstructionSet::Sse2}) {
-      if (Supported(set)) return set;
-    }
-    return TInstructionSet::Portable;
-  }();
+  static const TInstructionSet best = Supported(TInstructionSet::Avx2)   ? TInstructionSet::Avx2
+                                      : Supported(TInstructionSet::Sse2) ? TInstructionSet::Sse2
+                                                                         : TInstructionSet::Portable;
   return best;
-}
-
-std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from) {
-  return FindKey(content, key, from, BestInstructionSet());
 }
 
 std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from, TInstructionSet set) {
   const std::size_t size = content.size();
   if (key.empty()) return from <= size ? from : npos;
   if (from > size || size - from < key.size()) return npos;
-  TPlan plan = search::MakePlan(&key, 1);
-  TPassState state;
-  state.next = from + key.size() - 1;
-  const THit hit = Advance(plan, Supported(set) ? PassesFor(set) : nullptr, content.data(), size, state, true);
+  if (key.size() == 1) {
+    const void* at = std::memchr(content.data() + from, key[0], size - from);
+    return at == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(at) - content.data());
+  }
+  const TPlan plan = search::MakePlan(&key, 1);
+  TScanState state;
+  state.next = state.start = from + key.size() - 1;
+  const THit hit = Advance(plan, FilterFor(set), content.data(), size, state, true);
   return hit.end == npos ? npos : hit.end + 1 - key.size();
 }
 
-namespace {
-
-search::TPlan PlanForBoth(std::string_view first, std::string_view second) {
-  if (first.size() < 2 || second.size() < 2 || first.substr(first.size() - 2) != second.substr(second.size() - 2)) {
-    throw std::invalid_argument("the keys must end in the same two bytes");
-  }
-  const std::string_view keys[] = {first, second};
-  return search::MakePlan(keys, 2);
-}
-
-}  // namespace
-
-TFirstKeyScan::TFirstKeyScan(std::string_view first, std::string_view second)
-    : TFirstKeyScan(first, second, BestInstructionSet()) {}
-
 TFirstKeyScan::TFirstKeyScan(std::string_view first, std::string_view second, TInstructionSet set)
-    : passes_(Supported(set) ? PassesFor(set) : nullptr),
-      both_(PlanForBoth(first, second)),
-      firstOnly_(search::MakePlan(&first, 1)) {}
+    : filter_(FilterFor(set)),
+      both_(search::MakePlan(std::array{first, second}.data(), 2)),
+      firstOnly_(search::MakePlan(&first, 1)) {
+  state_.next = 1;  // no key ends before
+}
 
 // End positions come in order, so the first match of each key is its first occurrence.
 void TFirstKeyScan::Advance(std::string_view arrived, bool whole) {
   while (firstAt_ == npos) {
-    const bool seekingBoth = secondAt_ == npos;
-    TPlan& plan = seekingBoth ? both_ : firstOnly_;
-    const THit hit = quillmend::Advance(plan, passes_, arrived.data(), arrived.size(), state_, whole);
+    const TPlan& plan = secondAt_ == npos ? both_ : firstOnly_;
+    const THit hit = quillmend::Advance(plan, filter_, arrived.data(), arrived.size(), state_, whole);
     if (hit.end == npos) return;
-    const std::size_t start = hit.end + 1 - plan.keys[hit.key].size();
-    if (hit.key == 0) {
-      firstAt_ = start;
-    } else {
-      secondAt_ = start;
-    }
+    (hit.key == 0 ? firstAt_ : secondAt_) = hit.end + 1 - plan.keys[hit.key].size();
   }
 }
 

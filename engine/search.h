@@ -1,36 +1,32 @@
 #pragma once
 // Finding short byte keys in a file's whole content, in one forward pass.
 //
-// Positions are filtered with vector compares of a few of the keys' bytes
-// (search_plan.h) and only those that pass are compared whole, inline. On
-// code the search runs at about the speed of reading the content. Content
-// made to pass the filters costs more, but no more than a fixed amount per
-// byte for the signature keys: measured against a plain read of content in
-// the cache, about 0.38 of its speed for one key and 0.29 for the two-key
-// scan with AVX-512, 0.28 and 0.19 with AVX2, half to two thirds of that with
-// SSE2 alone; about half the speed of memory when the content is not in the
-// cache. Keys that are short or repeat themselves (no longer than 16 bytes, or
-// periodic) may cost up to one whole comparison per position. The answers never depend on the
-// instruction set, and no byte outside the content is read.
+// Two modes, one function each: a vector filter (search_kernels.h) compares
+// two rare bytes of the keys at every position and only the positions that
+// pass are compared whole, which on code are few; where it lets through too
+// many (search_pass.h, FilterPays), a fallback (search.cc, SkipLoop) skips
+// ahead by the two bytes that end at a position, as glibc's memmem does for
+// short keys. Both are linear: at most one whole comparison of each key per
+// position. The answers never depend on the instruction set, and no byte
+// outside the content is read.
 
 #include <cstddef>
 #include <string_view>
 
 #include "engine/search_pass.h"
-#include "engine/search_plan.h"
 
 namespace quillmend {
 
-// Which vector passes the search uses; the best one the processor and the
-// system support unless told otherwise (the tests run each).
-enum class TInstructionSet { Portable, Sse2, Avx2, Avx512 };
+// Which filter the search uses; the best one the processor and the system
+// support unless told otherwise (the tests run each). Portable has no filter.
+enum class TInstructionSet { Portable, Sse2, Avx2 };
 TInstructionSet BestInstructionSet();
 bool Supported(TInstructionSet set);
 
 // Offset of the first occurrence of `key` that begins at `from` or later, or
 // std::string_view::npos.
-std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from = 0);
-std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from, TInstructionSet set);
+std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from = 0,
+                    TInstructionSet set = BestInstructionSet());
 
 // Which of two keys comes first in table order, and where: the first
 // occurrence of `first` if it occurs at all, else the first occurrence of
@@ -46,8 +42,7 @@ struct TKeyMatch {
 class TFirstKeyScan {
  public:
   // Throws std::invalid_argument unless both keys are two bytes or longer and end alike.
-  TFirstKeyScan(std::string_view first, std::string_view second);
-  TFirstKeyScan(std::string_view first, std::string_view second, TInstructionSet set);
+  TFirstKeyScan(std::string_view first, std::string_view second, TInstructionSet set = BestInstructionSet());
   // `arrived`: the start of the content that is there so far, longer at each
   // call; the same bytes each time, wherever they are held.
   void Scan(std::string_view arrived);
@@ -57,10 +52,10 @@ class TFirstKeyScan {
  private:
   void Advance(std::string_view arrived, bool whole);
 
-  const search::TVectorPasses* passes_;
+  search::TFilterPass filter_;
   search::TPlan both_;
   search::TPlan firstOnly_;
-  search::TPassState state_;
+  search::TScanState state_;
   std::size_t firstAt_ = std::string_view::npos;
   std::size_t secondAt_ = std::string_view::npos;
 };

@@ -1,58 +1,80 @@
 #pragma once
-// One forward pass over end positions, as the search runs it: the state it
-// keeps between the pieces of arriving content, and the vector passes for
-// each instruction set.
+// The search's plan for one or two keys, and the state it keeps between the
+// pieces of arriving content. Positions are counted at the byte where a key
+// ends, so that keys of different lengths are looked for in one pass, and all
+// that is compared lies at or before that byte.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
-
-#include "engine/search_plan.h"
 
 namespace quillmend::search {
 
-// The sparse filter looks at kSparseBlock end positions per step and may let
-// kBudget of them through per kWindow positions; after that the dense filter
-// runs for kDenseStretch positions.
-constexpr std::size_t kSparseBlock = 64;
-constexpr std::size_t kWindow = 1 << 14;
-constexpr unsigned kBudget = 32;
-constexpr std::size_t kDenseStretch = 1 << 18;
+constexpr std::size_t kPairHashes = 1 << 12;
+// Both modes ask for the content this far ahead of their reads, a cache line
+// at a time: a hint only, which never faults, so that memory keeps pace.
+constexpr std::size_t kPrefetchAhead = 8192;
+constexpr std::size_t kCacheLine = 64;
 
-struct TPassState {
-  std::size_t next = 0;        // the first end position not examined yet
-  std::size_t denseUntil = 0;  // the dense filter runs up to here
-  std::size_t windowEnd = 0;   // where the sparse filter's current budget ends
-  unsigned budget = 0;         // positions the sparse filter may still let through before that
+struct TProbe {
+  std::ptrdiff_t offset;  // from the position where the keys end; <= 0
+  unsigned char byte;
 };
 
-// A plain aggregate: no constructor of it is compiled with another instruction set.
+struct TPlan {
+  std::size_t keyCount = 0;
+  std::string_view keys[2] = {};
+  // The filter: two bytes all keys have at the same offsets, the rarest in
+  // 32-bit code. Its loads reach back lookBack bytes from a position.
+  TProbe probes[2] = {};
+  std::size_t lookBack = 0;
+  // The fallback: per hash of the two bytes that end at a position, 0 where
+  // no key has them, else 1 + the least distance from them to a key's end.
+  // `jump` follows a pair no key has, `afterMiss` a failed comparison; neither
+  // passes over a position where a key could end.
+  std::uint8_t distance[kPairHashes] = {};
+  std::size_t jump = 0;
+  std::size_t afterMiss = 0;
+};
+
+// For `count` keys (1 or 2), two bytes or longer, which end alike in two;
+// throws std::invalid_argument otherwise. The plan refers to the keys' bytes.
+TPlan MakePlan(const std::string_view* keys, std::size_t count);
+
+struct TScanState {
+  std::size_t next = 0;        // the first end position not examined yet
+  std::size_t start = 0;       // where the search began
+  std::size_t candidates = 0;  // positions the filter let through so far
+  bool filterOn = true;
+};
+
+// The filter pays while it has let fewer than kFilterTrial positions through,
+// or no more than one per kPositionsPerCandidate it examined; past that the
+// fallback's skips cost less than comparing its candidates, and the fallback
+// takes the rest. So the filter costs at most one whole comparison per
+// kPositionsPerCandidate positions, whatever the content.
+constexpr std::size_t kFilterTrial = 64;
+constexpr std::size_t kPositionsPerCandidate = 64;
+static constexpr bool FilterPays(const TScanState& state, std::size_t examinedUpTo) {
+  return state.candidates < kFilterTrial || examinedUpTo - state.start >= state.candidates * kPositionsPerCandidate;
+}
+
 struct THit {
   std::size_t end;  // where the key's last byte is; std::string_view::npos for none
-  std::size_t key;  // which key of the plan; kNeedsDenseFilter when no key was found
-};
-// The pass stopped because it wants the plan's dense filter (AddDenseFilter) to go on.
-constexpr std::size_t kNeedsDenseFilter = kMaxKeys;
-
-// Examines the end positions from state.next on, in whole blocks that end
-// before `to`, and stops at the first position where a key ends (the
-// lowest-numbered key when two end there), leaving state.next just past it,
-// or before the first block that would pass `to`. Needs state.next >=
-// plan.lookBack; reads no byte at or after `to`. Also stops, without a key,
-// where it would need the dense filter before the plan has one.
-using TVectorPass = THit (*)(const TPlan& plan, const char* base, std::size_t to, TPassState& state);
-
-struct TVectorPasses {
-  TVectorPass oneKey;
-  TVectorPass twoKeys;
+  std::size_t key;  // which key of the plan
 };
 
-// Null where the instruction set is not compiled in.
-const TVectorPasses* Sse2Passes();
-const TVectorPasses* Avx2Passes();
-const TVectorPasses* Avx512Passes();
+// The filter, from state.next (>= plan.lookBack) over whole blocks before
+// `to`: stops at the first position where a key ends (the lower-numbered key
+// when both do), leaving state.next just past it; before the first block that
+// would reach `to`; or where it stops paying (then state.filterOn is false).
+// Reads no byte at or after `to`. Null where not compiled in.
+using TFilterPass = THit (*)(const TPlan& plan, const char* base, std::size_t to, TScanState& state);
+TFilterPass Sse2Filter();
+TFilterPass Avx2Filter();
 
 // The key of `plan` that ends at `end`, compared whole, or -1. Out of line, so
-// that the vector passes call the one copy compiled for every processor.
+// that the filters call the one copy compiled for every processor.
 int KeyEndingAt(const TPlan& plan, const char* base, std::size_t end);
 
 }  // namespace quillmend::search

@@ -9,15 +9,16 @@
 //       tool under Windows never makes;
 //   (b) FindKey and the two-key scan against the one-core read ceiling (the
 //       faster of a plain SSE2 and a plain AVX2 pass over the same buffer):
-//       at least 0.8 of it on real code, at least 0.25 on every adversarial
-//       content; glibc memmem is shown beside them, not judged;
+//       at least 0.8 of it on real code; and on every content, crafted ones
+//       included, FindKey no slower than glibc's memmem for the same key, and
+//       the scan no slower than memmem run once for each key;
 //   (c) the peak memory of a fresh process that patches one file, against the
 //       file's size + 16 MiB.
 // Sizes 5 MiB and 256 MiB. Real code is the code sections of the i386 DLLs on
 // this machine (real_code.h). Each round runs every contender once, in an
 // order that turns each round, and gives one ratio per contender; the
-// figures are the medians of the rounds. Exit status 2 when a target is
-// missed. Every file lives in a folder under /tmp that is removed at the end.
+// figures are the medians of the rounds. Every file lives in a folder under
+// /tmp that is removed at the end.
 
 #include <fcntl.h>
 #include <immintrin.h>
@@ -58,9 +59,33 @@ constexpr std::size_t kMiB = 1 << 20;
 constexpr std::size_t kSizes[] = {5 * kMiB, 256 * kMiB};
 constexpr double kPatchTarget = 1.05;
 constexpr double kCodeTarget = 0.8;
-constexpr double kAdversarialTarget = 0.25;
+
+constexpr int kMissedTarget = 1;
+constexpr int kUsageError = 2;
+constexpr int kFailure = 3;
+
+const char kUsage[] =
+    "usage: bench_patch_engine [--sse2] [patch] [search] [memory]\n"
+    "       bench_patch_engine --help\n"
+    "\n"
+    "Measures the patch engine on this machine, each part judged against its target:\n"
+    "  patch   PatchFile against its I/O floor (the same file system calls without the search),\n"
+    "          at 5 MiB and 256 MiB; target: at most 1.05 times the floor\n"
+    "  search  FindKey and the two-key scan against the one-core read ceiling and against glibc's\n"
+    "          memmem, on real i386 code and on crafted contents, at 5 MiB and 256 MiB; targets:\n"
+    "          at least 0.8 of the ceiling on real code, and on every content FindKey no slower\n"
+    "          than memmem for the same key, the scan no slower than memmem once for each key\n"
+    "  memory  the peak memory of a fresh process that patches one file; target: at most the\n"
+    "          file's size + 16 MiB\n"
+    "No part named: all three, about a minute on an idle machine. --sse2: the search part with\n"
+    "the SSE2 filter, as on a processor without AVX2.\n"
+    "\n"
+    "Exit status: 0 when every target is met, 1 when one is missed, 2 for a wrong argument,\n"
+    "3 when a measurement could not be made.\n";
 
 int missed = 0;
+// The search's instruction set: the best one unless --sse2.
+quillmend::TInstructionSet searchSet = quillmend::BestInstructionSet();
 
 double Seconds(const std::function<void()>& work) {
   const auto start = Clock::now();
@@ -167,7 +192,10 @@ std::string PatchableFile(std::size_t size) {
 void PatchFileAgainstFloor(const std::string& folder) {
   std::printf(
       "(a) PatchFile against its I/O floor (the same file system calls: read, write a temporary, fsync, two "
-      "renames; no search), real code\n");
+      "renames; no search), real code\n"
+      "    each line: the medians of PatchFile's and the floor's times, and of PatchFile's time over the floor's\n"
+      "    in each round (with its quartiles); the second line the same against the floor in plain system calls\n");
+  std::fflush(stdout);
   for (const std::size_t size : kSizes) {
     const std::string target = folder + "/Controls-" + std::to_string(size / kMiB) + ".dcu";
     WriteWhole(target, PatchableFile(size));
@@ -204,6 +232,7 @@ void PatchFileAgainstFloor(const std::string& folder) {
         quartiles(ratios[1]).second, rounds, kPatchTarget, Judge(ratio <= kPatchTarget));
     std::printf("              floor in plain system calls %7.2f ms; PatchFile to it %.3f (quartiles %.3f-%.3f)\n",
                 Median(times[2]) * 1e3, Median(ratios[2]), quartiles(ratios[2]).first, quartiles(ratios[2]).second);
+    std::fflush(stdout);
     std::filesystem::remove(target);
   }
 }
@@ -245,7 +274,7 @@ __attribute__((noinline, target("avx2"))) unsigned ReadAvx2(const char* bytes, s
 
 struct TContent {
   const char* name;
-  bool adversarial;
+  bool adversarial;       // crafted: judged against memmem only
   SignatureForm planted;  // the key at the very end, which FindKey and memmem look for
   std::function<std::string(std::size_t)> make;
 };
@@ -319,7 +348,9 @@ struct TSearchFigures {
   double ceiling;  // GB/s
   double findKey;  // ratios to the ceiling
   double scan;
-  double memmem;
+  double memmem;           // for the planted key
+  double findKeyToMemmem;  // memmem's time over FindKey's: at least 1 is the target
+  double scanToMemmems;    // memmem's times for both keys, together, over the scan's: likewise
 };
 
 TSearchFigures MeasureSearch(const std::string& bytes, const std::string& key, int rounds) {
@@ -328,6 +359,7 @@ TSearchFigures MeasureSearch(const std::string& bytes, const std::string& key, i
   const int expectedKey = key == Key(SignatureForm::Register) ? 0 : 1;
   const std::string key1 = Key(SignatureForm::Register);
   const std::string key2 = Key(SignatureForm::StackFrame);
+  const std::string& other = expectedKey == 0 ? key2 : key1;
   // Several passes per timing at the small size, where one takes a fraction of a millisecond.
   const int passes = bytes.size() < 64 * kMiB ? 8 : 1;
   const auto timed = [&](const std::function<void()>& pass) {
@@ -340,10 +372,12 @@ TSearchFigures MeasureSearch(const std::string& bytes, const std::string& key, i
         return std::min(timed([&] { readSink = ReadSse2(bytes.data(), bytes.size()); }),
                         timed([&] { readSink = ReadAvx2(bytes.data(), bytes.size()); }));
       },
-      [&] { return timed([&] { Check(quillmend::FindKey(view, key) == expected, "FindKey: wrong offset"); }); },
+      [&] {
+        return timed([&] { Check(quillmend::FindKey(view, key, 0, searchSet) == expected, "FindKey: wrong offset"); });
+      },
       [&] {
         return timed([&] {
-          const quillmend::TKeyMatch match = quillmend::TFirstKeyScan(key1, key2).Finish(view);
+          const quillmend::TKeyMatch match = quillmend::TFirstKeyScan(key1, key2, searchSet).Finish(view);
           Check(match.key == expectedKey && match.offset == expected, "the scan: wrong answer");
         });
       },
@@ -353,48 +387,64 @@ TSearchFigures MeasureSearch(const std::string& bytes, const std::string& key, i
           Check(at == bytes.data() + expected, "memmem: wrong offset");
         });
       },
+      // The other key occurs nowhere: memmem looks through the whole content for it.
+      [&] {
+        return timed([&] {
+          Check(::memmem(bytes.data(), bytes.size(), other.data(), other.size()) == nullptr, "memmem: wrong offset");
+        });
+      },
   };
   std::vector<double> ceiling;
-  std::vector<double> ratios[3];
+  std::vector<double> ratios[5];
   for (int round = 0; round < rounds; ++round) {
-    double times[4];
+    double times[5];
     for (std::size_t i = 0; i < contenders.size(); ++i) {
       const std::size_t which = (i + static_cast<std::size_t>(round)) % contenders.size();
       times[which] = contenders[which]();
     }
     ceiling.push_back(static_cast<double>(bytes.size()) * passes / times[0] / 1e9);
     for (int i = 0; i < 3; ++i) ratios[i].push_back(times[0] / times[i + 1]);
+    ratios[3].push_back(times[3] / times[1]);
+    ratios[4].push_back((times[3] + times[4]) / times[2]);
   }
-  return {Median(ceiling), Median(ratios[0]), Median(ratios[1]), Median(ratios[2])};
+  return {Median(ceiling),   Median(ratios[0]), Median(ratios[1]),
+          Median(ratios[2]), Median(ratios[3]), Median(ratios[4])};
 }
 
 void SearchAgainstReadCeiling() {
-  std::printf("(b) FindKey and the two-key scan against the one-core read ceiling; the key at the very end\n");
-  const quillmend::TInstructionSet set = quillmend::BestInstructionSet();
-  std::printf("    search: %s\n", set == quillmend::TInstructionSet::Avx512 ? "AVX-512"
-                                  : set == quillmend::TInstructionSet::Avx2 ? "AVX2"
-                                                                            : "SSE2");
+  std::printf("(b) FindKey and the two-key scan against the one-core read ceiling and glibc's memmem\n");
+  std::printf("    search: %s filter; the key at the very end of each content\n",
+              searchSet == quillmend::TInstructionSet::Avx2 ? "AVX2" : "SSE2");
+  std::printf(
+      "    columns: ceiling = a plain read pass, GB/s; FindKey, scan, memmem = their speed as a fraction of it\n"
+      "    (memmem for the key planted); vs memmem = memmem's time over FindKey's, and memmem's times for both\n"
+      "    keys over the scan's (target >= 1, on every content); real code also needs FindKey and scan >= %.2f\n",
+      kCodeTarget);
   for (const std::size_t size : kSizes) {
     const int rounds = size > 64 * kMiB ? 5 : 21;
-    std::printf(
-        "    %zu MiB, medians of %d rounds; ratios to the ceiling (target: code >= %.2f, adversarial >= %.2f)\n",
-        size / kMiB, rounds, kCodeTarget, kAdversarialTarget);
-    std::printf("      %-44s %3s %8s %8s %8s %8s\n", "content", "key", "ceiling", "FindKey", "scan", "memmem");
-    double worst[2][2] = {{1e9, 1e9}, {1e9, 1e9}};  // [adversarial][FindKey, scan]
+    std::printf("    %zu MiB, medians of %d rounds\n", size / kMiB, rounds);
+    std::printf("      %-40s %3s %10s %7s %7s %7s  %-13s\n", "content", "key", "ceiling", "FindKey", "scan", "memmem",
+                "vs memmem");
+    double worst[2][2] = {{1e9, 1e9}, {1e9, 1e9}};  // [real code, all][FindKey, scan]
     for (const TContent& c : Contents()) {
       const std::string key = Key(c.planted);
       std::string bytes = c.make(size);
       bytes.replace(size - key.size(), key.size(), key);
       const TSearchFigures f = MeasureSearch(bytes, key, rounds);
-      const double target = c.adversarial ? kAdversarialTarget : kCodeTarget;
-      const bool met = f.findKey >= target && f.scan >= target;
-      std::printf("      %-44s %3d %5.1f GB/s %6.3f %8.3f %8.3f   %s\n", c.name,
-                  c.planted == SignatureForm::Register ? 1 : 2, f.ceiling, f.findKey, f.scan, f.memmem, Judge(met));
+      const bool met = (c.adversarial || (f.findKey >= kCodeTarget && f.scan >= kCodeTarget)) &&
+                       f.findKeyToMemmem >= 1 && f.scanToMemmems >= 1;
+      std::printf("      %-40s %3d %5.1f GB/s %7.3f %7.3f %7.3f  %6.2f %6.2f  %s\n", c.name,
+                  c.planted == SignatureForm::Register ? 1 : 2, f.ceiling, f.findKey, f.scan, f.memmem,
+                  f.findKeyToMemmem, f.scanToMemmems, Judge(met));
       std::fflush(stdout);
-      worst[c.adversarial][0] = std::min(worst[c.adversarial][0], f.findKey);
-      worst[c.adversarial][1] = std::min(worst[c.adversarial][1], f.scan);
+      if (!c.adversarial) {
+        worst[0][0] = std::min(worst[0][0], f.findKey);
+        worst[0][1] = std::min(worst[0][1], f.scan);
+      }
+      worst[1][0] = std::min(worst[1][0], f.findKeyToMemmem);
+      worst[1][1] = std::min(worst[1][1], f.scanToMemmems);
     }
-    std::printf("      lowest on real code: FindKey %.3f, scan %.3f; lowest adversarial: FindKey %.3f, scan %.3f\n",
+    std::printf("      lowest on real code: FindKey %.3f, scan %.3f; lowest against memmem: FindKey %.2f, scan %.2f\n",
                 worst[0][0], worst[0][1], worst[1][0], worst[1][1]);
   }
 }
@@ -442,7 +492,8 @@ long long PeakOfChild(const std::string& file) {
 }
 
 void PeakMemory(const std::string& folder) {
-  std::printf("(c) peak resident memory of a fresh process patching one file (VmHWM)\n");
+  std::printf("(c) peak resident memory of a fresh process patching one file (VmHWM), against the file + 16 MiB\n");
+  std::fflush(stdout);
   for (const std::size_t size : kSizes) {
     const std::string target = folder + "/vcl-" + std::to_string(size / kMiB) + ".lib";
     WriteWhole(target, PatchableFile(size));
@@ -458,33 +509,50 @@ void PeakMemory(const std::string& folder) {
 
 }  // namespace
 
-// Arguments: none for everything, or any of "patch", "search", "memory".
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--patch-and-report-peak") return PatchAndReportPeak(argv[2]);
-  const auto wanted = [&](const char* part) {
-    if (argc == 1) return true;
-    for (int i = 1; i < argc; ++i) {
-      if (std::string(argv[i]) == part) return true;
+  const std::string parts[] = {"patch", "search", "memory"};
+  std::vector<std::string> wanted;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
     }
-    return false;
+    if (arg == "--sse2") {
+      searchSet = quillmend::TInstructionSet::Sse2;
+      continue;
+    }
+    if (std::find(std::begin(parts), std::end(parts), arg) == std::end(parts)) {
+      std::fprintf(stderr, "bench_patch_engine: unknown argument \"%s\"\n%s", argv[i], kUsage);
+      return kUsageError;
+    }
+    wanted.push_back(arg);
+  }
+  const auto runs = [&](const std::string& part) {
+    return wanted.empty() || std::find(wanted.begin(), wanted.end(), part) != wanted.end();
   };
+  std::printf(
+      "bench_patch_engine: the patch engine against its floors and targets (--help explains them); each part\n"
+      "prints its rows as they are measured, all three together take about a minute on an idle machine\n");
+  std::fflush(stdout);
 
   char pattern[] = "/tmp/quillmend-bench-XXXXXX";
   const char* folder = ::mkdtemp(pattern);
   if (folder == nullptr) {
     std::perror("mkdtemp");
-    return 1;
+    return kFailure;
   }
   int result = 0;
   try {
-    if (wanted("patch")) PatchFileAgainstFloor(folder);
-    if (wanted("search")) SearchAgainstReadCeiling();
-    if (wanted("memory")) PeakMemory(folder);
+    if (runs("patch")) PatchFileAgainstFloor(folder);
+    if (runs("search")) SearchAgainstReadCeiling();
+    if (runs("memory")) PeakMemory(folder);
     std::printf("%s\n", missed == 0 ? "all targets met" : (std::to_string(missed) + " target(s) missed").c_str());
-    result = missed == 0 ? 0 : 2;
+    result = missed == 0 ? 0 : kMissedTarget;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_patch_engine: %s\n", e.what());
-    result = 1;
+    result = kFailure;
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);

@@ -1,9 +1,9 @@
-// The search's vector passes against a naive reference, on every instruction
-// set this processor has: contents made to pass the filters (near-misses with
-// each byte changed, packed filter bytes, the keys' endings), keys planted at
-// the very start and end, at every position around a block boundary, and
-// around the places where the sparse filter's budget runs out and where the
-// dense stretch ends; the two-key scan whole and fed in pieces.
+// Each of the search's paths against a naive reference, on every instruction
+// set this processor has (the portable one runs the fallback alone): contents
+// made to pass the filter (near-misses with each byte changed, packed filter
+// bytes, the keys' endings), keys planted at the very start and end, at every
+// position around a block boundary, and around the place where the filter
+// gives way to the fallback; the two-key scan whole and fed in pieces.
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,7 @@ const std::string& Key2() {
 
 std::vector<TInstructionSet> InstructionSets() {
   std::vector<TInstructionSet> sets;
-  for (const TInstructionSet set :
-       {TInstructionSet::Portable, TInstructionSet::Sse2, TInstructionSet::Avx2, TInstructionSet::Avx512}) {
+  for (const TInstructionSet set : {TInstructionSet::Portable, TInstructionSet::Sse2, TInstructionSet::Avx2}) {
     if (Supported(set)) sets.push_back(set);
   }
   return sets;
@@ -49,7 +48,6 @@ std::vector<TInstructionSet> InstructionSets() {
 
 const char* Name(TInstructionSet set) {
   switch (set) {
-    case TInstructionSet::Avx512: return "AVX-512";
     case TInstructionSet::Avx2: return "AVX2";
     case TInstructionSet::Sse2: return "SSE2";
     case TInstructionSet::Portable: break;
@@ -163,51 +161,55 @@ TEST(SearchPathsTest, AdversarialContentsWithKeysAnywhere) {
   }
 }
 
-// The key ending at every position of two consecutive 64-position blocks, in
-// content that keeps the sparse and then the dense filter busy.
+// The key ending at every position of two consecutive blocks of the filter
+// (256 positions each), in content that the filter passes over and in content
+// where the fallback has taken over long before.
 TEST(SearchPathsTest, KeyEndingAtEveryPositionOfTwoBlocks) {
   std::mt19937 random(3);
   std::string nearMiss = Key2();
   nearMiss[9] ^= 0x01;
   for (const TInstructionSet set : InstructionSets()) {
     for (const std::string* key : {&Key1(), &Key2()}) {
-      for (const bool dense : {false, true}) {
-        const std::string base = dense ? Repeated(nearMiss, 6000) : testing::CodeLikeFiller(6000, 9);
-        for (std::size_t end = 4096; end < 4096 + 128; ++end) {
+      for (const bool fallback : {false, true}) {
+        const std::string base = fallback ? Repeated(nearMiss, 6000) : testing::CodeLikeFiller(6000, 9);
+        for (std::size_t end = 4096; end < 4096 + 2 * 256; ++end) {
           std::string content = base;
           content.replace(end + 1 - key->size(), key->size(), *key);
           const ExactBuffer buffer(content);
           const std::size_t expected = NaiveFind(content, *key, 0);
           ASSERT_EQ(FindKey(buffer.View(), *key, 0, set), expected)
-              << Name(set) << ", key length " << key->size() << (dense ? ", dense" : ", sparse") << ", end " << end;
+              << Name(set) << ", key length " << key->size() << (fallback ? ", fallback" : ", filter") << ", end "
+              << end;
           const TKeyMatch match = TFirstKeyScan(Key1(), Key2(), set).Finish(buffer.View());
           ASSERT_EQ(match.offset, std::min(NaiveFind(content, Key1(), 0), NaiveFind(content, Key2(), 0)))
-              << Name(set) << ", key length " << key->size() << (dense ? ", dense" : ", sparse") << ", end " << end;
+              << Name(set) << ", key length " << key->size() << (fallback ? ", fallback" : ", filter") << ", end "
+              << end;
         }
       }
     }
   }
 }
 
-// The sparse filter lets exactly kBudget - 1, kBudget or kBudget + 1
-// positions through, and a key ends just before, at or after the switch to
-// the dense filter, or around the end of the dense stretch.
-TEST(SearchPathsTest, KeysAroundTheFilterSwitches) {
+// The filter lets exactly kFilterTrial - 1, kFilterTrial or kFilterTrial + 1
+// positions through, close together, and a key ends just before, at or after
+// the place where it gives way to the fallback, or far after it.
+TEST(SearchPathsTest, KeysAroundTheSwitchToTheFallback) {
   std::mt19937 random(11);
   const std::string_view both[] = {Key1(), Key2()};
   const search::TPlan plan = search::MakePlan(both, 2);
-  // A unit that passes the scan's sparse filter once at its end, and no key.
+  // A unit that passes the scan's filter once at its end, and no key.
   std::string passUnit(40, '\x90');
-  passUnit[passUnit.size() - 1 + plan.sparse[0].offset] = static_cast<char>(plan.sparse[0].byte);
-  passUnit[passUnit.size() - 1 + plan.sparse[1].offset] = static_cast<char>(plan.sparse[1].byte);
+  static_assert(40 < search::kPositionsPerCandidate);
+  for (const search::TProbe& probe : plan.probes) {
+    passUnit[passUnit.size() - 1 + probe.offset] = static_cast<char>(probe.byte);
+  }
   for (const TInstructionSet set : InstructionSets()) {
-    for (const unsigned passes : {search::kBudget - 1, search::kBudget, search::kBudget + 1}) {
+    for (const std::size_t passes : {search::kFilterTrial - 1, search::kFilterTrial, search::kFilterTrial + 1}) {
       std::string base = std::string(256, '\x90') + Repeated(passUnit, passes * passUnit.size());
       const std::size_t switchAt = base.size();  // one past the last position let through
-      base += std::string(search::kDenseStretch + 4096, '\x90');
-      const std::size_t stretchEnd = switchAt + search::kDenseStretch;
+      base += std::string(20000, '\x90');
       for (const std::size_t end : {switchAt - 2, switchAt - 1, switchAt, switchAt + 1, switchAt + 31, switchAt + 64,
-                                    stretchEnd - 1, stretchEnd, stretchEnd + 1, stretchEnd + 63, base.size() - 1}) {
+                                    switchAt + 65, switchAt + 130, base.size() - 1}) {
         for (const std::string* key : {&Key1(), &Key2()}) {
           std::string content = base;
           content.replace(end + 1 - key->size(), key->size(), *key);
@@ -220,23 +222,20 @@ TEST(SearchPathsTest, KeysAroundTheFilterSwitches) {
   }
 }
 
-// Keys whose dense filter cannot keep passing positions 16 apart (short,
-// periodic, longer than the inline comparison) still give exact answers where
-// several pass in one block.
-TEST(SearchPathsTest, KeysThatTheDenseFilterCannotSeparate) {
-  const std::string keys[] = {std::string("\x55\x8B\x00\x55", 4), std::string(33, '\x00') + "\x01", "\x84",
-                              std::string(40, '\x0F') + "\x0F\x84", Repeated("\x8B\x45\xFC", 21)};
+// Short, periodic and long keys, where many positions pass the filter and
+// the fallback's skips are short, still give exact answers.
+TEST(SearchPathsTest, ShortPeriodicAndLongKeys) {
+  const std::string keys[] = {std::string("\x55\x8B\x00\x55", 4),
+                              std::string(33, '\x00') + "\x01",
+                              "\x84",
+                              "\x84\x0F",
+                              std::string(40, '\x0F') + "\x0F\x84",
+                              Repeated("\x8B\x45\xFC", 21),
+                              Repeated("\x53\x0F\x84", 300)};
   std::mt19937 random(5);
   for (const TInstructionSet set : InstructionSets()) {
     for (const std::string& key : keys) {
-      const std::string_view view(key);
-      EXPECT_FALSE([&] {
-        search::TPlan plan = search::MakePlan(&view, 1);
-        search::AddDenseFilter(plan);
-        return plan.denseSeparates;
-      }()) << "key length "
-           << key.size();
-      const std::string alphabet = key + '\x90';
+      const std::string alphabet = key.substr(0, 64) + '\x90';
       for (int round = 0; round < 6; ++round) {
         std::string content(5000 + random() % 3000, '\0');
         for (char& c : content) c = alphabet[random() % alphabet.size()];
@@ -253,16 +252,42 @@ TEST(SearchPathsTest, KeysThatTheDenseFilterCannotSeparate) {
   }
 }
 
-// The signature keys admit a dense filter that keeps passing positions 16
-// apart, which is what makes the search's worst case independent of content.
-TEST(SearchPathsTest, DenseFilterSeparatesForTheSignatureKeys) {
-  const std::string_view one[] = {Key1()};
-  const std::string_view two[] = {Key2()};
+// The filter keeps going over code, where it lets few positions through, and
+// gives way to the fallback where it lets through many, so that the tests
+// above reach both.
+TEST(SearchPathsTest, FilterGivesWayOnlyWhereItStopsPaying) {
   const std::string_view both[] = {Key1(), Key2()};
-  for (const auto& [keys, count] : {std::pair{one, 1}, std::pair{two, 1}, std::pair{both, 2}}) {
-    search::TPlan plan = search::MakePlan(keys, static_cast<std::size_t>(count));
-    search::AddDenseFilter(plan);
-    EXPECT_TRUE(plan.denseSeparates) << count << " key(s), the first of length " << keys[0].size();
+  std::string nearMiss = Key2();
+  nearMiss[9] ^= 0x01;
+  const struct {
+    const char* name;
+    std::string content;
+    bool staysOn;
+    std::size_t fewestKeys;  // the scan's filter bytes pass where key 2's alone do not
+  } cases[] = {
+      {"code-like filler", testing::CodeLikeFiller(1 << 20, 3), true, 1},
+      {"zeros", std::string(1 << 20, '\0'), true, 1},
+      {"a near-miss of key 2 repeated", Repeated(nearMiss, 9000), false, 1},
+      {"6 x B4, 6 x 84", Repeated(std::string(6, '\xB4') + std::string(6, '\x84'), 9000), false, 2},
+  };
+  for (const TInstructionSet set : InstructionSets()) {
+    const search::TFilterPass filter = set == TInstructionSet::Avx2   ? search::Avx2Filter()
+                                       : set == TInstructionSet::Sse2 ? search::Sse2Filter()
+                                                                      : nullptr;
+    if (filter == nullptr) continue;
+    for (const auto& c : cases) {
+      for (std::size_t count = c.fewestKeys; count <= 2; ++count) {
+        const search::TPlan plan = search::MakePlan(count == 1 ? &both[1] : both, count);
+        search::TScanState state;
+        state.next = state.start = plan.lookBack;
+        const search::THit hit = filter(plan, c.content.data(), c.content.size(), state);
+        EXPECT_EQ(hit.end, npos) << Name(set) << ", " << c.name << ", " << count << " key(s)";
+        EXPECT_EQ(state.filterOn, c.staysOn) << Name(set) << ", " << c.name << ", " << count << " key(s)";
+        if (!c.staysOn) {
+          EXPECT_LT(state.next, 2 * search::kFilterTrial * nearMiss.size()) << Name(set) << ", " << c.name;
+        }
+      }
+    }
   }
 }
 

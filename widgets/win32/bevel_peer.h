@@ -1,9 +1,9 @@
 #pragma once
 // A bevel has no window of its own: the panel or form it lies on draws its
 // etched line as part of that container's background. A bevel is pure
-// decoration that no user, test or screen reader reaches, and under Wine
-// every child window adds about 3 ms to the start-up (made, shown, and given
-// a device context of its own to paint).
+// decoration that no user, test or screen reader reaches, and every child
+// window adds to the start-up (it is made, shown, and given a device context
+// of its own to paint).
 
 #include "widgets/win32/control_window.h"
 

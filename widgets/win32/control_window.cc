@@ -10,8 +10,8 @@ namespace {
 
 // The peer of each window made by Create. Every colour request, owner-drawn
 // item and notification looks its sender up while the window paints; a table
-// in the process answers without the round trip to the window server that a
-// window property costs under Wine. One thread makes and uses all windows.
+// in the process answers without asking the window server, which a window
+// property needs under Wine. One thread makes and uses all windows.
 std::unordered_map<HWND, ControlWindow*>& Peers() {
   static std::unordered_map<HWND, ControlWindow*> peers;
   return peers;
@@ -30,9 +30,8 @@ std::unordered_map<HWND, WNDPROC>& ClassProcedures() {
 
 // The tool's controls of the system's classes have no border, so WM_NCPAINT
 // has nothing to draw; its default handling still gets a device context of
-// the window's own for it, which under Wine costs a new DC per window and
-// several round trips to the window server each. Everything else goes to the
-// class's procedure.
+// the window's own for it, which under Wine is a new DC per window, made
+// through the window server. Everything else goes to the class's procedure.
 LRESULT CALLBACK PaintWithoutFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   const auto found = ClassProcedures().find(window);
   if (found == ClassProcedures().end()) return DefWindowProcW(window, message, wParam, lParam);
