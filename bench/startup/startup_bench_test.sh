@@ -10,13 +10,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 bench=$2
 session=("$here/../../scripts/lib/wine-session" run "$build")
-work=$(mktemp -d "${TMPDIR:-/tmp}/quillmend-startup-bench-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/scripts/test-lib.sh
+source "$here/../../tests/scripts/test-lib.sh"
+quillmend_test_begin startup-bench-test
 run_bench() {  # run_bench ARGUMENT...: its exit status in $rc, its output in $work/out and $work/err
   timeout 60 bash "${session[@]}" "$bench" "$@" >"$work/out" 2>"$work/err"
   rc=$?
@@ -70,5 +66,5 @@ grep -q 'vcl100.bpl' "$work/err.txt" || fail "vcl100.bpl present: the refusal do
 reg query "$key" /v RootDir && fail "vcl100.bpl present: a RootDir value is left"
 rm -f "$library"
 
-[ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
+quillmend_test_end
 echo "startup_bench: command line and refusals as they should be"

@@ -6,13 +6,9 @@
 # ignored its arguments would stop at once instead of doing a full run.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/quillmend-scripts-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/scripts/test-lib.sh
+source "$root/tests/scripts/test-lib.sh"
+quillmend_test_begin scripts-test
 
 stand_in() {  # stand_in DIR NAME BODY: an executable NAME in DIR running BODY
   mkdir -p "$1"
@@ -113,5 +109,5 @@ done
 cmp -s "$quillmend_wine_fonts/tahomabd.ttf" "$work/prefix-regular-only/drive_c/windows/Fonts/tahomabd.ttf" ||
   fail "fonts: the bold face added is not Wine's own"
 
-[ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
+quillmend_test_end
 echo "scripts: all checks passed"

@@ -9,13 +9,9 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:?Usage: tests/scripts/sign_test.sh BUILD_DIR}" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/quillmend-sign-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/scripts/test-lib.sh
+source "$root/tests/scripts/test-lib.sh"
+quillmend_test_begin sign-test
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 package="Quillmend-$version-win32"
@@ -150,5 +146,5 @@ for row in "${cases[@]}"; do
 done
 [ "$(sha256sum "$exe" "$zip")" = "$unsigned_sums" ] || fail "the unsigned exe or zip changed"
 
-[ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
+quillmend_test_end
 echo "signing: all checks passed"
