@@ -17,7 +17,7 @@ struct TFixControls {
   widgets::TLabel& lblSystemPasPatchStatus;
 };
 
-void RunPatchCommand(const TInstallDirs& dirs, const TFixControls& controls, FileSystem& fs = NativeFileSystem());
-void RunUninstallCommand(const TInstallDirs& dirs, const TFixControls& controls, FileSystem& fs = NativeFileSystem());
+void RunPatchCommand(const TInstallDirs& dirs, const TFixControls& controls, FileSystem& fs);
+void RunUninstallCommand(const TInstallDirs& dirs, const TFixControls& controls, FileSystem& fs);
 
 }  // namespace quillmend

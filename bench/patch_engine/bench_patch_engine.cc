@@ -202,7 +202,7 @@ void PatchFileAgainstFloor(const std::string& folder) {
     const int rounds = size > 64 * kMiB ? 31 : 201;
     // PatchFile, the floor, the floor in plain system calls; each leaves the file patched.
     const std::function<void()> contenders[] = {
-        [&] { Check(quillmend::PatchFile(target), "nothing patched"); },
+        [&] { Check(quillmend::PatchFile(target, quillmend::NativeFileSystem()), "nothing patched"); },
         [&] { Floor(target); },
         [&] { SystemCallFloor(target); },
     };
@@ -454,7 +454,7 @@ void SearchAgainstReadCeiling() {
 
 // The child's side: patch one file and report the peak resident size in bytes.
 int PatchAndReportPeak(const char* file) {
-  quillmend::PatchFile(file);
+  quillmend::PatchFile(file, quillmend::NativeFileSystem());
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {

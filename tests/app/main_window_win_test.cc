@@ -29,6 +29,7 @@
 #include "platform/file_system.h"
 #include "platform/system_info.h"
 #include "platform/win32/windows_api.h"
+#include "tests/support/system_never_asked.h"
 #include "widgets/application.h"
 #include "widgets/backend.h"
 #include "widgets/win32/container_windows.h"
@@ -156,11 +157,13 @@ class DistinctSystemColours : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const kDistinctSystemColours =
     ::testing::AddGlobalTestEnvironment(new DistinctSystemColours);
 
-// TFormMain and its windows; the windows go first.
+// TFormMain on the real disk and its windows; the windows go first.
 template <class TFormClass = TFormMain>
 class FormWithWindows {
  public:
-  FormWithWindows() { window_.Build(); }
+  explicit FormWithWindows(SystemInfo& system = testing::SystemNeverAsked()) : form(NativeFileSystem(), system) {
+    window_.Build();
+  }
   TFormClass form;
   HWND Window() const { return window_.Handle(); }
   HWND Control(int id) const { return FindById(window_.Handle(), id); }
@@ -1049,16 +1052,12 @@ class NoSystemDirectory final : public SystemInfo {
   unsigned GetSystemDirectoryA(char*, unsigned) override { return 0; }
   std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string&) override { return nullptr; }
 };
-NoSystemDirectory noSystemDirectory;
-class FormWithoutASystemDirectory : public TFormMain {
- public:
-  FormWithoutASystemDirectory() : TFormMain(NativeFileSystem(), noSystemDirectory) {}
-};
 
 // Start-up that cannot go on says why in an error box of its own, with no
 // window to own it, and the window never shows.
 TEST(StartUpMessageTest, AFatalStartUpErrorShowsTheErrorBox) {
-  FormWithWindows<FormWithoutASystemDirectory> windows;
+  NoSystemDirectory noSystemDirectory;
+  FormWithWindows<> windows(noSystemDirectory);
   IconPicture icon;
   HWND owner = windows.Window();
   {
@@ -1079,6 +1078,7 @@ TEST(StartUpMessageTest, AFatalStartUpErrorShowsTheErrorBox) {
 
 class IdleCountingForm : public TFormMain {
  public:
+  using TFormMain::TFormMain;
   int idle = 0;
   void UpdateActions() override {
     TFormMain::UpdateActions();
@@ -1105,6 +1105,7 @@ TEST(MessageLoopTest, UpdateActionsRunsWhenIdleAndClosingEndsTheLoop) {
 // with the last. Each step but the last leaves a message to wake the loop.
 class IdleScriptForm : public TFormMain {
  public:
+  using TFormMain::TFormMain;
   std::vector<std::function<void()>> steps;
   void UpdateActions() override {
     TFormMain::UpdateActions();

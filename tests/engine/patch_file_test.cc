@@ -136,7 +136,7 @@ TEST(PatchFileTest, JumpByteSignaturesAndRefusals) {
 
     if (c.message != nullptr) {
       try {
-        PatchFile(target);
+        PatchFile(target, NativeFileSystem());
         ADD_FAILURE() << "no failure";
       } catch (const Exception& e) {
         EXPECT_EQ(e.what(), Format(c.message, {target}));
@@ -144,7 +144,7 @@ TEST(PatchFileTest, JumpByteSignaturesAndRefusals) {
       EXPECT_EQ(ReadFolder(dir.Path()), (FolderContent{{"Controls.dcu", c.content}}));
       continue;
     }
-    EXPECT_EQ(PatchFile(target), c.result);
+    EXPECT_EQ(PatchFile(target, NativeFileSystem()), c.result);
     if (c.result) {
       EXPECT_EQ(ReadFolder(dir.Path()), (FolderContent{{"Controls.dcu", WithByte(c.content, c.patchedAt, '\xEB')},
                                                        {"Controls.dcu.org", c.content}}));
@@ -156,7 +156,7 @@ TEST(PatchFileTest, JumpByteSignaturesAndRefusals) {
 
 TEST(PatchFileTest, NoSuchFileCreatesNothing) {
   TempDir dir;
-  EXPECT_FALSE(PatchFile(dir.Join("\\Controls.dcu")));
+  EXPECT_FALSE(PatchFile(dir.Join("\\Controls.dcu"), NativeFileSystem()));
   EXPECT_TRUE(ReadFolder(dir.Path()).empty());
 }
 
@@ -179,7 +179,7 @@ TEST(PatchFileTest, TheOutcomeTellsWhetherTheFileHoldsThePatch) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     if (c.exists) WriteFileBytes(dir.Join("\\Controls.dcu"), c.content);
-    EXPECT_EQ(PatchFileOutcome(dir.Join("\\Controls.dcu")), c.outcome);
+    EXPECT_EQ(PatchFileOutcome(dir.Join("\\Controls.dcu"), NativeFileSystem()), c.outcome);
   }
 }
 
@@ -218,10 +218,10 @@ TEST(PatchFileTest, StartingStates) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     testing::LayFolder(dir.Path(), c.before);
-    EXPECT_EQ(PatchFile(dir.Join("\\Controls.dcu")), c.result);
+    EXPECT_EQ(PatchFile(dir.Join("\\Controls.dcu"), NativeFileSystem()), c.result);
     EXPECT_EQ(ReadFolder(dir.Path()), c.after);
     // A second call finds the jump byte patched and changes nothing.
-    EXPECT_FALSE(PatchFile(dir.Join("\\Controls.dcu")));
+    EXPECT_FALSE(PatchFile(dir.Join("\\Controls.dcu"), NativeFileSystem()));
     EXPECT_EQ(ReadFolder(dir.Path()), c.after);
   }
 }
@@ -246,7 +246,7 @@ TEST(PatchFileTest, MessagesNameTheFileAsPassed) {
     WriteFileBytes(dir.Join("\\lib\\Controls.dcu"), c.content);
     const std::string asPassed = dir.Join("\\LIB\\controls.DCU");
     try {
-      PatchFile(asPassed);
+      PatchFile(asPassed, NativeFileSystem());
       ADD_FAILURE() << "no failure";
     } catch (const Exception& e) {
       EXPECT_EQ(e.what(), Format(c.message, {asPassed}));
@@ -275,7 +275,7 @@ TEST(PatchFileTest, ALinkUnderTheTemporaryNameIsNeverWrittenThrough) {
       std::filesystem::create_hard_link(testing::LocalPath(victim), link);
     }
 
-    EXPECT_TRUE(PatchFile(dir.Join("\\Controls.dcu")));
+    EXPECT_TRUE(PatchFile(dir.Join("\\Controls.dcu"), NativeFileSystem()));
 
     EXPECT_EQ(ReadFolder(dir.Path()), (FolderContent{{"Controls.dcu", WithByte(former, 300 + 26, '\xEB')},
                                                      {"Controls.dcu.org", former},

@@ -34,7 +34,7 @@ void WalkEveryFault(const Scenario& scenario,
     for (std::size_t k = 1;; ++k) {
       TempDir dir;
       LayFolder(dir.Path(), scenario.before);
-      FaultInjectingFileSystem fs;
+      FaultInjectingFileSystem fs{NativeFileSystem()};
       fs.FailAt(k, mode);
       attempt(dir.Path(), fs);
       if (!fs.Injected()) break;

@@ -40,7 +40,7 @@ struct Controls {
     chkSystemPasPatch.SetChecked(true);
   }
   explicit Controls(const TInstallDirs& dirs) : Controls() {
-    ProbeSystemPasWorkaround(dirs, chkSystemPasPatch, lblSystemPasPatchStatus);
+    ProbeSystemPasWorkaround(dirs, chkSystemPasPatch, lblSystemPasPatchStatus, NativeFileSystem());
   }
   TFixControls Get() {
     return {chkDefaultHandlerPatch, lblDefaultHandlerPatchStatus, chkSystemPasPatch, lblSystemPasPatchStatus};
@@ -52,7 +52,7 @@ struct Controls {
   widgets::TLabel lblSystemPasPatchStatus{&form, "lblSystemPasPatchStatus"};
 };
 
-void RunCommand(Command command, const TInstallDirs& dirs, Controls& controls, FileSystem& fs = NativeFileSystem()) {
+void RunCommand(Command command, const TInstallDirs& dirs, Controls& controls, FileSystem& fs) {
   if (command == Command::Patch) {
     RunPatchCommand(dirs, controls.Get(), fs);
   } else {
@@ -121,7 +121,7 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
       LayFreshInstallation(install);
       if (c.installed) {
         Controls controls;
-        RunCommand(Command::Patch, install.Dirs(), controls);
+        RunCommand(Command::Patch, install.Dirs(), controls, NativeFileSystem());
       }
       if (c.source) WriteFileBytes(install.SourceFile(), "unit System;");
       // What the Uninstall at the end must give back.
@@ -133,7 +133,7 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
         original = testing::FilesUnder(fresh.Dirs().RootDir);
       }
 
-      FaultInjectingFileSystem stopping;
+      FaultInjectingFileSystem stopping{NativeFileSystem()};
       stopping.StopAfterRename(k);
       Controls stoppedControls;
       try {
@@ -153,7 +153,7 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
       Controls patchControls(install.Dirs());
       std::string failure;
       try {
-        RunCommand(Command::Patch, install.Dirs(), patchControls);
+        RunCommand(Command::Patch, install.Dirs(), patchControls, NativeFileSystem());
       } catch (const Exception& e) {
         failure = e.what();
       }
@@ -173,7 +173,7 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
       }
 
       Controls uninstallControls(install.Dirs());
-      EXPECT_NO_THROW(RunCommand(Command::Uninstall, install.Dirs(), uninstallControls));
+      EXPECT_NO_THROW(RunCommand(Command::Uninstall, install.Dirs(), uninstallControls, NativeFileSystem()));
       EXPECT_EQ(uninstallControls.lblDefaultHandlerPatchStatus.Caption(), "Patch removed");
       ExpectOriginalBack(testing::FilesUnder(install.Dirs().RootDir), original);
     }

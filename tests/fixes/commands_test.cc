@@ -13,6 +13,7 @@
 #include "fixes/install_dirs.h"
 #include "platform/exception.h"
 #include "tests/fixes/installation.h"
+#include "tests/support/system_never_asked.h"
 
 namespace quillmend {
 namespace {
@@ -111,7 +112,7 @@ struct WindowOverInstallation {
   Installation install;
   testing::RecordingFileSystem fs;
   LabelEvents labels;
-  TFormMain form{fs};
+  TFormMain form{fs, testing::SystemNeverAsked()};
 };
 
 Files Both(Files a, const Files& b) {

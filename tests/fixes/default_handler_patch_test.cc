@@ -12,6 +12,7 @@
 #include "platform/exception.h"
 #include "tests/fixes/installation.h"
 #include "tests/support/fault_injecting_file_system.h"
+#include "tests/support/system_never_asked.h"
 
 namespace quillmend {
 namespace {
@@ -48,7 +49,7 @@ class DefaultHandlerPatchTest : public ::testing::Test {
 
   Installation install_;
   testing::RecordingFileSystem fs_;
-  TFormMain form_{fs_};
+  TFormMain form_{fs_, testing::SystemNeverAsked()};
   widgets::TLabel& label_ = form_.lblDefaultHandlerPatchStatus;
 };
 
@@ -123,15 +124,15 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
         const TargetNames target = install.Target(row);
         if (c.file != Content::Absent) WriteFileBytes(target.onDisk, ContentOf(row, c.file));
         if (c.org != Content::Absent) WriteFileBytes(target.onDisk + ".org", ContentOf(row, c.org));
-        TFormMain form;
+        TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
         widgets::TLabel& label = form.lblDefaultHandlerPatchStatus;
         const Side& expected = installing ? c.install : c.uninstall;
 
         try {
           if (installing) {
-            ApplyDefaultHandlerPatch(install.Dirs(), label);
+            ApplyDefaultHandlerPatch(install.Dirs(), label, NativeFileSystem());
           } else {
-            RemoveDefaultHandlerPatch(install.Dirs(), label);
+            RemoveDefaultHandlerPatch(install.Dirs(), label, NativeFileSystem());
           }
           EXPECT_NE(expected.outcome, Outcome::Raises) << "nothing raised";
         } catch (const Exception& e) {
@@ -168,7 +169,7 @@ TEST_F(DefaultHandlerPatchTest, AnInstallFailureStopsAtItsRowAndKeepsTheRowsBefo
     SCOPED_TRACE("row " + std::to_string(failing) + " unsafe");
     Installation install;
     testing::RecordingFileSystem fs;
-    TFormMain form(fs);
+    TFormMain form(fs, testing::SystemNeverAsked());
     for (int row = 1; row <= 5; ++row)
       WriteFileBytes(install.Target(row).onDisk, row == failing ? testing::UnsafeContent() : Unpatched(row));
 
@@ -203,7 +204,7 @@ TEST_F(DefaultHandlerPatchTest, AnUninstallFailureStopsAtItsRowAndKeepsTheRowsBe
     SCOPED_TRACE("row " + std::to_string(failing) + " has a folder where its patched file is to be parked");
     Installation install;
     testing::RecordingFileSystem fs;
-    TFormMain form(fs);
+    TFormMain form(fs, testing::SystemNeverAsked());
     for (int row = 1; row <= 5; ++row) {
       const TargetNames target = install.Target(row);
       WriteFileBytes(target.onDisk, Patched(row));
@@ -252,9 +253,9 @@ TEST_F(DefaultHandlerPatchTest, ATargetThatCannotBeLookedAtFailsItsRow) {
       }
       const TargetNames target = install.Target(failing);
       const std::string unanswerable = installing ? target.installName : target.uninstallName + ".org";
-      testing::FaultInjectingFileSystem fs;
+      testing::FaultInjectingFileSystem fs{NativeFileSystem()};
       fs.MakeUnanswerable(unanswerable);
-      TFormMain form(fs);
+      TFormMain form(fs, testing::SystemNeverAsked());
 
       try {
         if (installing) {
@@ -303,9 +304,9 @@ TEST_F(DefaultHandlerPatchTest, BothSpellingsOfATargetReachTheSameFile) {
         {5, lib + "\\" + debug + "\\vcl.lib"},
     };
     for (const auto& [row, relative] : rows) WriteFileBytes(install.Root("\\" + relative), Unpatched(row));
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus);
+    ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, NativeFileSystem());
 
     ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch applied", kGreen);
     Files patched, restored;
@@ -316,7 +317,7 @@ TEST_F(DefaultHandlerPatchTest, BothSpellingsOfATargetReachTheSameFile) {
     }
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), patched);
 
-    RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus);
+    RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, NativeFileSystem());
 
     ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch removed", kGreen);
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), restored);
@@ -345,9 +346,9 @@ TEST_F(DefaultHandlerPatchTest, ALeftOverRestorefileIsClearedOnlyBesideARestorab
     WriteFileBytes(names.onDisk, Patched(2));
     if (c.org) WriteFileBytes(names.onDisk + ".org", Unpatched(2, 1));
     WriteFileBytes(names.onDisk + ".restorefile", "leftover");
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus);
+    RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, NativeFileSystem());
 
     ExpectShows(form.lblDefaultHandlerPatchStatus, c.status, c.org ? kGreen : kBlue);
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), c.after);
@@ -373,10 +374,10 @@ TEST_F(DefaultHandlerPatchTest, APatchAfterWhichNoTargetHoldsThePatchFails) {
     Installation install;
     for (const auto& [row, content] : c.rows) WriteFileBytes(install.Target(row).onDisk, content);
     const Files before = DescribedFilesUnder(install.Dirs().RootDir, AllRowContents());
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
     std::string failure;
     try {
-      ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus);
+      ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, NativeFileSystem());
     } catch (const Exception& e) {
       failure = e.what();
     }
@@ -426,7 +427,7 @@ TEST_F(DefaultHandlerPatchTest, ASwapCutShortFailsThePatchAndTheUninstallFinishe
     const TargetNames cut = install.Target(2);
     for (const auto& [suffix, content] : c.beside) WriteFileBytes(cut.onDisk + suffix, contents.at(content));
     testing::RecordingFileSystem fs;
-    TFormMain form(fs);
+    TFormMain form(fs, testing::SystemNeverAsked());
 
     try {
       ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, fs);

@@ -15,6 +15,7 @@
 #include "platform/exception.h"
 #include "tests/fixes/installation.h"
 #include "tests/support/fault_injecting_file_system.h"
+#include "tests/support/system_never_asked.h"
 
 namespace quillmend {
 namespace {
@@ -63,7 +64,7 @@ struct After {
 
 enum class Direction { Install, Uninstall };
 
-void RunDirection(Direction direction, const TInstallDirs& dirs, TFormMain& form, FileSystem& fs = NativeFileSystem()) {
+void RunDirection(Direction direction, const TInstallDirs& dirs, TFormMain& form, FileSystem& fs) {
   if (direction == Direction::Install) {
     ApplySystemPasWorkaround(dirs, form.chkSystemPasPatch, form.lblSystemPasPatchStatus, fs);
   } else {
@@ -72,8 +73,7 @@ void RunDirection(Direction direction, const TInstallDirs& dirs, TFormMain& form
 }
 
 // The message of the failure that the direction raises; raising none fails the test.
-std::string FailureOf(Direction direction, const TInstallDirs& dirs, TFormMain& form,
-                      FileSystem& fs = NativeFileSystem()) {
+std::string FailureOf(Direction direction, const TInstallDirs& dirs, TFormMain& form, FileSystem& fs) {
   try {
     RunDirection(direction, dirs, form, fs);
   } catch (const Exception& e) {
@@ -132,15 +132,16 @@ TEST_F(SystemPasWorkaroundTest, ProbeInstallAndUninstallInEachState) {
       SCOPED_TRACE(std::string(c.name) + runName);
       Installation install;
       Lay(install, {true, true, c.backup, c.source});
-      TFormMain form;
+      TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
       // As the window runs it: the probe at start-up, then a command with only
       // this fix ticked.
-      ProbeSystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus);
+      ProbeSystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus,
+                               NativeFileSystem());
       form.chkDefaultHandlerPatch.SetChecked(false);
       const TFixControls controls{form.chkDefaultHandlerPatch, form.lblDefaultHandlerPatchStatus,
                                   form.chkSystemPasPatch, form.lblSystemPasPatchStatus};
-      if (run == Run::Patch) RunPatchCommand(install.Dirs(), controls);
-      if (run == Run::Uninstall) RunUninstallCommand(install.Dirs(), controls);
+      if (run == Run::Patch) RunPatchCommand(install.Dirs(), controls, NativeFileSystem());
+      if (run == Run::Uninstall) RunUninstallCommand(install.Dirs(), controls, NativeFileSystem());
 
       const After& a = run == Run::Probe ? c.probe : run == Run::Patch ? c.patch : c.uninstall;
       ExpectControls(form, a);
@@ -185,9 +186,9 @@ TEST_F(SystemPasWorkaroundTest, AFailureShowsItsStatusAndLeavesTheFilesSafe) {
     SCOPED_TRACE(c.name);
     Installation install;
     Lay(install, c.present);
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    EXPECT_EQ(FailureOf(c.direction, install.Dirs(), form), c.message(install));
+    EXPECT_EQ(FailureOf(c.direction, install.Dirs(), form, NativeFileSystem()), c.message(install));
 
     // A failed removal leaves the box as it was.
     ExpectControls(form, {"", false, true, true, c.status, kRed});
@@ -245,9 +246,10 @@ TEST_F(SystemPasWorkaroundTest, AFolderWhereAFileBelongsMovesNothing) {
     Lay(install, c.present);
     const std::string folder = install.Root("\\Lib\\Debug\\") + c.folder;
     testing::MakeFolder(folder);
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    EXPECT_EQ(FailureOf(c.direction, install.Dirs(), form), "\"" + folder + "\" is a folder, not a file");
+    EXPECT_EQ(FailureOf(c.direction, install.Dirs(), form, NativeFileSystem()),
+              "\"" + folder + "\" is a folder, not a file");
 
     ExpectControls(form, {"", false, true, true, c.status, kRed});
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), c.after);
@@ -287,9 +289,9 @@ TEST_F(SystemPasWorkaroundTest, AFileThatCannotBeLookedAtFailsTheDirection) {
     Installation install;
     Lay(install, c.present);
     const Files before = DescribedFilesUnder(install.Dirs().RootDir, kNames);
-    testing::FaultInjectingFileSystem fs;
+    testing::FaultInjectingFileSystem fs{NativeFileSystem()};
     fs.MakeUnanswerable(c.unanswerable(install));
-    TFormMain form(fs);
+    TFormMain form(fs, testing::SystemNeverAsked());
 
     const std::string failure = FailureOf(c.direction, install.Dirs(), form, fs);
     EXPECT_NE(failure.find("\"" + c.unanswerable(install) + "\""), std::string::npos) << failure;
@@ -315,9 +317,9 @@ TEST_F(SystemPasWorkaroundTest, TheProbeLeavesTheControlsAsDesignedWhenItCannotL
     SCOPED_TRACE(c.name);
     Installation install;
     Lay(install, {true, true, c.backup, true});
-    testing::FaultInjectingFileSystem fs;
+    testing::FaultInjectingFileSystem fs{NativeFileSystem()};
     fs.MakeUnanswerable(c.unanswerable(install));
-    TFormMain form(fs);
+    TFormMain form(fs, testing::SystemNeverAsked());
 
     EXPECT_NO_THROW(ProbeSystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus, fs));
 
@@ -360,9 +362,9 @@ TEST_F(SystemPasWorkaroundTest, TheUninstallAndTheAutomaticRemovalFinishASwapCut
     Installation install;
     Lay(install, {c.release, false, true, c.source});
     for (const auto& [suffix, content] : c.beside) WriteFileBytes(install.DebugUnit() + suffix, contents.at(content));
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    RunDirection(c.direction, install.Dirs(), form);
+    RunDirection(c.direction, install.Dirs(), form, NativeFileSystem());
 
     ExpectControls(form, c.after);
     Files expected = {{kDebug, "debug"}};
@@ -395,9 +397,9 @@ TEST_F(SystemPasWorkaroundTest, ALeftoverDoesNotBlockALaterRun) {
     Installation install;
     Lay(install, c.present);
     WriteFileBytes(install.DebugUnit() + c.leftover, "leftover");
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    RunDirection(c.direction, install.Dirs(), form);
+    RunDirection(c.direction, install.Dirs(), form, NativeFileSystem());
 
     ExpectControls(form, c.after);
     Files expected = {{kRelease, "release"}, {kDebug, c.after.debugUnit}};
@@ -424,9 +426,9 @@ TEST_F(SystemPasWorkaroundTest, ALinkUnderTheTemporaryCopysNameIsNeverWrittenThr
     } else {
       std::filesystem::create_hard_link(testing::LocalPath(victim), link);
     }
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    RunDirection(Direction::Install, install.Dirs(), form);
+    RunDirection(Direction::Install, install.Dirs(), form, NativeFileSystem());
 
     ExpectControls(form, {"", false, true, true, "Patch applied", kGreen});
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames),

@@ -50,7 +50,7 @@ enum class FaultMode {
 
 class FaultInjectingFileSystem : public FileSystem {
  public:
-  explicit FaultInjectingFileSystem(FileSystem& inner = NativeFileSystem()) : inner_(inner) {}
+  explicit FaultInjectingFileSystem(FileSystem& inner) : inner_(inner) {}
 
   // From now on, the k-th operation that the mode counts (from 1) is the one
   // that fails; 0 fails none. Resets the count.
