@@ -22,10 +22,10 @@ namespace quillmend {
 bool PatchFile(const std::string& fileName, FileSystem& fs);
 
 // What PatchFile found, for a caller that must know whether the file holds
-// the patch afterwards: PatchFile's true is poPatched, its false one of the
+// the patch afterwards: PatchFile's true is kPatched, its false one of the
 // other three.
-enum TPatchOutcome : std::uint8_t { poNoFile, poNoSignature, poAlreadyPatched, poPatched };
-TPatchOutcome PatchFileOutcome(const std::string& fileName, FileSystem& fs);
+enum class PatchOutcome : std::uint8_t { kNoFile, kNoSignature, kAlreadyPatched, kPatched };
+PatchOutcome PatchFileOutcome(const std::string& fileName, FileSystem& fs);
 
 // NewName becomes TargetName; the former TargetName becomes BackupName when no
 // file of that name exists, and is discarded otherwise. A folder under any of
@@ -55,12 +55,12 @@ void RenameFile(const std::string& from, const std::string& to, FileSystem& fs);
 void RemoveTransient(const std::string& name, FileSystem& fs);
 
 // How a file the tool makes relates to the file it is made from.
-enum TDerivation : std::uint8_t {
-  dvCopy,     // byte for byte the same
-  dvPatched,  // the same with one jump byte 0x75 turned 0xEB
+enum class Derivation : std::uint8_t {
+  kCopy,     // byte for byte the same
+  kPatched,  // the same with one jump byte 0x75 turned 0xEB
 };
 // Whether `candidate` holds exactly what the tool makes from `source` in that
 // way. Both are read side by side in pieces, neither whole.
-bool IsMadeFrom(const std::string& candidate, const std::string& source, TDerivation how, FileSystem& fs);
+bool IsMadeFrom(const std::string& candidate, const std::string& source, Derivation how, FileSystem& fs);
 
 }  // namespace quillmend

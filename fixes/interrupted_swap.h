@@ -20,7 +20,7 @@ bool IsNameEmpty(const std::string& name, FileSystem& fs);
 // that holds only what the tool can make again from `source` in the way
 // `how` says; anything else under those names is kept.
 void FinishCutShortSwap(const std::string& fileName, const std::string& backupName, const std::string& source,
-                        TDerivation how, std::initializer_list<std::string> transients, FileSystem& fs);
+                        Derivation how, std::initializer_list<std::string> transients, FileSystem& fs);
 
 // The failure of an install direction that finds the file cut short.
 [[noreturn]] void ThrowCutShort(const std::string& fileName, const std::string& backupName);

@@ -128,14 +128,14 @@ TEST(MainFormTest, AStatusLabelKeepsItsRightEdgeWhateverItShows) {
     SCOPED_TRACE(c.name);
     TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
     widgets::TLabel& label = form.*c.label;
-    const widgets::TBounds designed = label.Bounds();
+    const widgets::ControlBounds designed = label.Bounds();
     for (const TPatchStatus code : codes) {
       SCOPED_TRACE("code " + std::to_string(code));
       ShowStatus(label, code);
-      const widgets::TBounds& b = label.Bounds();
+      const widgets::ControlBounds& b = label.Bounds();
       EXPECT_EQ(b.Right(), designed.Right());
       EXPECT_EQ(b.Top, designed.Top);
-      EXPECT_EQ(b.Width, widgets::CurrentTextMeasurer().Measure(label.Font(), label.Caption()).Width);
+      EXPECT_EQ(b.Width, widgets::CurrentTextMeasurer().Measure(label.Font(), label.Caption()).width);
       if (code != psHidden) {
         EXPECT_GT(b.Width, 0);
       }

@@ -94,7 +94,7 @@ TEST(ReadWriteTest, FileOfTwoGiBLessOneByteIsNotRefusedForItsSize) {
   std::filesystem::resize_file(testing::LocalPath(name), (std::uintmax_t{1} << 31) - 1);  // sparse
 
   FaultInjectingFileSystem fs{NativeFileSystem()};
-  fs.FailAt(1, testing::FaultMode::NoTransfer);
+  fs.FailAt(1, testing::FaultMode::kNoTransfer);
   try {
     PatchFile(name, fs);
     ADD_FAILURE() << "no failure";
@@ -121,7 +121,7 @@ TEST(ReadWriteTest, AFileThatEndsEarlyAfterAFullPieceIsAFailure) {
       const std::string content = testing::ContentWithSignature(size, 1000);
       WriteFileBytes(name, content);
       FaultInjectingFileSystem fs{NativeFileSystem()};
-      fs.FailAt(2, testing::FaultMode::NoTransfer);
+      fs.FailAt(2, testing::FaultMode::kNoTransfer);
 
       try {
         if (patching) {

@@ -53,28 +53,28 @@ class DefaultHandlerPatchTest : public ::testing::Test {
   widgets::TLabel& label_ = form_.lblDefaultHandlerPatchStatus;
 };
 
-enum class Content { Absent, Unpatched, Patched, Original };
+enum class Content { kAbsent, kUnpatched, kPatched, kOriginal };
 
 std::string ContentOf(int row, Content c) {
   switch (c) {
-    case Content::Unpatched: return Unpatched(row);
-    case Content::Patched: return Patched(row);
-    case Content::Original: return Unpatched(row, 1);
-    case Content::Absent: break;
+    case Content::kUnpatched: return Unpatched(row);
+    case Content::kPatched: return Patched(row);
+    case Content::kOriginal: return Unpatched(row, 1);
+    case Content::kAbsent: break;
   }
   return {};
 }
 
-enum class Outcome { Changed, Unchanged, Raises };
+enum class Outcome { kChanged, kUnchanged, kRaises };
 
 // Why an install raises: no target holds the patch after it, or a target is
 // missing beside its ".org".
-enum class Failure { None, NothingPatched, CutShort };
+enum class Failure { kNone, kNothingPatched, kCutShort };
 
 struct Side {
   Outcome outcome;
   Content file, org;  // after the run
-  Failure failure = Failure::None;
+  Failure failure = Failure::kNone;
 };
 
 std::string NothingPatched(const TInstallDirs& dirs) {
@@ -96,24 +96,24 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
     Side install, uninstall;
   } const cases[] = {
       // clang-format off
-      {"file absent, no .org", Content::Absent, Content::Absent,
-       {Outcome::Raises, Content::Absent, Content::Absent, Failure::NothingPatched},
-       {Outcome::Unchanged, Content::Absent, Content::Absent}},
-      {"unpatched, no .org", Content::Unpatched, Content::Absent,
-       {Outcome::Changed, Content::Patched, Content::Unpatched},
-       {Outcome::Unchanged, Content::Unpatched, Content::Absent}},
-      {"patched, .org present", Content::Patched, Content::Original,
-       {Outcome::Unchanged, Content::Patched, Content::Original},
-       {Outcome::Changed, Content::Original, Content::Absent}},
-      {"patched, no .org", Content::Patched, Content::Absent,
-       {Outcome::Unchanged, Content::Patched, Content::Absent},
-       {Outcome::Unchanged, Content::Patched, Content::Absent}},
-      {"unpatched, .org present", Content::Unpatched, Content::Original,
-       {Outcome::Changed, Content::Patched, Content::Original},
-       {Outcome::Changed, Content::Original, Content::Absent}},
-      {"file absent, .org present", Content::Absent, Content::Original,
-       {Outcome::Raises, Content::Absent, Content::Original, Failure::CutShort},
-       {Outcome::Changed, Content::Original, Content::Absent}},
+      {"file absent, no .org", Content::kAbsent, Content::kAbsent,
+       {Outcome::kRaises, Content::kAbsent, Content::kAbsent, Failure::kNothingPatched},
+       {Outcome::kUnchanged, Content::kAbsent, Content::kAbsent}},
+      {"unpatched, no .org", Content::kUnpatched, Content::kAbsent,
+       {Outcome::kChanged, Content::kPatched, Content::kUnpatched},
+       {Outcome::kUnchanged, Content::kUnpatched, Content::kAbsent}},
+      {"patched, .org present", Content::kPatched, Content::kOriginal,
+       {Outcome::kUnchanged, Content::kPatched, Content::kOriginal},
+       {Outcome::kChanged, Content::kOriginal, Content::kAbsent}},
+      {"patched, no .org", Content::kPatched, Content::kAbsent,
+       {Outcome::kUnchanged, Content::kPatched, Content::kAbsent},
+       {Outcome::kUnchanged, Content::kPatched, Content::kAbsent}},
+      {"unpatched, .org present", Content::kUnpatched, Content::kOriginal,
+       {Outcome::kChanged, Content::kPatched, Content::kOriginal},
+       {Outcome::kChanged, Content::kOriginal, Content::kAbsent}},
+      {"file absent, .org present", Content::kAbsent, Content::kOriginal,
+       {Outcome::kRaises, Content::kAbsent, Content::kOriginal, Failure::kCutShort},
+       {Outcome::kChanged, Content::kOriginal, Content::kAbsent}},
       // clang-format on
   };
   for (int row = 1; row <= 5; ++row) {
@@ -122,8 +122,8 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
         SCOPED_TRACE("row " + std::to_string(row) + ", " + c.name + (installing ? ", install" : ", uninstall"));
         Installation install;
         const TargetNames target = install.Target(row);
-        if (c.file != Content::Absent) WriteFileBytes(target.onDisk, ContentOf(row, c.file));
-        if (c.org != Content::Absent) WriteFileBytes(target.onDisk + ".org", ContentOf(row, c.org));
+        if (c.file != Content::kAbsent) WriteFileBytes(target.onDisk, ContentOf(row, c.file));
+        if (c.org != Content::kAbsent) WriteFileBytes(target.onDisk + ".org", ContentOf(row, c.org));
         TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
         widgets::TLabel& label = form.lblDefaultHandlerPatchStatus;
         const Side& expected = installing ? c.install : c.uninstall;
@@ -134,30 +134,30 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
           } else {
             RemoveDefaultHandlerPatch(install.Dirs(), label, NativeFileSystem());
           }
-          EXPECT_NE(expected.outcome, Outcome::Raises) << "nothing raised";
+          EXPECT_NE(expected.outcome, Outcome::kRaises) << "nothing raised";
         } catch (const Exception& e) {
-          EXPECT_EQ(expected.outcome, Outcome::Raises) << e.what();
-          EXPECT_EQ(e.what(), expected.failure == Failure::CutShort ? CutShort(target.installName)
-                                                                    : NothingPatched(install.Dirs()));
+          EXPECT_EQ(expected.outcome, Outcome::kRaises) << e.what();
+          EXPECT_EQ(e.what(), expected.failure == Failure::kCutShort ? CutShort(target.installName)
+                                                                     : NothingPatched(install.Dirs()));
         }
 
-        if (expected.outcome == Outcome::Raises) {
+        if (expected.outcome == Outcome::kRaises) {
           ExpectShows(label, "Patch failed", kRed);
         } else if (installing) {
-          ExpectShows(label, expected.outcome == Outcome::Changed ? "Patch applied" : "Already applied",
-                      expected.outcome == Outcome::Changed ? kGreen : kBlue);
+          ExpectShows(label, expected.outcome == Outcome::kChanged ? "Patch applied" : "Already applied",
+                      expected.outcome == Outcome::kChanged ? kGreen : kBlue);
         } else {
-          ExpectShows(label, expected.outcome == Outcome::Changed ? "Patch removed" : "Nothing to do",
-                      expected.outcome == Outcome::Changed ? kGreen : kBlue);
+          ExpectShows(label, expected.outcome == Outcome::kChanged ? "Patch removed" : "Nothing to do",
+                      expected.outcome == Outcome::kChanged ? kGreen : kBlue);
         }
         // Nothing else is left beside the target, nor anywhere else.
         Files files;
         const ContentNames names = RowContents(row);
         const auto nameOf = [&](Content content) {
-          return content == Content::Original ? "original" : content == Content::Patched ? "patched" : "unpatched";
+          return content == Content::kOriginal ? "original" : content == Content::kPatched ? "patched" : "unpatched";
         };
-        if (expected.file != Content::Absent) files[target.relative] = nameOf(expected.file);
-        if (expected.org != Content::Absent) files[target.relative + ".org"] = nameOf(expected.org);
+        if (expected.file != Content::kAbsent) files[target.relative] = nameOf(expected.file);
+        if (expected.org != Content::kAbsent) files[target.relative + ".org"] = nameOf(expected.org);
         EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, names), files);
       }
     }
