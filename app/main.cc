@@ -15,7 +15,7 @@ int main() {
     // Before main only the C and C++ runtimes' start-up runs, which loads none.
     quillmend::win32::RestrictDllSearchToSystemFolder();
     Application().Title = "Quillmend";
-    Application().CreateForm<quillmend::TFormMain>();
+    Application().CreateForm<quillmend::TFormMain>(quillmend::NativeFileSystem(), quillmend::NativeSystemInfo());
     Application().Run();
   } catch (const std::exception& error) {
     // An error outside any event handler still ends in the standard error box,

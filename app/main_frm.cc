@@ -12,7 +12,7 @@ namespace quillmend {
 namespace {
 
 using layout::ComponentLayout;
-using layout::TKind;
+using layout::Kind;
 
 // A row that names no control of the form, or one of another kind or parent,
 // is a fault of the table; it must not pass unnoticed as a control left undesigned.
@@ -20,9 +20,9 @@ using layout::TKind;
   throw std::logic_error(std::string("layout row ") + row.name + ": " + what);
 }
 
-template <class TKindClass>
-TKindClass& As(widgets::TControl& control, const ComponentLayout& row) {
-  auto* typed = dynamic_cast<TKindClass*>(&control);
+template <class ControlClass>
+ControlClass& As(widgets::TControl& control, const ComponentLayout& row) {
+  auto* typed = dynamic_cast<ControlClass*>(&control);
   if (!typed) LayoutMismatch(row, "control of another kind");
   return *typed;
 }
@@ -51,28 +51,28 @@ void ApplyRow(TFormMain& form, const ComponentLayout& row) {
   if (row.tabOrder != layout::kNoTabStop) control->SetTabOrder(row.tabOrder);
 
   switch (row.kind) {
-    case TKind::Label: ApplyLabel(As<widgets::TLabel>(*control, row), row); break;
-    case TKind::Panel: {
+    case Kind::kLabel: ApplyLabel(As<widgets::TLabel>(*control, row), row); break;
+    case Kind::kPanel: {
       auto& panel = As<widgets::TPanel>(*control, row);
       panel.SetBounds(row.left, row.top, row.width, row.height);
       panel.SetCaption(row.caption);
       panel.SetColor(row.color);
       break;
     }
-    case TKind::Bevel: {
+    case Kind::kBevel: {
       auto& bevel = As<widgets::TBevel>(*control, row);
       bevel.SetBounds(row.left, row.top, row.width, row.height);
       bevel.SetShape(row.shape);
       break;
     }
-    case TKind::CheckBox: {
+    case Kind::kCheckBox: {
       auto& box = As<widgets::TCheckBox>(*control, row);
       box.SetBounds(row.left, row.top, row.width, row.height);
       box.SetCaption(row.caption);
       box.SetChecked(row.checked);
       break;
     }
-    case TKind::Button: {
+    case Kind::kButton: {
       auto& button = As<widgets::TButton>(*control, row);
       button.SetBounds(row.left, row.top, row.width, row.height);
       button.SetCaption(row.caption);
@@ -88,7 +88,7 @@ void ApplyRow(TFormMain& form, const ComponentLayout& row) {
 void BindClick(TFormMain& form, const ComponentLayout& row) {
   if (!row.onClick) return;
   widgets::TControl* control = layout::FindComponent(form, row.name);
-  const layout::TClickHandler handler = row.onClick;
+  const layout::ClickHandler handler = row.onClick;
   widgets::TNotifyEvent event = [&form, handler](widgets::TControl* sender) { (form.*handler)(sender); };
   if (auto* box = dynamic_cast<widgets::TCheckBox*>(control)) {
     box->OnClick = std::move(event);
@@ -99,7 +99,7 @@ void BindClick(TFormMain& form, const ComponentLayout& row) {
   }
 }
 
-TFixControls FixControlsOf(TFormMain& form) {
+FixControls FixControlsOf(TFormMain& form) {
   return {form.chkDefaultHandlerPatch, form.lblDefaultHandlerPatchStatus, form.chkSystemPasPatch,
           form.lblSystemPasPatchStatus};
 }

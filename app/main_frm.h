@@ -9,9 +9,9 @@ namespace quillmend {
 
 class TFormMain : public widgets::TForm {
  public:
-  // The form with all its controls as designed. The file system and the
-  // system's answers are the platform's unless a test gives its own.
-  explicit TFormMain(FileSystem& fileSystem = NativeFileSystem(), SystemInfo& systemInfo = NativeSystemInfo());
+  // The form with all its controls as designed, working on the given file
+  // system and asking the given system (main passes the platform's).
+  TFormMain(FileSystem& fileSystem, SystemInfo& systemInfo);
 
   widgets::TPanel pnlHeader{this, "pnlHeader"};
   widgets::TBevel bvlHeader{&pnlHeader, "bvlHeader"};

@@ -5,34 +5,34 @@ namespace {
 
 using widgets::TBevelShape;
 
-constexpr ComponentLayout Component(int id, const char* name, TKind kind, const char* parent, int left, int top,
+constexpr ComponentLayout Component(int id, const char* name, Kind kind, const char* parent, int left, int top,
                                     int width, int height) {
   ComponentLayout c{id, name, kind, parent, left, top, width, height};
   return c;
 }
 constexpr ComponentLayout Panel(int id, const char* name, int left, int top, int width, int height) {
-  return Component(id, name, TKind::Panel, "", left, top, width, height);
+  return Component(id, name, Kind::kPanel, "", left, top, width, height);
 }
 constexpr ComponentLayout Bevel(int id, const char* name, const char* parent, int left, int top, int width,
                                 int height) {
-  return Component(id, name, TKind::Bevel, parent, left, top, width, height);
+  return Component(id, name, Kind::kBevel, parent, left, top, width, height);
 }
 constexpr ComponentLayout AutoLabel(int id, const char* name, const char* parent, int left, int top) {
-  ComponentLayout c = Component(id, name, TKind::Label, parent, left, top, kAuto, kAuto);
+  ComponentLayout c = Component(id, name, Kind::kLabel, parent, left, top, kAuto, kAuto);
   c.autoSize = true;
   return c;
 }
 constexpr ComponentLayout FixedLabel(int id, const char* name, const char* parent, int left, int top, int width,
                                      int height) {
-  return Component(id, name, TKind::Label, parent, left, top, width, height).WordWrap();
+  return Component(id, name, Kind::kLabel, parent, left, top, width, height).WordWrap();
 }
 constexpr ComponentLayout CheckBox(int id, const char* name, const char* parent, int left, int top, int width,
                                    int height) {
-  return Component(id, name, TKind::CheckBox, parent, left, top, width, height);
+  return Component(id, name, Kind::kCheckBox, parent, left, top, width, height);
 }
 constexpr ComponentLayout Button(int id, const char* name, const char* parent, int left, int top, int width,
                                  int height) {
-  return Component(id, name, TKind::Button, parent, left, top, width, height);
+  return Component(id, name, Kind::kButton, parent, left, top, width, height);
 }
 // A fix's status: its right edge stays put whatever text it shows.
 constexpr ComponentLayout StatusLabel(int id, const char* name, int rightEdge, int top) {

@@ -16,19 +16,19 @@
 
 namespace quillmend::layout {
 
-enum class TKind { Panel, Bevel, Label, CheckBox, Button };
+enum class Kind { kPanel, kBevel, kLabel, kCheckBox, kButton };
 
 // Width or height of a label that sizes itself to its text.
 constexpr int kAuto = -1;
 // Tab order of a control that takes no keyboard focus.
 constexpr int kNoTabStop = -1;
 
-using TClickHandler = void (TFormMain::*)(widgets::TControl* sender);
+using ClickHandler = void (TFormMain::*)(widgets::TControl* sender);
 
 struct ComponentLayout {
   int id;  // of its window: fixed, for UI automation and the dialog manager
   const char* name;
-  TKind kind;
+  Kind kind;
   const char* parent;  // "" for the window itself
   // Relative to the parent. A right-justified auto-sized label gives its right
   // edge in `left`: it keeps that edge and grows to the left.
@@ -46,7 +46,7 @@ struct ComponentLayout {
   bool checked = false;
   widgets::TColor color = widgets::clBtnFace;  // a panel's background
   widgets::TBevelShape shape = widgets::TBevelShape::bsBottomLine;
-  TClickHandler onClick = nullptr;
+  ClickHandler onClick = nullptr;
 
   // Modifiers, so that each row of the table reads like the design.
   // clang-format off
@@ -62,7 +62,7 @@ struct ComponentLayout {
   constexpr ComponentLayout Checked() const { auto c = *this; c.checked = true; return c; }
   constexpr ComponentLayout Background(widgets::TColor value) const { auto c = *this; c.color = value; return c; }
   constexpr ComponentLayout Shape(widgets::TBevelShape value) const { auto c = *this; c.shape = value; return c; }
-  constexpr ComponentLayout OnClick(TClickHandler handler) const { auto c = *this; c.onClick = handler; return c; }
+  constexpr ComponentLayout OnClick(ClickHandler handler) const { auto c = *this; c.onClick = handler; return c; }
   // clang-format on
 };
 

@@ -19,13 +19,13 @@ namespace quillmend {
 // True when the file's jump byte was 0x75 and is now 0xEB, its former content
 // in FileName + ".org"; false when there is no such file, neither search key
 // occurs, or the jump byte is already 0xEB.
-bool PatchFile(const std::string& fileName, FileSystem& fs = NativeFileSystem());
+bool PatchFile(const std::string& fileName, FileSystem& fs);
 
 // What PatchFile found, for a caller that must know whether the file holds
-// the patch afterwards: PatchFile's true is poPatched, its false one of the
+// the patch afterwards: PatchFile's true is kPatched, its false one of the
 // other three.
-enum TPatchOutcome : std::uint8_t { poNoFile, poNoSignature, poAlreadyPatched, poPatched };
-TPatchOutcome PatchFileOutcome(const std::string& fileName, FileSystem& fs = NativeFileSystem());
+enum class PatchOutcome : std::uint8_t { kNoFile, kNoSignature, kAlreadyPatched, kPatched };
+PatchOutcome PatchFileOutcome(const std::string& fileName, FileSystem& fs);
 
 // NewName becomes TargetName; the former TargetName becomes BackupName when no
 // file of that name exists, and is discarded otherwise. A folder under any of
@@ -35,34 +35,32 @@ TPatchOutcome PatchFileOutcome(const std::string& fileName, FileSystem& fs = Nat
 // TargetName already). When the last rename fails and so does the move back,
 // the message names where the former target is.
 void ReplaceFile(const std::string& newName, const std::string& targetName, const std::string& backupName,
-                 FileSystem& fs = NativeFileSystem());
+                 FileSystem& fs);
 
 // The whole file; files of 2 GiB and more are refused before anything is read.
-Content ReadFileToString(const std::string& fileName, FileSystem& fs = NativeFileSystem());
+Content ReadFileToString(const std::string& fileName, FileSystem& fs);
 // Stores all of `content` in a new file of that name. A file there already is
 // removed first, never written through (it may be a link to anyone's file).
-void WriteStringToFile(const std::string& fileName, std::string_view content, FileSystem& fs = NativeFileSystem());
+void WriteStringToFile(const std::string& fileName, std::string_view content, FileSystem& fs);
 
 // Decides on the jump byte at `offset` (which may lie past the end) and, when it
 // is 0x75, patches it and swaps the patched file in. Its result is PatchFile's.
-bool ApplyPatchByte(Content& content, std::size_t offset, const std::string& fileName,
-                    FileSystem& fs = NativeFileSystem());
+bool ApplyPatchByte(Content& content, std::size_t offset, const std::string& fileName, FileSystem& fs);
 
 // Renames, never replacing; raises "Cannot rename file ..." when it fails.
-void RenameFile(const std::string& from, const std::string& to, FileSystem& fs = NativeFileSystem());
+void RenameFile(const std::string& from, const std::string& to, FileSystem& fs);
 
 // Removes a file under one of the tool's own transient names, a read-only
 // one too; raises, naming it, when it is still there afterwards.
-void RemoveTransient(const std::string& name, FileSystem& fs = NativeFileSystem());
+void RemoveTransient(const std::string& name, FileSystem& fs);
 
 // How a file the tool makes relates to the file it is made from.
-enum TDerivation : std::uint8_t {
-  dvCopy,     // byte for byte the same
-  dvPatched,  // the same with one jump byte 0x75 turned 0xEB
+enum class Derivation : std::uint8_t {
+  kCopy,     // byte for byte the same
+  kPatched,  // the same with one jump byte 0x75 turned 0xEB
 };
 // Whether `candidate` holds exactly what the tool makes from `source` in that
 // way. Both are read side by side in pieces, neither whole.
-bool IsMadeFrom(const std::string& candidate, const std::string& source, TDerivation how,
-                FileSystem& fs = NativeFileSystem());
+bool IsMadeFrom(const std::string& candidate, const std::string& source, Derivation how, FileSystem& fs);
 
 }  // namespace quillmend

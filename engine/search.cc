@@ -11,7 +11,7 @@ namespace quillmend {
 
 namespace {
 
-constexpr std::size_t npos = std::string_view::npos;
+constexpr std::size_t kNpos = std::string_view::npos;
 
 // log2 of the occurrences per MiB of each byte value in the code sections of
 // a few hundred 32-bit Windows DLLs, rounded: 17 for 0x00, 8 for the rarest.
@@ -52,7 +52,7 @@ std::size_t PairHash(const char* base, std::size_t end) {
 
 namespace search {
 
-int KeyEndingAt(const TPlan& plan, const char* base, std::size_t end) {
+int KeyEndingAt(const Plan& plan, const char* base, std::size_t end) {
   for (std::size_t k = 0; k < plan.keyCount; ++k) {
     const std::string_view key = plan.keys[k];
     if (end + 1 >= key.size() && std::memcmp(base + end + 1 - key.size(), key.data(), key.size()) == 0) {
@@ -62,12 +62,12 @@ int KeyEndingAt(const TPlan& plan, const char* base, std::size_t end) {
   return -1;
 }
 
-TPlan MakePlan(const std::string_view* keys, std::size_t count) {
+Plan MakePlan(const std::string_view* keys, std::size_t count) {
   const auto endsAlike = [&] { return keys[0].substr(keys[0].size() - 2) == keys[1].substr(keys[1].size() - 2); };
   if (keys[0].size() < 2 || (count == 2 && (keys[1].size() < 2 || !endsAlike()))) {
     throw std::invalid_argument("the keys must be two bytes or longer and end in the same two bytes");
   }
-  TPlan plan;
+  Plan plan;
   plan.keyCount = count;
   std::size_t shortest = SIZE_MAX;
   for (std::size_t k = 0; k < count; ++k) {
@@ -75,9 +75,9 @@ TPlan MakePlan(const std::string_view* keys, std::size_t count) {
     shortest = std::min(shortest, keys[k].size());
   }
   // The filter: the two rarest bytes where all keys agree, the nearer the end among equals.
-  std::size_t best[2] = {npos, npos};
+  std::size_t best[2] = {kNpos, kNpos};
   const auto rarer = [&](std::size_t a, std::size_t b) {
-    return b == npos || kCommonness[ByteAt(keys[0], a)] < kCommonness[ByteAt(keys[0], b)];
+    return b == kNpos || kCommonness[ByteAt(keys[0], a)] < kCommonness[ByteAt(keys[0], b)];
   };
   for (std::size_t at = 0; at < std::min(shortest, kProbeReach); ++at) {
     if (count == 2 && ByteAt(keys[0], at) != ByteAt(keys[1], at)) continue;
@@ -110,14 +110,14 @@ TPlan MakePlan(const std::string_view* keys, std::size_t count) {
 
 namespace {
 
-using search::THit;
-using search::TPlan;
-using search::TScanState;
+using search::Hit;
+using search::Plan;
+using search::ScanState;
 
 // The fallback: from the two bytes that end at each position it examines,
 // the next position where a key could end; the keys are compared whole only
 // where their last two bytes could be. Needs state.next >= 1.
-THit SkipLoop(const TPlan& plan, const char* base, std::size_t to, TScanState& state) {
+Hit SkipLoop(const Plan& plan, const char* base, std::size_t to, ScanState& state) {
   const std::size_t jump = plan.jump;
   std::size_t e = state.next;
   while (e < to) {
@@ -137,64 +137,64 @@ THit SkipLoop(const TPlan& plan, const char* base, std::size_t to, TScanState& s
       const int key = search::KeyEndingAt(plan, base, e);
       if (key >= 0) {
         state.next = e + 1;
-        return THit{e, static_cast<std::size_t>(key)};
+        return Hit{e, static_cast<std::size_t>(key)};
       }
       e += plan.afterMiss;
     }
   }
   state.next = e;
-  return THit{npos, 0};
+  return Hit{kNpos, 0};
 }
 
 // The end positions from state.next up to `to`: by the filter while it pays,
 // else by the fallback, which also takes those the filter's loads cannot
 // reach back from and, with `whole`, the last ones its blocks leave.
-THit Advance(const TPlan& plan, search::TFilterPass filter, const char* base, std::size_t to, TScanState& state,
-             bool whole) {
+Hit Advance(const Plan& plan, search::FilterPass filter, const char* base, std::size_t to, ScanState& state,
+            bool whole) {
   if (filter == nullptr || !state.filterOn) return SkipLoop(plan, base, to, state);
-  THit hit = SkipLoop(plan, base, std::min(to, plan.lookBack), state);
-  if (hit.end == npos && state.next >= plan.lookBack) hit = filter(plan, base, to, state);
-  if (hit.end == npos && (whole || !state.filterOn)) hit = SkipLoop(plan, base, to, state);
+  Hit hit = SkipLoop(plan, base, std::min(to, plan.lookBack), state);
+  if (hit.end == kNpos && state.next >= plan.lookBack) hit = filter(plan, base, to, state);
+  if (hit.end == kNpos && (whole || !state.filterOn)) hit = SkipLoop(plan, base, to, state);
   return hit;
 }
 
 // Null where the processor or the system lacks the instruction set.
-search::TFilterPass FilterFor(TInstructionSet set) {
+search::FilterPass FilterFor(InstructionSet set) {
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
   // False also where the system does not keep the AVX registers across task switches.
   __builtin_cpu_init();
-  if (set == TInstructionSet::Avx2) return __builtin_cpu_supports("avx2") ? search::Avx2Filter() : nullptr;
+  if (set == InstructionSet::kAvx2) return __builtin_cpu_supports("avx2") ? search::Avx2Filter() : nullptr;
 #endif
-  return set == TInstructionSet::Sse2 ? search::Sse2Filter() : nullptr;
+  return set == InstructionSet::kSse2 ? search::Sse2Filter() : nullptr;
 }
 
 }  // namespace
 
-bool Supported(TInstructionSet set) { return set == TInstructionSet::Portable || FilterFor(set) != nullptr; }
+bool Supported(InstructionSet set) { return set == InstructionSet::kPortable || FilterFor(set) != nullptr; }
 
-TInstructionSet BestInstructionSet() {
-  static const TInstructionSet best = Supported(TInstructionSet::Avx2)   ? TInstructionSet::Avx2
-                                      : Supported(TInstructionSet::Sse2) ? TInstructionSet::Sse2
-                                                                         : TInstructionSet::Portable;
+InstructionSet BestInstructionSet() {
+  static const InstructionSet best = Supported(InstructionSet::kAvx2)   ? InstructionSet::kAvx2
+                                     : Supported(InstructionSet::kSse2) ? InstructionSet::kSse2
+                                                                        : InstructionSet::kPortable;
   return best;
 }
 
-std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from, TInstructionSet set) {
+std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from, InstructionSet set) {
   const std::size_t size = content.size();
-  if (key.empty()) return from <= size ? from : npos;
-  if (from > size || size - from < key.size()) return npos;
+  if (key.empty()) return from <= size ? from : kNpos;
+  if (from > size || size - from < key.size()) return kNpos;
   if (key.size() == 1) {
     const void* at = std::memchr(content.data() + from, key[0], size - from);
-    return at == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(at) - content.data());
+    return at == nullptr ? kNpos : static_cast<std::size_t>(static_cast<const char*>(at) - content.data());
   }
-  const TPlan plan = search::MakePlan(&key, 1);
-  TScanState state;
+  const Plan plan = search::MakePlan(&key, 1);
+  ScanState state;
   state.next = state.start = from + key.size() - 1;
-  const THit hit = Advance(plan, FilterFor(set), content.data(), size, state, true);
-  return hit.end == npos ? npos : hit.end + 1 - key.size();
+  const Hit hit = Advance(plan, FilterFor(set), content.data(), size, state, true);
+  return hit.end == kNpos ? kNpos : hit.end + 1 - key.size();
 }
 
-TFirstKeyScan::TFirstKeyScan(std::string_view first, std::string_view second, TInstructionSet set)
+FirstKeyScan::FirstKeyScan(std::string_view first, std::string_view second, InstructionSet set)
     : filter_(FilterFor(set)),
       both_(search::MakePlan(std::array{first, second}.data(), 2)),
       firstOnly_(search::MakePlan(&first, 1)) {
@@ -202,22 +202,22 @@ TFirstKeyScan::TFirstKeyScan(std::string_view first, std::string_view second, TI
 }
 
 // End positions come in order, so the first match of each key is its first occurrence.
-void TFirstKeyScan::Advance(std::string_view arrived, bool whole) {
-  while (firstAt_ == npos) {
-    const TPlan& plan = secondAt_ == npos ? both_ : firstOnly_;
-    const THit hit = quillmend::Advance(plan, filter_, arrived.data(), arrived.size(), state_, whole);
-    if (hit.end == npos) return;
+void FirstKeyScan::Advance(std::string_view arrived, bool whole) {
+  while (firstAt_ == kNpos) {
+    const Plan& plan = secondAt_ == kNpos ? both_ : firstOnly_;
+    const Hit hit = quillmend::Advance(plan, filter_, arrived.data(), arrived.size(), state_, whole);
+    if (hit.end == kNpos) return;
     (hit.key == 0 ? firstAt_ : secondAt_) = hit.end + 1 - plan.keys[hit.key].size();
   }
 }
 
-void TFirstKeyScan::Scan(std::string_view arrived) { Advance(arrived, false); }
+void FirstKeyScan::Scan(std::string_view arrived) { Advance(arrived, false); }
 
-TKeyMatch TFirstKeyScan::Finish(std::string_view content) {
+KeyMatch FirstKeyScan::Finish(std::string_view content) {
   Advance(content, true);
-  if (firstAt_ != npos) return {0, firstAt_};
-  if (secondAt_ != npos) return {1, secondAt_};
-  return {-1, npos};
+  if (firstAt_ != kNpos) return {0, firstAt_};
+  if (secondAt_ != kNpos) return {1, secondAt_};
+  return {-1, kNpos};
 }
 
 }  // namespace quillmend

@@ -18,15 +18,15 @@
 namespace quillmend {
 
 // Which filter the search uses; the best one the processor and the system
-// support unless told otherwise (the tests run each). Portable has no filter.
-enum class TInstructionSet { Portable, Sse2, Avx2 };
-TInstructionSet BestInstructionSet();
-bool Supported(TInstructionSet set);
+// support unless told otherwise (the tests run each). kPortable has no filter.
+enum class InstructionSet { kPortable, kSse2, kAvx2 };
+InstructionSet BestInstructionSet();
+bool Supported(InstructionSet set);
 
 // Offset of the first occurrence of `key` that begins at `from` or later, or
 // std::string_view::npos.
 std::size_t FindKey(std::string_view content, std::string_view key, std::size_t from = 0,
-                    TInstructionSet set = BestInstructionSet());
+                    InstructionSet set = BestInstructionSet());
 
 // Which of two keys comes first in table order, and where: the first
 // occurrence of `first` if it occurs at all, else the first occurrence of
@@ -34,28 +34,28 @@ std::size_t FindKey(std::string_view content, std::string_view key, std::size_t 
 // (Scan after each piece, Finish once it is whole) so that each piece is
 // searched while the processor's cache still holds it. Once `second` is
 // found, the rest of the scan looks for `first` alone.
-struct TKeyMatch {
+struct KeyMatch {
   int key;             // 0 for `first`, 1 for `second`, -1 when neither occurs
   std::size_t offset;  // std::string_view::npos when neither occurs
 };
 
-class TFirstKeyScan {
+class FirstKeyScan {
  public:
   // Throws std::invalid_argument unless both keys are two bytes or longer and end alike.
-  TFirstKeyScan(std::string_view first, std::string_view second, TInstructionSet set = BestInstructionSet());
+  FirstKeyScan(std::string_view first, std::string_view second, InstructionSet set = BestInstructionSet());
   // `arrived`: the start of the content that is there so far, longer at each
   // call; the same bytes each time, wherever they are held.
   void Scan(std::string_view arrived);
   // The answer for the whole `content`.
-  TKeyMatch Finish(std::string_view content);
+  KeyMatch Finish(std::string_view content);
 
  private:
   void Advance(std::string_view arrived, bool whole);
 
-  search::TFilterPass filter_;
-  search::TPlan both_;
-  search::TPlan firstOnly_;
-  search::TScanState state_;
+  search::FilterPass filter_;
+  search::Plan both_;
+  search::Plan firstOnly_;
+  search::ScanState state_;
   std::size_t firstAt_ = std::string_view::npos;
   std::size_t secondAt_ = std::string_view::npos;
 };

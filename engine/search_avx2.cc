@@ -11,7 +11,7 @@
 namespace quillmend::search {
 namespace {
 
-struct TAvx2 {
+struct Avx2 {
   using T = __m256i;
   static constexpr std::size_t kWidth = 32;
   static T Load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
@@ -25,10 +25,10 @@ struct TAvx2 {
 
 }  // namespace
 
-TFilterPass Avx2Filter() { return &SparseFilter<TAvx2>; }
+FilterPass Avx2Filter() { return &SparseFilter<Avx2>; }
 
 }  // namespace quillmend::search
 
 #else
-quillmend::search::TFilterPass quillmend::search::Avx2Filter() { return nullptr; }
+quillmend::search::FilterPass quillmend::search::Avx2Filter() { return nullptr; }
 #endif

@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kBlock = 256;  // positions per branch on whether any passed
 
 template <class V>
-THit SparseFilter(const TPlan& plan, const char* base, std::size_t to, TScanState& state) {
+Hit SparseFilter(const Plan& plan, const char* base, std::size_t to, ScanState& state) {
   const std::ptrdiff_t at0 = plan.probes[0].offset;
   const std::ptrdiff_t at1 = plan.probes[1].offset;
   const typename V::T byte0 = V::Splat(plan.probes[0].byte);
@@ -28,13 +28,13 @@ THit SparseFilter(const TPlan& plan, const char* base, std::size_t to, TScanStat
   const auto passing = [&](const char* at) {
     return V::And(V::Eq(V::Load(at + at0), byte0), V::Eq(V::Load(at + at1), byte1));
   };
-  const auto compare = [&](std::size_t end, THit& hit) {
+  const auto compare = [&](std::size_t end, Hit& hit) {
     const int key = KeyEndingAt(plan, base, end);
-    hit = THit{end, static_cast<std::size_t>(key)};
+    hit = Hit{end, static_cast<std::size_t>(key)};
     if (key >= 0) state.next = end + 1;
     return key >= 0;
   };
-  THit hit{};
+  Hit hit{};
   std::size_t e = state.next;
   // Up to where the loads at at1 are aligned, so that none straddles two cache lines: each position compared.
   for (; e + kBlock <= to && reinterpret_cast<std::uintptr_t>(base + e + at1) % V::kWidth != 0; ++e) {
@@ -58,7 +58,7 @@ THit SparseFilter(const TPlan& plan, const char* base, std::size_t to, TScanStat
     }
   }
   state.next = e;
-  return THit{std::string_view::npos, 0};
+  return Hit{std::string_view::npos, 0};
 }
 
 }  // namespace

@@ -16,17 +16,17 @@ constexpr std::size_t kPairHashes = 1 << 12;
 constexpr std::size_t kPrefetchAhead = 8192;
 constexpr std::size_t kCacheLine = 64;
 
-struct TProbe {
+struct Probe {
   std::ptrdiff_t offset;  // from the position where the keys end; <= 0
   unsigned char byte;
 };
 
-struct TPlan {
+struct Plan {
   std::size_t keyCount = 0;
   std::string_view keys[2] = {};
   // The filter: two bytes all keys have at the same offsets, the rarest in
   // 32-bit code. Its loads reach back lookBack bytes from a position.
-  TProbe probes[2] = {};
+  Probe probes[2] = {};
   std::size_t lookBack = 0;
   // The fallback: per hash of the two bytes that end at a position, 0 where
   // no key has them, else 1 + the least distance from them to a key's end.
@@ -39,9 +39,9 @@ struct TPlan {
 
 // For `count` keys (1 or 2), two bytes or longer, which end alike in two;
 // throws std::invalid_argument otherwise. The plan refers to the keys' bytes.
-TPlan MakePlan(const std::string_view* keys, std::size_t count);
+Plan MakePlan(const std::string_view* keys, std::size_t count);
 
-struct TScanState {
+struct ScanState {
   std::size_t next = 0;        // the first end position not examined yet
   std::size_t start = 0;       // where the search began
   std::size_t candidates = 0;  // positions the filter let through so far
@@ -55,11 +55,11 @@ struct TScanState {
 // kPositionsPerCandidate positions, whatever the content.
 constexpr std::size_t kFilterTrial = 64;
 constexpr std::size_t kPositionsPerCandidate = 64;
-static constexpr bool FilterPays(const TScanState& state, std::size_t examinedUpTo) {
+static constexpr bool FilterPays(const ScanState& state, std::size_t examinedUpTo) {
   return state.candidates < kFilterTrial || examinedUpTo - state.start >= state.candidates * kPositionsPerCandidate;
 }
 
-struct THit {
+struct Hit {
   std::size_t end;  // where the key's last byte is; std::string_view::npos for none
   std::size_t key;  // which key of the plan
 };
@@ -69,12 +69,12 @@ struct THit {
 // when both do), leaving state.next just past it; before the first block that
 // would reach `to`; or where it stops paying (then state.filterOn is false).
 // Reads no byte at or after `to`. Null where not compiled in.
-using TFilterPass = THit (*)(const TPlan& plan, const char* base, std::size_t to, TScanState& state);
-TFilterPass Sse2Filter();
-TFilterPass Avx2Filter();
+using FilterPass = Hit (*)(const Plan& plan, const char* base, std::size_t to, ScanState& state);
+FilterPass Sse2Filter();
+FilterPass Avx2Filter();
 
 // The key of `plan` that ends at `end`, compared whole, or -1. Out of line, so
 // that the filters call the one copy compiled for every processor.
-int KeyEndingAt(const TPlan& plan, const char* base, std::size_t end);
+int KeyEndingAt(const Plan& plan, const char* base, std::size_t end);
 
 }  // namespace quillmend::search

@@ -10,7 +10,7 @@
 namespace quillmend::search {
 namespace {
 
-struct TSse2 {
+struct Sse2 {
   using T = __m128i;
   static constexpr std::size_t kWidth = 16;
   static T Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
@@ -24,10 +24,10 @@ struct TSse2 {
 
 }  // namespace
 
-TFilterPass Sse2Filter() { return &SparseFilter<TSse2>; }
+FilterPass Sse2Filter() { return &SparseFilter<Sse2>; }
 
 }  // namespace quillmend::search
 
 #else
-quillmend::search::TFilterPass quillmend::search::Sse2Filter() { return nullptr; }
+quillmend::search::FilterPass quillmend::search::Sse2Filter() { return nullptr; }
 #endif

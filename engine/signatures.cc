@@ -27,7 +27,7 @@ static_assert(kPattern2.size() == 24 && kCheck2.size() == 6);
 }  // namespace
 
 //                                          form               key        not compared  check    jump  further from
-const std::array<TSignature, 2> kSignatures = {{
+const std::array<Signature, 2> kSignatures = {{
     {"register form", kPattern1, 4, kCheck1, 26, 22},
     {"stack-frame form", kPattern2, 4, kCheck2, 34, 29},
 }};

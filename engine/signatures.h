@@ -8,7 +8,7 @@
 
 namespace quillmend {
 
-struct TSignature {
+struct Signature {
   const char* form;               // which compiled form of the method this is
   std::string_view key;           // compared whole, zero bytes included
   std::size_t notComparedLength;  // the jz displacement behind the key
@@ -19,6 +19,6 @@ struct TSignature {
   std::size_t CheckOffset() const { return key.size() + notComparedLength; }
 };
 
-extern const std::array<TSignature, 2> kSignatures;
+extern const std::array<Signature, 2> kSignatures;
 
 }  // namespace quillmend

@@ -7,7 +7,7 @@
 namespace quillmend {
 namespace {
 
-void HideBothStatusLabels(const TFixControls& controls) {
+void HideBothStatusLabels(const FixControls& controls) {
   ShowStatus(controls.lblDefaultHandlerPatchStatus, psHidden);
   ShowStatus(controls.lblSystemPasPatchStatus, psHidden);
 }
@@ -16,7 +16,7 @@ void HideBothStatusLabels(const TFixControls& controls) {
 
 // Each box is read when its fix is reached, the second only after the first
 // fix has finished.
-void RunPatchCommand(const TInstallDirs& dirs, const TFixControls& controls, FileSystem& fs) {
+void RunPatchCommand(const TInstallDirs& dirs, const FixControls& controls, FileSystem& fs) {
   HideBothStatusLabels(controls);
   if (controls.chkDefaultHandlerPatch.Checked())
     ApplyDefaultHandlerPatch(dirs, controls.lblDefaultHandlerPatchStatus, fs);
@@ -24,7 +24,7 @@ void RunPatchCommand(const TInstallDirs& dirs, const TFixControls& controls, Fil
     ApplySystemPasWorkaround(dirs, controls.chkSystemPasPatch, controls.lblSystemPasPatchStatus, fs);
 }
 
-void RunUninstallCommand(const TInstallDirs& dirs, const TFixControls& controls, FileSystem& fs) {
+void RunUninstallCommand(const TInstallDirs& dirs, const FixControls& controls, FileSystem& fs) {
   HideBothStatusLabels(controls);
   if (controls.chkDefaultHandlerPatch.Checked())
     RemoveDefaultHandlerPatch(dirs, controls.lblDefaultHandlerPatchStatus, fs);

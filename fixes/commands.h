@@ -10,14 +10,14 @@
 namespace quillmend {
 
 // The window's controls that the commands read and the fixes report on.
-struct TFixControls {
+struct FixControls {
   widgets::TCheckBox& chkDefaultHandlerPatch;
   widgets::TLabel& lblDefaultHandlerPatchStatus;
   widgets::TCheckBox& chkSystemPasPatch;
   widgets::TLabel& lblSystemPasPatchStatus;
 };
 
-void RunPatchCommand(const TInstallDirs& dirs, const TFixControls& controls, FileSystem& fs = NativeFileSystem());
-void RunUninstallCommand(const TInstallDirs& dirs, const TFixControls& controls, FileSystem& fs = NativeFileSystem());
+void RunPatchCommand(const TInstallDirs& dirs, const FixControls& controls, FileSystem& fs);
+void RunUninstallCommand(const TInstallDirs& dirs, const FixControls& controls, FileSystem& fs);
 
 }  // namespace quillmend

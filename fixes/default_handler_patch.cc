@@ -23,11 +23,11 @@ void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefa
     bool holdsPatch = false;  // some target has the patched byte now
     for (const DefaultHandlerTarget& target : DefaultHandlerTargets) {
       const std::string fileName = dirs.*target.baseDir + target.installPath;
-      const TPatchOutcome outcome = PatchFileOutcome(fileName, fs);  // every row runs
+      const PatchOutcome outcome = PatchFileOutcome(fileName, fs);  // every row runs
       // A missing file beside its backup is a swap cut short, not a file absent.
-      if (outcome == poNoFile && fs.Exists(fileName + ".org")) ThrowCutShort(fileName, fileName + ".org");
-      changed = outcome == poPatched || changed;
-      holdsPatch = holdsPatch || outcome == poPatched || outcome == poAlreadyPatched;
+      if (outcome == PatchOutcome::kNoFile && fs.Exists(fileName + ".org")) ThrowCutShort(fileName, fileName + ".org");
+      changed = outcome == PatchOutcome::kPatched || changed;
+      holdsPatch = holdsPatch || outcome == PatchOutcome::kPatched || outcome == PatchOutcome::kAlreadyPatched;
     }
     if (!holdsPatch)
       throw Exception::CreateFmt(kNothingPatchedMessage, {dirs.RootDir + kLibraryFolder, dirs.SystemDir});
@@ -61,7 +61,7 @@ bool RestoreFile(const std::string& fileName, FileSystem& fs) {
     // A patch or an uninstall stopped between its renames: what it left under
     // the transient names is the original with its jump byte patched, or else
     // not the tool's to delete.
-    FinishCutShortSwap(fileName, original, fileName, dvPatched,
+    FinishCutShortSwap(fileName, original, fileName, Derivation::kPatched,
                        {fileName + ".patch.tmp", parked, fileName + ".delete_temporary.tmp"}, fs);
     return true;
   }

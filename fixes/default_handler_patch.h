@@ -34,18 +34,16 @@ inline constexpr std::array<DefaultHandlerTarget, 5> DefaultHandlerTargets = {{
 // patched before it stay patched. A target missing beside its ".org" (a swap
 // cut short) is a failure, and so is a walk after which no target holds the
 // patch.
-void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus,
-                              FileSystem& fs = NativeFileSystem());
+void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus, FileSystem& fs);
 
 // Puts every target's ".org" back and shows "Patch removed" when any was
 // restored, else "Nothing to do"; a failure shows "Uninstall failed" and goes on.
 // A swap cut short is finished: the ".org" takes the missing file's name.
-void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus,
-                               FileSystem& fs = NativeFileSystem());
+void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus, FileSystem& fs);
 
 // Makes FileName + ".org" the file again, dropping the current file whatever it
 // holds. False when there is no ".org"; raises when the swap fails or a
 // transient file beside it cannot be removed.
-bool RestoreFile(const std::string& fileName, FileSystem& fs = NativeFileSystem());
+bool RestoreFile(const std::string& fileName, FileSystem& fs);
 
 }  // namespace quillmend

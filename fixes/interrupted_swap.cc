@@ -12,7 +12,7 @@ const char kCutShortMessage[] = "\"%s\" is missing; its original is kept in \"%s
 bool IsNameEmpty(const std::string& name, FileSystem& fs) { return !fs.Exists(name) && !fs.FolderExists(name); }
 
 void FinishCutShortSwap(const std::string& fileName, const std::string& backupName, const std::string& source,
-                        TDerivation how, std::initializer_list<std::string> transients, FileSystem& fs) {
+                        Derivation how, std::initializer_list<std::string> transients, FileSystem& fs) {
   RenameFile(backupName, fileName, fs);
   // Without its source, nothing proves a transient file a copy: all stay.
   if (!fs.Exists(source)) return;

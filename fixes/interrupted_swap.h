@@ -14,14 +14,13 @@ namespace quillmend {
 
 // Whether nothing at all is under the name: a swap cut short there leaves it
 // empty, while a folder there is a failure of the swap itself.
-bool IsNameEmpty(const std::string& name, FileSystem& fs = NativeFileSystem());
+bool IsNameEmpty(const std::string& name, FileSystem& fs);
 
 // Gives the backup its file's name back, then removes each transient file
 // that holds only what the tool can make again from `source` in the way
 // `how` says; anything else under those names is kept.
 void FinishCutShortSwap(const std::string& fileName, const std::string& backupName, const std::string& source,
-                        TDerivation how, std::initializer_list<std::string> transients,
-                        FileSystem& fs = NativeFileSystem());
+                        Derivation how, std::initializer_list<std::string> transients, FileSystem& fs);
 
 // The failure of an install direction that finds the file cut short.
 [[noreturn]] void ThrowCutShort(const std::string& fileName, const std::string& backupName);

@@ -18,7 +18,7 @@ constexpr StatusRow kStatusTable[] = {
     {psAlreadyApplied, psAlreadyApplied, "Already applied", widgets::clBlue},
     {psRemoved, psRemoved, "Patch removed", widgets::clGreen},
     {psUninstallFailed, psUninstallFailed, "Uninstall failed", widgets::clRed},
-    {7, 255, "Patch failed", widgets::clRed},
+    {TPatchStatus{7}, TPatchStatus{255}, "Patch failed", widgets::clRed},
 };
 
 const StatusRow& RowFor(TPatchStatus status) {

@@ -8,14 +8,15 @@
 namespace quillmend {
 
 // An unsigned 8-bit code; every value is valid (7 to 255 show as a failure).
-using TPatchStatus = std::uint8_t;
-constexpr TPatchStatus psHidden = 0;
-constexpr TPatchStatus psNothingToDo = 1;
-constexpr TPatchStatus psFailed = 2;
-constexpr TPatchStatus psApplied = 3;
-constexpr TPatchStatus psAlreadyApplied = 4;
-constexpr TPatchStatus psRemoved = 5;
-constexpr TPatchStatus psUninstallFailed = 6;
+enum TPatchStatus : std::uint8_t {
+  psHidden = 0,
+  psNothingToDo = 1,
+  psFailed = 2,
+  psApplied = 3,
+  psAlreadyApplied = 4,
+  psRemoved = 5,
+  psUninstallFailed = 6,
+};
 
 // Sets text, colour and visibility of the label; psHidden empties and hides it
 // and keeps its colour.

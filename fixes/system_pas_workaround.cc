@@ -37,7 +37,7 @@ SystemPasFiles FilesOf(const TInstallDirs& dirs) {
 void PutDebugUnitBack(const SystemPasFiles& files, const char* parkingSuffix, FileSystem& fs) {
   const std::string& unit = files.debugUnit;
   if (IsNameEmpty(unit, fs)) {
-    FinishCutShortSwap(unit, files.debugBackup, files.releaseUnit, dvCopy,
+    FinishCutShortSwap(unit, files.debugBackup, files.releaseUnit, Derivation::kCopy,
                        {unit + kTemporaryCopySuffix, unit + kRemovalParkingSuffix, unit + kScratchSuffix}, fs);
     return;
   }
@@ -85,16 +85,16 @@ void Install(const SystemPasFiles& files, widgets::TLabel& lblSystemPasPatchStat
   }
 }
 
-enum class Installed { No, Yes, SourceBack, CutShort };
+enum class Installed { kNo, kYes, kSourceBack, kCutShort };
 
 // Whether the workaround is installed, and if so whether the source file has
 // appeared since, or whether its debug unit is missing (a swap cut short).
 // A failure to find out shows "Patch failed" and goes on.
 Installed StateOf(const SystemPasFiles& files, widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
   try {
-    if (!fs.Exists(files.debugBackup)) return Installed::No;
-    if (fs.Exists(files.sourceFile)) return Installed::SourceBack;
-    return fs.Exists(files.debugUnit) ? Installed::Yes : Installed::CutShort;
+    if (!fs.Exists(files.debugBackup)) return Installed::kNo;
+    if (fs.Exists(files.sourceFile)) return Installed::kSourceBack;
+    return fs.Exists(files.debugUnit) ? Installed::kYes : Installed::kCutShort;
   } catch (...) {
     ShowStatus(lblSystemPasPatchStatus, psFailed);
     throw;
@@ -107,11 +107,11 @@ void ApplySystemPasWorkaround(const TInstallDirs& dirs, widgets::TCheckBox& chkS
                               widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
   const SystemPasFiles files = FilesOf(dirs);
   const Installed state = StateOf(files, lblSystemPasPatchStatus, fs);
-  if (state == Installed::No) {
+  if (state == Installed::kNo) {
     Install(files, lblSystemPasPatchStatus, fs);
-  } else if (state == Installed::SourceBack) {
+  } else if (state == Installed::kSourceBack) {
     RemoveAutomatically(files, chkSystemPasPatch, lblSystemPasPatchStatus, fs);
-  } else if (state == Installed::CutShort) {
+  } else if (state == Installed::kCutShort) {
     ShowStatus(lblSystemPasPatchStatus, psFailed);
     ThrowCutShort(files.debugUnit, files.debugBackup);
   } else {

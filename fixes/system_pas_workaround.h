@@ -15,12 +15,11 @@ namespace quillmend {
 // ("Patch removed") and unticks and disables the check box. A failure shows
 // "Patch failed" (or "Uninstall failed" for the removal) and goes on unchanged.
 void ApplySystemPasWorkaround(const TInstallDirs& dirs, widgets::TCheckBox& chkSystemPasPatch,
-                              widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs = NativeFileSystem());
+                              widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs);
 
 // Puts the debug unit back ("Patch removed"), or "Nothing to do" when the
 // workaround is not installed; a failure shows "Uninstall failed" and goes on.
-void RemoveSystemPasWorkaround(const TInstallDirs& dirs, widgets::TLabel& lblSystemPasPatchStatus,
-                               FileSystem& fs = NativeFileSystem());
+void RemoveSystemPasWorkaround(const TInstallDirs& dirs, widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs);
 
 // Run once at start-up, after RootDir is known. With the source present it
 // shows "Uninstall" when the workaround is installed, or else unticks and
@@ -28,6 +27,6 @@ void RemoveSystemPasWorkaround(const TInstallDirs& dirs, widgets::TLabel& lblSys
 // label's current colour. Raises nothing of its own: when a name cannot be
 // looked at, the controls stay as designed and the commands report it.
 void ProbeSystemPasWorkaround(const TInstallDirs& dirs, widgets::TCheckBox& chkSystemPasPatch,
-                              widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs = NativeFileSystem());
+                              widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs);
 
 }  // namespace quillmend

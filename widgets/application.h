@@ -18,11 +18,12 @@ class TApplication {
   // Cleared before Run, the message loop never shows the main form.
   bool ShowMainForm = true;
 
-  // Constructs the form with its designed controls, gives it its windows
-  // (hidden), then runs its OnCreate. The first form made is the main form.
-  template <class TFormClass>
-  TFormClass& CreateForm() {
-    auto form = std::make_unique<TFormClass>();
+  // Constructs the form from `args` with its designed controls, gives it its
+  // windows (hidden), then runs its OnCreate. The first form made is the main
+  // form.
+  template <class TFormClass, class... Args>
+  TFormClass& CreateForm(Args&&... args) {
+    auto form = std::make_unique<TFormClass>(std::forward<Args>(args)...);
     TFormClass& created = *form;
     AddForm(std::move(form));
     return created;

@@ -26,7 +26,7 @@ TControl::TControl(TControl* parent, std::string name) : parent_(parent), name_(
   if (parent_) parent_->children_.push_back(this);
 }
 
-void TControl::Notify(TChange what) {
+void TControl::Notify(Change what) {
   if (peer_) peer_->Changed(*this, what);
 }
 
@@ -34,33 +34,33 @@ void TControl::SetCaption(const std::string& caption) {
   if (caption == caption_) return;
   caption_ = caption;
   TextOrFontChanged();
-  Notify(TChange::Caption);
+  Notify(Change::kCaption);
 }
 
 void TControl::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
-  Notify(TChange::Visible);
+  Notify(Change::kVisible);
 }
 
 void TControl::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
-  Notify(TChange::Enabled);
+  Notify(Change::kEnabled);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-  const TBounds bounds{left, top, width, height};
+  const ControlBounds bounds{left, top, width, height};
   if (bounds == bounds_) return;
   bounds_ = bounds;
-  Notify(TChange::Bounds);
+  Notify(Change::kBounds);
 }
 
 void TControl::SetFont(const TFont& font) {
   if (font == font_) return;
   font_ = font;
   TextOrFontChanged();
-  Notify(TChange::Font);
+  Notify(Change::kFont);
 }
 
 void TControl::SetFontColor(TColor color) {
@@ -83,15 +83,15 @@ void TLabel::SetAutoSize(bool autoSize) {
 void TLabel::TextOrFontChanged() {
   if (!autoSize_) return;
   const auto size = CurrentTextMeasurer().Measure(Font(), Caption());
-  const TBounds& b = Bounds();
-  const int left = alignment_ == TAlignment::taRightJustify ? b.Right() - size.Width : b.Left;
-  SetBounds(left, b.Top, size.Width, size.Height);
+  const ControlBounds& b = Bounds();
+  const int left = alignment_ == TAlignment::taRightJustify ? b.Right() - size.width : b.Left;
+  SetBounds(left, b.Top, size.width, size.height);
 }
 
 void TCheckBox::SetChecked(bool checked) {
   if (checked == checked_) return;
   checked_ = checked;
-  Notify(TChange::Checked);
+  Notify(Change::kChecked);
   if (OnClick) OnClick(this);
 }
 
@@ -116,7 +116,7 @@ int MulDiv(int value, int numerator, int denominator) {
 
 void ScaleControls(TControl& parent, int numerator, int denominator) {
   for (TControl* child : parent.Controls()) {
-    const TBounds& b = child->Bounds();
+    const ControlBounds& b = child->Bounds();
     const int left = MulDiv(b.Left, numerator, denominator);
     const int top = MulDiv(b.Top, numerator, denominator);
     child->SetBounds(left, top, MulDiv(b.Right(), numerator, denominator) - left,
@@ -137,7 +137,7 @@ void TForm::ScaleTo(int pixelsPerInch) {
 
 void TForm::Close() {
   closeRequested_ = true;
-  Notify(TChange::CloseRequest);
+  Notify(Change::kCloseRequest);
 }
 
 }  // namespace quillmend::widgets

@@ -32,11 +32,11 @@ struct TFont {
   }
 };
 
-struct TBounds {
+struct ControlBounds {
   int Left = 0, Top = 0, Width = 0, Height = 0;
   int Right() const { return Left + Width; }
   int Bottom() const { return Top + Height; }
-  bool operator==(const TBounds& o) const {
+  bool operator==(const ControlBounds& o) const {
     return Left == o.Left && Top == o.Top && Width == o.Width && Height == o.Height;
   }
 };
@@ -45,7 +45,7 @@ enum class TAlignment { taLeftJustify, taRightJustify };
 enum class TBevelShape { bsBottomLine, bsTopLine };
 
 // What a peer is told has changed.
-enum class TChange { Caption, Visible, Enabled, Bounds, Font, Checked, CloseRequest };
+enum class Change { kCaption, kVisible, kEnabled, kBounds, kFont, kChecked, kCloseRequest };
 
 class TControl;
 
@@ -53,7 +53,7 @@ class TControl;
 class ControlPeer {
  public:
   virtual ~ControlPeer() = default;
-  virtual void Changed(TControl& control, TChange what) = 0;
+  virtual void Changed(TControl& control, Change what) = 0;
 };
 
 // Measures text for auto-sized labels. The Win32 side installs one that asks
@@ -62,7 +62,7 @@ class TextMeasurer {
  public:
   virtual ~TextMeasurer() = default;
   struct Size {
-    int Width, Height;
+    int width, height;
   };
   virtual Size Measure(const TFont& font, const std::string& text) = 0;
 };
@@ -89,7 +89,7 @@ class TControl {
   void SetVisible(bool visible);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  const TBounds& Bounds() const { return bounds_; }
+  const ControlBounds& Bounds() const { return bounds_; }
   void SetBounds(int left, int top, int width, int height);
   const TFont& Font() const { return font_; }
   void SetFont(const TFont& font);
@@ -106,7 +106,7 @@ class TControl {
   ControlPeer* Peer() const { return peer_; }
 
  protected:
-  void Notify(TChange what);
+  void Notify(Change what);
   virtual void TextOrFontChanged() {}
 
  private:
@@ -116,7 +116,7 @@ class TControl {
   std::string caption_;
   bool visible_ = true;
   bool enabled_ = true;
-  TBounds bounds_;
+  ControlBounds bounds_;
   TFont font_;
   int tabOrder_ = 0;
   int id_ = 0;

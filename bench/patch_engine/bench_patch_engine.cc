@@ -85,7 +85,7 @@ const char kUsage[] =
 
 int missed = 0;
 // The search's instruction set: the best one unless --sse2.
-quillmend::TInstructionSet searchSet = quillmend::BestInstructionSet();
+quillmend::InstructionSet searchSet = quillmend::BestInstructionSet();
 
 double Seconds(const std::function<void()>& work) {
   const auto start = Clock::now();
@@ -118,7 +118,7 @@ void WriteWhole(const std::string& name, const std::string& content) {
 // Real code without either key, so that a key planted in it is the only one.
 std::string CodeWithoutKeys(std::size_t size) {
   std::string code = quillmend::bench::RealCode(size);
-  for (const SignatureForm form : {SignatureForm::Register, SignatureForm::StackFrame}) {
+  for (const SignatureForm form : {SignatureForm::kRegister, SignatureForm::kStackFrame}) {
     const std::string key = SignatureKey(form);
     for (std::size_t at = code.find(key); at != std::string::npos; at = code.find(key, at + 1)) {
       code[at + key.size() - 1] = '\x85';
@@ -184,7 +184,7 @@ void Unpatch(const std::string& target) {
 // searched for over nearly the whole file.
 std::string PatchableFile(std::size_t size) {
   std::string content = CodeWithoutKeys(size);
-  const std::string signature = SignatureBytes(SignatureForm::StackFrame);
+  const std::string signature = SignatureBytes(SignatureForm::kStackFrame);
   content.replace(size - 4096, signature.size(), signature);
   return content;
 }
@@ -202,7 +202,7 @@ void PatchFileAgainstFloor(const std::string& folder) {
     const int rounds = size > 64 * kMiB ? 31 : 201;
     // PatchFile, the floor, the floor in plain system calls; each leaves the file patched.
     const std::function<void()> contenders[] = {
-        [&] { Check(quillmend::PatchFile(target), "nothing patched"); },
+        [&] { Check(quillmend::PatchFile(target, quillmend::NativeFileSystem()), "nothing patched"); },
         [&] { Floor(target); },
         [&] { SystemCallFloor(target); },
     };
@@ -272,7 +272,7 @@ __attribute__((noinline, target("avx2"))) unsigned ReadAvx2(const char* bytes, s
   return static_cast<unsigned>(_mm256_extract_epi32(all, 0)) | rest;
 }
 
-struct TContent {
+struct BenchContent {
   const char* name;
   bool adversarial;       // crafted: judged against memmem only
   SignatureForm planted;  // the key at the very end, which FindKey and memmem look for
@@ -296,10 +296,10 @@ std::string NearMiss(SignatureForm form) {
   return key;
 }
 
-const std::vector<TContent>& Contents() {
-  const SignatureForm k1 = SignatureForm::Register;
-  const SignatureForm k2 = SignatureForm::StackFrame;
-  static const std::vector<TContent> contents = {
+const std::vector<BenchContent>& Contents() {
+  const SignatureForm k1 = SignatureForm::kRegister;
+  const SignatureForm k2 = SignatureForm::kStackFrame;
+  static const std::vector<BenchContent> contents = {
       {"real code", false, k1, CodeWithoutKeys},
       {"real code", false, k2, CodeWithoutKeys},
       {"0F 84 55 repeated", true, k2, [](std::size_t n) { return Repeated("\x0F\x84\x55", n); }},
@@ -344,7 +344,7 @@ const std::vector<TContent>& Contents() {
   return contents;
 }
 
-struct TSearchFigures {
+struct SearchFigures {
   double ceiling;  // GB/s
   double findKey;  // ratios to the ceiling
   double scan;
@@ -353,12 +353,12 @@ struct TSearchFigures {
   double scanToMemmems;    // memmem's times for both keys, together, over the scan's: likewise
 };
 
-TSearchFigures MeasureSearch(const std::string& bytes, const std::string& key, int rounds) {
+SearchFigures MeasureSearch(const std::string& bytes, const std::string& key, int rounds) {
   const std::string_view view(bytes);
   const std::size_t expected = bytes.size() - key.size();
-  const int expectedKey = key == Key(SignatureForm::Register) ? 0 : 1;
-  const std::string key1 = Key(SignatureForm::Register);
-  const std::string key2 = Key(SignatureForm::StackFrame);
+  const int expectedKey = key == Key(SignatureForm::kRegister) ? 0 : 1;
+  const std::string key1 = Key(SignatureForm::kRegister);
+  const std::string key2 = Key(SignatureForm::kStackFrame);
   const std::string& other = expectedKey == 0 ? key2 : key1;
   // Several passes per timing at the small size, where one takes a fraction of a millisecond.
   const int passes = bytes.size() < 64 * kMiB ? 8 : 1;
@@ -377,7 +377,7 @@ TSearchFigures MeasureSearch(const std::string& bytes, const std::string& key, i
       },
       [&] {
         return timed([&] {
-          const quillmend::TKeyMatch match = quillmend::TFirstKeyScan(key1, key2, searchSet).Finish(view);
+          const quillmend::KeyMatch match = quillmend::FirstKeyScan(key1, key2, searchSet).Finish(view);
           Check(match.key == expectedKey && match.offset == expected, "the scan: wrong answer");
         });
       },
@@ -414,7 +414,7 @@ TSearchFigures MeasureSearch(const std::string& bytes, const std::string& key, i
 void SearchAgainstReadCeiling() {
   std::printf("(b) FindKey and the two-key scan against the one-core read ceiling and glibc's memmem\n");
   std::printf("    search: %s filter; the key at the very end of each content\n",
-              searchSet == quillmend::TInstructionSet::Avx2 ? "AVX2" : "SSE2");
+              searchSet == quillmend::InstructionSet::kAvx2 ? "AVX2" : "SSE2");
   std::printf(
       "    columns: ceiling = a plain read pass, GB/s; FindKey, scan, memmem = their speed as a fraction of it\n"
       "    (memmem for the key planted); vs memmem = memmem's time over FindKey's, and memmem's times for both\n"
@@ -426,15 +426,15 @@ void SearchAgainstReadCeiling() {
     std::printf("      %-40s %3s %10s %7s %7s %7s  %-13s\n", "content", "key", "ceiling", "FindKey", "scan", "memmem",
                 "vs memmem");
     double worst[2][2] = {{1e9, 1e9}, {1e9, 1e9}};  // [real code, all][FindKey, scan]
-    for (const TContent& c : Contents()) {
+    for (const BenchContent& c : Contents()) {
       const std::string key = Key(c.planted);
       std::string bytes = c.make(size);
       bytes.replace(size - key.size(), key.size(), key);
-      const TSearchFigures f = MeasureSearch(bytes, key, rounds);
+      const SearchFigures f = MeasureSearch(bytes, key, rounds);
       const bool met = (c.adversarial || (f.findKey >= kCodeTarget && f.scan >= kCodeTarget)) &&
                        f.findKeyToMemmem >= 1 && f.scanToMemmems >= 1;
       std::printf("      %-40s %3d %5.1f GB/s %7.3f %7.3f %7.3f  %6.2f %6.2f  %s\n", c.name,
-                  c.planted == SignatureForm::Register ? 1 : 2, f.ceiling, f.findKey, f.scan, f.memmem,
+                  c.planted == SignatureForm::kRegister ? 1 : 2, f.ceiling, f.findKey, f.scan, f.memmem,
                   f.findKeyToMemmem, f.scanToMemmems, Judge(met));
       std::fflush(stdout);
       if (!c.adversarial) {
@@ -454,7 +454,7 @@ void SearchAgainstReadCeiling() {
 
 // The child's side: patch one file and report the peak resident size in bytes.
 int PatchAndReportPeak(const char* file) {
-  quillmend::PatchFile(file);
+  quillmend::PatchFile(file, quillmend::NativeFileSystem());
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -520,7 +520,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--sse2") {
-      searchSet = quillmend::TInstructionSet::Sse2;
+      searchSet = quillmend::InstructionSet::kSse2;
       continue;
     }
     if (std::find(std::begin(parts), std::end(parts), arg) == std::end(parts)) {

@@ -11,7 +11,7 @@ namespace quillmend::win32 {
 // How a DLL is kept to the system folder: by the loader's search flags where
 // the system has them (SetDefaultDllDirectories: Windows 8 on, and Windows 7
 // with its 2011 loader update), else by loading it by its full path.
-enum class DllSearch { SearchFlags, FullPaths };
+enum class DllSearch { kSearchFlags, kFullPaths };
 
 DllSearch SupportedDllSearch();
 

@@ -43,7 +43,7 @@ bool RedirectedBySideBySide(const char* dll) {
 // controls' classes live until it ends).
 HMODULE LoadSystemDll(const char* dll, DllSearch how) {
   HMODULE module = nullptr;
-  if (how == DllSearch::SearchFlags) {
+  if (how == DllSearch::kSearchFlags) {
     module = LoadLibraryExA(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   } else if (RedirectedBySideBySide(dll)) {
     module = LoadLibraryA(dll);
@@ -59,11 +59,11 @@ HMODULE LoadSystemDll(const char* dll, DllSearch how) {
 }  // namespace
 
 DllSearch SupportedDllSearch() {
-  return SetDefaultDllDirectoriesOfSystem() ? DllSearch::SearchFlags : DllSearch::FullPaths;
+  return SetDefaultDllDirectoriesOfSystem() ? DllSearch::kSearchFlags : DllSearch::kFullPaths;
 }
 
 void RestrictDllSearchToSystemFolder(DllSearch how) {
-  if (how == DllSearch::SearchFlags) {
+  if (how == DllSearch::kSearchFlags) {
     SetDefaultDllDirectoriesFunction* setDefaultDllDirectories = SetDefaultDllDirectoriesOfSystem();
     if (!setDefaultDllDirectories || !setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32))
       throw Exception("Failed to restrict the DLL search to the system folder");

@@ -11,6 +11,7 @@
 #include "fixes/install_dirs.h"
 #include "fixes/patch_status.h"
 #include "fixes/system_pas_workaround.h"
+#include "tests/support/system_never_asked.h"
 #include "tests/support/temp_dir.h"
 #include "widgets/controls.h"
 
@@ -18,7 +19,7 @@ namespace quillmend {
 namespace {
 
 TEST(MainFormTest, AsCreatedBothFixesAreOfferedAndNothingIsShown) {
-  TFormMain form;
+  TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
   for (const widgets::TCheckBox* box : {&form.chkDefaultHandlerPatch, &form.chkSystemPasPatch}) {
     SCOPED_TRACE(box->Name());
@@ -56,9 +57,9 @@ TEST(MainFormTest, UpdateActionsEnablesTheCommandsExactlyWhileAFixIsTicked) {
     if (c.probeFindsSystemPas) {
       testing::WriteFileBytes(root.Join("\\source\\Win32\\rtl\\sys\\System.pas"), "unit System;");
     }
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
     ProbeSystemPasWorkaround(TInstallDirs{root.Path(), root.Path()}, form.chkSystemPasPatch,
-                             form.lblSystemPasPatchStatus);
+                             form.lblSystemPasPatchStatus, NativeFileSystem());
     ASSERT_EQ(form.chkSystemPasPatch.Enabled(), !c.probeFindsSystemPas);
     form.chkDefaultHandlerPatch.SetChecked(c.defaultHandlerTicked);
     if (!c.probeFindsSystemPas) form.chkSystemPasPatch.SetChecked(c.systemPasTicked);
@@ -93,7 +94,7 @@ TEST(MainFormTest, ACheckBoxGreysItsDescriptionAtOnceByClickOrByCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
     widgets::TCheckBox& box = form.*c.box;
     const auto change = [&](bool ticked) {
       if (c.byCode) {
@@ -125,16 +126,16 @@ TEST(MainFormTest, AStatusLabelKeepsItsRightEdgeWhateverItShows) {
   const TPatchStatus codes[] = {psUninstallFailed, psNothingToDo, psHidden, psAlreadyApplied, psUninstallFailed};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
     widgets::TLabel& label = form.*c.label;
-    const widgets::TBounds designed = label.Bounds();
+    const widgets::ControlBounds designed = label.Bounds();
     for (const TPatchStatus code : codes) {
       SCOPED_TRACE("code " + std::to_string(code));
       ShowStatus(label, code);
-      const widgets::TBounds& b = label.Bounds();
+      const widgets::ControlBounds& b = label.Bounds();
       EXPECT_EQ(b.Right(), designed.Right());
       EXPECT_EQ(b.Top, designed.Top);
-      EXPECT_EQ(b.Width, widgets::CurrentTextMeasurer().Measure(label.Font(), label.Caption()).Width);
+      EXPECT_EQ(b.Width, widgets::CurrentTextMeasurer().Measure(label.Font(), label.Caption()).width);
       if (code != psHidden) {
         EXPECT_GT(b.Width, 0);
       }
@@ -143,7 +144,7 @@ TEST(MainFormTest, AStatusLabelKeepsItsRightEdgeWhateverItShows) {
 }
 
 TEST(MainFormTest, QuitClosesTheWindow) {
-  TFormMain form;
+  TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
   ASSERT_FALSE(form.CloseRequested());
 
   form.btnQuit.Click();

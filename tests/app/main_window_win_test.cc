@@ -29,6 +29,7 @@
 #include "platform/file_system.h"
 #include "platform/system_info.h"
 #include "platform/win32/windows_api.h"
+#include "tests/support/system_never_asked.h"
 #include "widgets/application.h"
 #include "widgets/backend.h"
 #include "widgets/win32/container_windows.h"
@@ -156,11 +157,13 @@ class DistinctSystemColours : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const kDistinctSystemColours =
     ::testing::AddGlobalTestEnvironment(new DistinctSystemColours);
 
-// TFormMain and its windows; the windows go first.
+// TFormMain on the real disk and its windows; the windows go first.
 template <class TFormClass = TFormMain>
 class FormWithWindows {
  public:
-  FormWithWindows() { window_.Build(); }
+  explicit FormWithWindows(SystemInfo& system = testing::SystemNeverAsked()) : form(NativeFileSystem(), system) {
+    window_.Build();
+  }
   TFormClass form;
   HWND Window() const { return window_.Handle(); }
   HWND Control(int id) const { return FindById(window_.Handle(), id); }
@@ -305,13 +308,13 @@ Colors ColorsOf(HWND control) {
   return colors;
 }
 
-const char* ClassOfKind(layout::TKind kind) {
+const char* ClassOfKind(layout::Kind kind) {
   switch (kind) {
-    case layout::TKind::Panel: return "QuillmendPanel";
-    case layout::TKind::Label: return "Static";
-    case layout::TKind::CheckBox:
-    case layout::TKind::Button: return "Button";
-    case layout::TKind::Bevel: break;
+    case layout::Kind::kPanel: return "QuillmendPanel";
+    case layout::Kind::kLabel: return "Static";
+    case layout::Kind::kCheckBox:
+    case layout::Kind::kButton: return "Button";
+    case layout::Kind::kBevel: break;
   }
   return nullptr;  // drawn by its panel: no window of its own
 }
@@ -322,14 +325,14 @@ struct StyleType {
 };
 StyleType TypeOf(const layout::ComponentLayout& row) {
   switch (row.kind) {
-    case layout::TKind::Label:
+    case layout::Kind::kLabel:
       if (row.rightJustified) return {SS_TYPEMASK, SS_RIGHT};
       return {SS_TYPEMASK, static_cast<DWORD>(row.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP)};
-    case layout::TKind::CheckBox: return {BS_TYPEMASK, BS_CHECKBOX};
-    case layout::TKind::Button:
+    case layout::Kind::kCheckBox: return {BS_TYPEMASK, BS_CHECKBOX};
+    case layout::Kind::kButton:
       return {BS_TYPEMASK, static_cast<DWORD>(row.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON)};
-    case layout::TKind::Panel:
-    case layout::TKind::Bevel: break;
+    case layout::Kind::kPanel:
+    case layout::Kind::kBevel: break;
   }
   return {0, 0};
 }
@@ -396,12 +399,12 @@ TEST_F(MainWindowTest, EveryControlIsAChildWindowAsDesigned) {
     EXPECT_FALSE(style & WS_DISABLED);
     const StyleType type = TypeOf(row);
     EXPECT_EQ(style & type.mask, type.type);
-    const bool takesFocus = row.kind == layout::TKind::CheckBox || row.kind == layout::TKind::Button;
+    const bool takesFocus = row.kind == layout::Kind::kCheckBox || row.kind == layout::Kind::kButton;
     EXPECT_EQ((style & WS_TABSTOP) != 0, takesFocus);
-    if (row.kind == layout::TKind::CheckBox) {
+    if (row.kind == layout::Kind::kCheckBox) {
       EXPECT_EQ(SendMessageA(control, BM_GETCHECK, 0, 0), row.checked ? BST_CHECKED : BST_UNCHECKED);
     }
-    if (row.kind == layout::TKind::Panel) {
+    if (row.kind == layout::Kind::kPanel) {
       EXPECT_TRUE(GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) << "Tab and access keys stop here";
       continue;  // a panel draws no text
     }
@@ -448,7 +451,7 @@ TEST_F(MainWindowTest, TextsFitAndNoControlsOverlapWhateverTheStatusesShow) {
       const HWND control = Control(row.id);
       if (!control) {
         // A bevel: drawn by its panel across its own bounds.
-        const widgets::TBounds& b = layout::FindComponent(form_, row.name)->Bounds();
+        const widgets::ControlBounds& b = layout::FindComponent(form_, row.name)->Bounds();
         placed.push_back({row.name, row.parent, {b.Left, b.Top, b.Right(), b.Bottom()}});
         continue;
       }
@@ -462,7 +465,7 @@ TEST_F(MainWindowTest, TextsFitAndNoControlsOverlapWhateverTheStatusesShow) {
       if (row.rightJustified) {
         EXPECT_EQ(rect.right, Scaled(row.left)) << "not at its right edge";
       }
-      if (row.kind == layout::TKind::Panel) continue;
+      if (row.kind == layout::Kind::kPanel) continue;
 
       // The text as the control draws it, in its own font.
       const std::string text = WindowText(control);
@@ -471,7 +474,7 @@ TEST_F(MainWindowTest, TextsFitAndNoControlsOverlapWhateverTheStatusesShow) {
       HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
       int digitWidth = 0;
       GetCharWidth32A(dc, '0', '0', &digitWidth);
-      const bool wraps = row.kind == layout::TKind::Label && row.wordWrap;
+      const bool wraps = row.kind == layout::Kind::kLabel && row.wordWrap;
       RECT extent{0, 0, wraps ? width : 0, 0};
       DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &extent,
                 DT_CALCRECT | DT_EXPANDTABS | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
@@ -479,8 +482,8 @@ TEST_F(MainWindowTest, TextsFitAndNoControlsOverlapWhateverTheStatusesShow) {
       ReleaseDC(control, dc);
       int room = width;
       // A check box draws its mark, then half a digit's width of space, then the text.
-      if (row.kind == layout::TKind::CheckBox) room -= checkMark + digitWidth / 2;
-      if (row.kind == layout::TKind::Button) room -= 2 * GetSystemMetrics(SM_CXEDGE);
+      if (row.kind == layout::Kind::kCheckBox) room -= checkMark + digitWidth / 2;
+      if (row.kind == layout::Kind::kButton) room -= 2 * GetSystemMetrics(SM_CXEDGE);
       EXPECT_LE(extent.right, room) << "\"" << text << "\" is cut off";
       EXPECT_LE(extent.bottom, height) << "\"" << text << "\" is cut off";
     }
@@ -790,7 +793,7 @@ TEST_F(MainWindowTest, QuitAndTheCloseButtonDestroyTheWindowAndEndTheLoop) {
     EnumChildWindows(window, CollectWindow, reinterpret_cast<LPARAM>(&children));
     // Every control but the bevels, which their panels draw.
     const auto windowed = std::count_if(layout::kMainComponents.begin(), layout::kMainComponents.end(),
-                                        [](const auto& row) { return row.kind != layout::TKind::Bevel; });
+                                        [](const auto& row) { return row.kind != layout::Kind::kBevel; });
     ASSERT_EQ(children.size(), static_cast<std::size_t>(windowed));
     for (HWND child : children) EXPECT_NE(widgets::win32::ControlWindow::FromHandle(child), nullptr) << ClassOf(child);
     c.close(windows);
@@ -1049,16 +1052,12 @@ class NoSystemDirectory final : public SystemInfo {
   unsigned GetSystemDirectoryA(char*, unsigned) override { return 0; }
   std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string&) override { return nullptr; }
 };
-NoSystemDirectory noSystemDirectory;
-class FormWithoutASystemDirectory : public TFormMain {
- public:
-  FormWithoutASystemDirectory() : TFormMain(NativeFileSystem(), noSystemDirectory) {}
-};
 
 // Start-up that cannot go on says why in an error box of its own, with no
 // window to own it, and the window never shows.
 TEST(StartUpMessageTest, AFatalStartUpErrorShowsTheErrorBox) {
-  FormWithWindows<FormWithoutASystemDirectory> windows;
+  NoSystemDirectory noSystemDirectory;
+  FormWithWindows<> windows(noSystemDirectory);
   IconPicture icon;
   HWND owner = windows.Window();
   {
@@ -1079,6 +1078,7 @@ TEST(StartUpMessageTest, AFatalStartUpErrorShowsTheErrorBox) {
 
 class IdleCountingForm : public TFormMain {
  public:
+  using TFormMain::TFormMain;
   int idle = 0;
   void UpdateActions() override {
     TFormMain::UpdateActions();
@@ -1105,6 +1105,7 @@ TEST(MessageLoopTest, UpdateActionsRunsWhenIdleAndClosingEndsTheLoop) {
 // with the last. Each step but the last leaves a message to wake the loop.
 class IdleScriptForm : public TFormMain {
  public:
+  using TFormMain::TFormMain;
   std::vector<std::function<void()>> steps;
   void UpdateActions() override {
     TFormMain::UpdateActions();

@@ -45,7 +45,7 @@ TEST_F(E2eTest, PatchAndUninstallTwiceOnAFreshInstallation) {
 // with wrong check bytes.
 std::string UnsafeContent(const SandboxFile& intact) {
   std::string content = intact.content;
-  const std::string decoy = testing::SignatureKey(testing::SignatureForm::Register) +
+  const std::string decoy = testing::SignatureKey(testing::SignatureForm::kRegister) +
                             std::string("\x2A\x01\x00\x00", 4) + "\x8B\x3B\x83\xFF\x7C\x75\x1C";
   content.replace(0x1000, decoy.size(), decoy);
   return content;

@@ -28,11 +28,11 @@ struct TargetRow {
   SignatureForm form;
 };
 const TargetRow kTargets[] = {
-    {false, "\\lib\\Controls.dcu", 612 * KiB + 37, 0x41A3C, SignatureForm::Register},
-    {false, "\\lib\\Debug\\Controls.dcu", 845 * KiB + 113, 0x5B20E, SignatureForm::StackFrame},
-    {true, "\\vcl100.bpl", 2301 * KiB, 0x1137F5, SignatureForm::Register},
-    {false, "\\lib\\release\\vcl.lib", 3150 * KiB + 9, 0x1C8E41, SignatureForm::Register},
-    {false, "\\lib\\debug\\vcl.lib", 3674 * KiB + 501, 0x2403A7, SignatureForm::StackFrame},
+    {false, "\\lib\\Controls.dcu", 612 * KiB + 37, 0x41A3C, SignatureForm::kRegister},
+    {false, "\\lib\\Debug\\Controls.dcu", 845 * KiB + 113, 0x5B20E, SignatureForm::kStackFrame},
+    {true, "\\vcl100.bpl", 2301 * KiB, 0x1137F5, SignatureForm::kRegister},
+    {false, "\\lib\\release\\vcl.lib", 3150 * KiB + 9, 0x1C8E41, SignatureForm::kRegister},
+    {false, "\\lib\\debug\\vcl.lib", 3674 * KiB + 501, 0x2403A7, SignatureForm::kStackFrame},
 };
 
 // The files beside the targets, after them in Sandbox()'s order.

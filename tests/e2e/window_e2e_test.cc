@@ -38,7 +38,7 @@ TEST_F(E2eTest, WindowLayoutAsDesigned) {
   const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
   for (const layout::ComponentLayout& row : layout::kMainComponents) {
     SCOPED_TRACE(row.name);
-    if (row.kind == layout::TKind::Bevel) {
+    if (row.kind == layout::Kind::kBevel) {
       // No window: its panel draws it, an etched line (shadow above highlight)
       // across its whole width along the edge of its shape.
       EXPECT_EQ(Window().Control(row.name), nullptr);
@@ -57,7 +57,7 @@ TEST_F(E2eTest, WindowLayoutAsDesigned) {
     EXPECT_EQ(state.text, row.caption);
     EXPECT_EQ(state.visible, row.visible);
     EXPECT_TRUE(state.enabled);
-    if (row.kind == layout::TKind::CheckBox) {
+    if (row.kind == layout::Kind::kCheckBox) {
       EXPECT_EQ(state.checked, row.checked);
     }
   }

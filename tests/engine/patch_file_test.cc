@@ -32,8 +32,8 @@ const char kNotFound[] = "Patch could not be applied. Pattern not found in \"%s\
 
 // Where each form's check bytes begin, and where a further key counts.
 std::size_t CheckOffset(SignatureForm form) { return SignatureKey(form).size() + 4; }
-std::size_t FurtherFrom(SignatureForm form) { return form == SignatureForm::Register ? 22 : 29; }
-const char* FormName(SignatureForm form) { return form == SignatureForm::Register ? "register" : "stack-frame"; }
+std::size_t FurtherFrom(SignatureForm form) { return form == SignatureForm::kRegister ? 22 : 29; }
+const char* FormName(SignatureForm form) { return form == SignatureForm::kRegister ? "register" : "stack-frame"; }
 
 std::string Filler(std::size_t size, std::uint32_t seed = 1) { return CodeLikeFiller(size, seed); }
 
@@ -107,12 +107,12 @@ std::vector<PatchCase> CasesOfForm(SignatureForm form) {
 }
 
 TEST(PatchFileTest, JumpByteSignaturesAndRefusals) {
-  const std::string sig1 = SignatureBytes(SignatureForm::Register);
-  const std::string sig2 = SignatureBytes(SignatureForm::StackFrame);
+  const std::string sig1 = SignatureBytes(SignatureForm::kRegister);
+  const std::string sig2 = SignatureBytes(SignatureForm::kStackFrame);
   const std::string head = Filler(700);
   const std::string mid = Filler(900, 4);
-  std::vector<PatchCase> cases = CasesOfForm(SignatureForm::Register);
-  for (PatchCase& c : CasesOfForm(SignatureForm::StackFrame)) cases.push_back(std::move(c));
+  std::vector<PatchCase> cases = CasesOfForm(SignatureForm::kRegister);
+  for (PatchCase& c : CasesOfForm(SignatureForm::kStackFrame)) cases.push_back(std::move(c));
   std::vector<PatchCase> mixed = {
       LeftAlone("empty file", ""),
       LeftAlone("neither key", Filler(64 * 1024)),
@@ -120,7 +120,7 @@ TEST(PatchFileTest, JumpByteSignaturesAndRefusals) {
       // Register form first, whatever the order in the file; no fallback to the other.
       Patched("both forms, the stack-frame one first", head + sig2 + mid + sig1, 700 + sig2.size() + 900 + 26),
       LeftAlone("register form already patched, stack-frame form unpatched",
-                head + SignatureBytes(SignatureForm::Register, '\xEB') + mid + sig2),
+                head + SignatureBytes(SignatureForm::kRegister, '\xEB') + mid + sig2),
       Fails("register form with wrong check bytes, stack-frame form intact",
             head + WithByte(sig1, 22, '\x00') + mid + sig2, kNotFound),
       Fails("register form ending early, stack-frame form intact before it", head + sig2 + mid + sig1.substr(0, 24),
@@ -136,7 +136,7 @@ TEST(PatchFileTest, JumpByteSignaturesAndRefusals) {
 
     if (c.message != nullptr) {
       try {
-        PatchFile(target);
+        PatchFile(target, NativeFileSystem());
         ADD_FAILURE() << "no failure";
       } catch (const Exception& e) {
         EXPECT_EQ(e.what(), Format(c.message, {target}));
@@ -144,7 +144,7 @@ TEST(PatchFileTest, JumpByteSignaturesAndRefusals) {
       EXPECT_EQ(ReadFolder(dir.Path()), (FolderContent{{"Controls.dcu", c.content}}));
       continue;
     }
-    EXPECT_EQ(PatchFile(target), c.result);
+    EXPECT_EQ(PatchFile(target, NativeFileSystem()), c.result);
     if (c.result) {
       EXPECT_EQ(ReadFolder(dir.Path()), (FolderContent{{"Controls.dcu", WithByte(c.content, c.patchedAt, '\xEB')},
                                                        {"Controls.dcu.org", c.content}}));
@@ -156,37 +156,37 @@ TEST(PatchFileTest, JumpByteSignaturesAndRefusals) {
 
 TEST(PatchFileTest, NoSuchFileCreatesNothing) {
   TempDir dir;
-  EXPECT_FALSE(PatchFile(dir.Join("\\Controls.dcu")));
+  EXPECT_FALSE(PatchFile(dir.Join("\\Controls.dcu"), NativeFileSystem()));
   EXPECT_TRUE(ReadFolder(dir.Path()).empty());
 }
 
 // The reason behind PatchFile's false, for a caller that must know whether the
 // file holds the patch.
 TEST(PatchFileTest, TheOutcomeTellsWhetherTheFileHoldsThePatch) {
-  const std::string unpatched = Filler(500) + SignatureBytes(SignatureForm::Register) + Filler(20, 3);
+  const std::string unpatched = Filler(500) + SignatureBytes(SignatureForm::kRegister) + Filler(20, 3);
   struct Case {
     const char* name;
     bool exists;
     std::string content;
-    TPatchOutcome outcome;
+    PatchOutcome outcome;
   } const cases[] = {
-      {"no file", false, "", poNoFile},
-      {"no search key", true, Filler(500), poNoSignature},
-      {"unpatched", true, unpatched, poPatched},
-      {"patched", true, WithByte(unpatched, 500 + 26, '\xEB'), poAlreadyPatched},
+      {"no file", false, "", PatchOutcome::kNoFile},
+      {"no search key", true, Filler(500), PatchOutcome::kNoSignature},
+      {"unpatched", true, unpatched, PatchOutcome::kPatched},
+      {"patched", true, WithByte(unpatched, 500 + 26, '\xEB'), PatchOutcome::kAlreadyPatched},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     if (c.exists) WriteFileBytes(dir.Join("\\Controls.dcu"), c.content);
-    EXPECT_EQ(PatchFileOutcome(dir.Join("\\Controls.dcu")), c.outcome);
+    EXPECT_EQ(PatchFileOutcome(dir.Join("\\Controls.dcu"), NativeFileSystem()), c.outcome);
   }
 }
 
 // The states a target can be in before the call, and what a successful patch
 // leaves: a first backup always survives, leftovers are overwritten or removed.
 TEST(PatchFileTest, StartingStates) {
-  const std::string former = Filler(3000) + SignatureBytes(SignatureForm::StackFrame) + Filler(50, 5);
+  const std::string former = Filler(3000) + SignatureBytes(SignatureForm::kStackFrame) + Filler(50, 5);
   const std::string patched = WithByte(former, 3000 + 34, '\xEB');
   const std::string olderBackup = "content from before the first patch";
   struct Case {
@@ -218,10 +218,10 @@ TEST(PatchFileTest, StartingStates) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     testing::LayFolder(dir.Path(), c.before);
-    EXPECT_EQ(PatchFile(dir.Join("\\Controls.dcu")), c.result);
+    EXPECT_EQ(PatchFile(dir.Join("\\Controls.dcu"), NativeFileSystem()), c.result);
     EXPECT_EQ(ReadFolder(dir.Path()), c.after);
     // A second call finds the jump byte patched and changes nothing.
-    EXPECT_FALSE(PatchFile(dir.Join("\\Controls.dcu")));
+    EXPECT_FALSE(PatchFile(dir.Join("\\Controls.dcu"), NativeFileSystem()));
     EXPECT_EQ(ReadFolder(dir.Path()), c.after);
   }
 }
@@ -229,7 +229,7 @@ TEST(PatchFileTest, StartingStates) {
 // The messages carry the name exactly as the caller spelt it, even where the
 // file system found the file under another letter case.
 TEST(PatchFileTest, MessagesNameTheFileAsPassed) {
-  const std::string sig = SignatureBytes(SignatureForm::Register);
+  const std::string sig = SignatureBytes(SignatureForm::kRegister);
   const std::string wrongCheck = WithByte(sig, 21, '\x8A');
   struct Case {
     const char* name;
@@ -238,7 +238,7 @@ TEST(PatchFileTest, MessagesNameTheFileAsPassed) {
   } const cases[] = {
       {"unsafe", Filler(100) + wrongCheck + Filler(100, 2) + sig, kUnsafe},
       {"pattern not found", Filler(100) + wrongCheck + Filler(100, 2), kNotFound},
-      {"wrong jump byte", Filler(100) + SignatureBytes(SignatureForm::Register, '\x90'), kNotFound},
+      {"wrong jump byte", Filler(100) + SignatureBytes(SignatureForm::kRegister, '\x90'), kNotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,7 +246,7 @@ TEST(PatchFileTest, MessagesNameTheFileAsPassed) {
     WriteFileBytes(dir.Join("\\lib\\Controls.dcu"), c.content);
     const std::string asPassed = dir.Join("\\LIB\\controls.DCU");
     try {
-      PatchFile(asPassed);
+      PatchFile(asPassed, NativeFileSystem());
       ADD_FAILURE() << "no failure";
     } catch (const Exception& e) {
       EXPECT_EQ(e.what(), Format(c.message, {asPassed}));
@@ -261,7 +261,7 @@ TEST(PatchFileTest, MessagesNameTheFileAsPassed) {
 // is removed, never written through: the file it leads to keeps its content,
 // and the patched content goes to a new file.
 TEST(PatchFileTest, ALinkUnderTheTemporaryNameIsNeverWrittenThrough) {
-  const std::string former = Filler(300) + SignatureBytes(SignatureForm::Register) + Filler(40, 2);
+  const std::string former = Filler(300) + SignatureBytes(SignatureForm::kRegister) + Filler(40, 2);
   for (const bool symbolic : {false, true}) {
     SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
     TempDir dir;
@@ -275,7 +275,7 @@ TEST(PatchFileTest, ALinkUnderTheTemporaryNameIsNeverWrittenThrough) {
       std::filesystem::create_hard_link(testing::LocalPath(victim), link);
     }
 
-    EXPECT_TRUE(PatchFile(dir.Join("\\Controls.dcu")));
+    EXPECT_TRUE(PatchFile(dir.Join("\\Controls.dcu"), NativeFileSystem()));
 
     EXPECT_EQ(ReadFolder(dir.Path()), (FolderContent{{"Controls.dcu", WithByte(former, 300 + 26, '\xEB')},
                                                      {"Controls.dcu.org", former},

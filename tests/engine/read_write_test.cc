@@ -46,9 +46,9 @@ TEST(ReadWriteTest, ContentRoundTripsWhole) {
     TempDir dir;
     const std::string name = dir.Join("\\x.dcu");
     if (!c.before.empty()) WriteFileBytes(name, c.before);
-    WriteStringToFile(name, c.content);
+    WriteStringToFile(name, c.content, NativeFileSystem());
     EXPECT_EQ(ReadFileBytes(name), c.content);
-    const Content read = ReadFileToString(name);
+    const Content read = ReadFileToString(name, NativeFileSystem());
     EXPECT_EQ(read.View(), c.content);
   }
 }
@@ -57,7 +57,7 @@ TEST(ReadWriteTest, MissingFileFailsNamingIt) {
   TempDir dir;
   const std::string name = dir.Join("\\missing.dcu");
   try {
-    ReadFileToString(name);
+    ReadFileToString(name, NativeFileSystem());
     ADD_FAILURE() << "no failure";
   } catch (const Exception& e) {
     EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
@@ -72,7 +72,7 @@ TEST(ReadWriteTest, FileOfTwoGiBIsRefusedUnread) {
   WriteFileBytes(name, "");
   std::filesystem::resize_file(testing::LocalPath(name), std::uintmax_t{1} << 31);  // sparse
 
-  FaultInjectingFileSystem counting;
+  FaultInjectingFileSystem counting{NativeFileSystem()};
   counting.FailAt(0);
   try {
     PatchFile(name, counting);
@@ -93,8 +93,8 @@ TEST(ReadWriteTest, FileOfTwoGiBLessOneByteIsNotRefusedForItsSize) {
   WriteFileBytes(name, "");
   std::filesystem::resize_file(testing::LocalPath(name), (std::uintmax_t{1} << 31) - 1);  // sparse
 
-  FaultInjectingFileSystem fs;
-  fs.FailAt(1, testing::FaultMode::NoTransfer);
+  FaultInjectingFileSystem fs{NativeFileSystem()};
+  fs.FailAt(1, testing::FaultMode::kNoTransfer);
   try {
     PatchFile(name, fs);
     ADD_FAILURE() << "no failure";
@@ -120,8 +120,8 @@ TEST(ReadWriteTest, AFileThatEndsEarlyAfterAFullPieceIsAFailure) {
       // The signature lies in the first piece, so a patch from the part read would succeed.
       const std::string content = testing::ContentWithSignature(size, 1000);
       WriteFileBytes(name, content);
-      FaultInjectingFileSystem fs;
-      fs.FailAt(2, testing::FaultMode::NoTransfer);
+      FaultInjectingFileSystem fs{NativeFileSystem()};
+      fs.FailAt(2, testing::FaultMode::kNoTransfer);
 
       try {
         if (patching) {
@@ -160,7 +160,7 @@ TEST(ReadWriteTest, ARenameOfANewFileBeforeFlushAndCloseFailsTheTest) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string name = dir.Join("\\Controls.dcu.patch.tmp");
-    FaultInjectingFileSystem fs;
+    FaultInjectingFileSystem fs{NativeFileSystem()};
     const auto renameAfterWriting = [&] {
       const auto stream = fs.CreateForWriting(name);
       stream->Write("new", 3);

@@ -49,7 +49,7 @@ TEST(ReplaceFileTest, EffectOfASuccessfulCall) {
     TempDir dir;
     LayFolder(dir.Path(), c.before);
     const std::string target = dir.Join("\\Controls.dcu");
-    ReplaceFile(target + ".patch.tmp", target, target + ".org");
+    ReplaceFile(target + ".patch.tmp", target, target + ".org", NativeFileSystem());
     EXPECT_EQ(ReadFolder(dir.Path()), c.after);
   }
 }
@@ -114,7 +114,7 @@ TEST(ReplaceFileTest, RenameFailures) {
     LayFolder(dir.Path(), c.before);
     const std::string target = dir.Join("\\Controls.dcu");
     try {
-      ReplaceFile(target + ".patch.tmp", target, target + ".org");
+      ReplaceFile(target + ".patch.tmp", target, target + ".org", NativeFileSystem());
       ADD_FAILURE() << "no failure";
     } catch (const Exception& e) {
       EXPECT_EQ(e.what(), Format(kRename, {dir.Join(c.from), c.toName}));
@@ -126,7 +126,7 @@ TEST(ReplaceFileTest, RenameFailures) {
 // Renames from the `first`-th on fail.
 class RenamesFailFrom : public testing::FaultInjectingFileSystem {
  public:
-  explicit RenamesFailFrom(int first) : first_(first) {}
+  RenamesFailFrom(int first, FileSystem& inner) : FaultInjectingFileSystem(inner), first_(first) {}
   bool Rename(const std::string& from, const std::string& to) override {
     return ++renames_ < first_ && FaultInjectingFileSystem::Rename(from, to);
   }
@@ -154,7 +154,7 @@ TEST(ReplaceFileTest, AFailedMoveBackNamesWhereTheTargetIs) {
     TempDir dir;
     LayFolder(dir.Path(), c.before);
     const std::string target = dir.Join("\\Controls.dcu");
-    RenamesFailFrom fs(2);
+    RenamesFailFrom fs(2, NativeFileSystem());
     try {
       ReplaceFile(target + ".patch.tmp", target, target + ".org", fs);
       ADD_FAILURE() << "no failure";
@@ -168,7 +168,7 @@ TEST(ReplaceFileTest, AFailedMoveBackNamesWhereTheTargetIs) {
     EXPECT_EQ(ReadFolder(dir.Path()), after);
 
     // A later call finds the name empty and leaves the content where it is.
-    EXPECT_THROW(ReplaceFile(target + ".patch.tmp", target, target + ".org"), Exception);
+    EXPECT_THROW(ReplaceFile(target + ".patch.tmp", target, target + ".org", NativeFileSystem()), Exception);
     EXPECT_EQ(ReadFolder(dir.Path()), after);
   }
 }
@@ -188,7 +188,7 @@ TEST(ReplaceFileTest, AFolderUnderAnyOfTheNamesMovesNothing) {
     LayFolder(dir.Path(), before);
     const std::string target = dir.Join("\\Controls.dcu");
     try {
-      ReplaceFile(target + ".patch.tmp", target, target + ".org");
+      ReplaceFile(target + ".patch.tmp", target, target + ".org", NativeFileSystem());
       ADD_FAILURE() << "no failure";
     } catch (const Exception& e) {
       EXPECT_EQ(e.what(), "\"" + dir.Join(c.folder) + "\" is a folder, not a file");
@@ -204,7 +204,7 @@ TEST(ReplaceFileTest, ABackupThatCannotBeLookedAtMovesNothing) {
   const FolderContent before = {{"Controls.dcu", "target"}, {"Controls.dcu.patch.tmp", "new"}};
   LayFolder(dir.Path(), before);
   const std::string target = dir.Join("\\Controls.dcu");
-  testing::FaultInjectingFileSystem fs;
+  testing::FaultInjectingFileSystem fs{NativeFileSystem()};
   fs.MakeUnanswerable(target + ".org");
   try {
     ReplaceFile(target + ".patch.tmp", target, target + ".org", fs);

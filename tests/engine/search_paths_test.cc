@@ -30,27 +30,27 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // Not namespace-scope strings: those of signature_content.cc may not be made yet.
 const std::string& Key1() {
-  static const std::string key = SignatureKey(SignatureForm::Register);
+  static const std::string key = SignatureKey(SignatureForm::kRegister);
   return key;
 }
 const std::string& Key2() {
-  static const std::string key = SignatureKey(SignatureForm::StackFrame);
+  static const std::string key = SignatureKey(SignatureForm::kStackFrame);
   return key;
 }
 
-std::vector<TInstructionSet> InstructionSets() {
-  std::vector<TInstructionSet> sets;
-  for (const TInstructionSet set : {TInstructionSet::Portable, TInstructionSet::Sse2, TInstructionSet::Avx2}) {
+std::vector<InstructionSet> InstructionSets() {
+  std::vector<InstructionSet> sets;
+  for (const InstructionSet set : {InstructionSet::kPortable, InstructionSet::kSse2, InstructionSet::kAvx2}) {
     if (Supported(set)) sets.push_back(set);
   }
   return sets;
 }
 
-const char* Name(TInstructionSet set) {
+const char* Name(InstructionSet set) {
   switch (set) {
-    case TInstructionSet::Avx2: return "AVX2";
-    case TInstructionSet::Sse2: return "SSE2";
-    case TInstructionSet::Portable: break;
+    case InstructionSet::kAvx2: return "AVX2";
+    case InstructionSet::kSse2: return "SSE2";
+    case InstructionSet::kPortable: break;
   }
   return "portable";
 }
@@ -63,7 +63,7 @@ std::string Repeated(const std::string& unit, std::size_t size) {
 }
 
 // FindKey from a few starts and the scan whole and in pieces, against the reference.
-void ExpectExact(const std::string& content, TInstructionSet set, std::mt19937& random) {
+void ExpectExact(const std::string& content, InstructionSet set, std::mt19937& random) {
   const ExactBuffer whole(content);
   for (const std::string* key : {&Key1(), &Key2()}) {
     const std::size_t first = NaiveFind(content, *key, 0);
@@ -76,16 +76,16 @@ void ExpectExact(const std::string& content, TInstructionSet set, std::mt19937& 
   }
   const std::size_t at1 = NaiveFind(content, Key1(), 0);
   const std::size_t at2 = NaiveFind(content, Key2(), 0);
-  const TKeyMatch expected = at1 != npos ? TKeyMatch{0, at1} : at2 != npos ? TKeyMatch{1, at2} : TKeyMatch{-1, npos};
-  const TKeyMatch once = TFirstKeyScan(Key1(), Key2(), set).Finish(whole.View());
+  const KeyMatch expected = at1 != npos ? KeyMatch{0, at1} : at2 != npos ? KeyMatch{1, at2} : KeyMatch{-1, npos};
+  const KeyMatch once = FirstKeyScan(Key1(), Key2(), set).Finish(whole.View());
   ASSERT_EQ(once.key, expected.key) << Name(set) << ", whole";
   ASSERT_EQ(once.offset, expected.offset) << Name(set) << ", whole";
-  TFirstKeyScan scan(Key1(), Key2(), set);
+  FirstKeyScan scan(Key1(), Key2(), set);
   for (std::size_t arrived = 0; arrived < content.size();) {
     arrived = std::min(content.size(), arrived + 1 + random() % 20000);
     scan.Scan(ExactBuffer(std::string_view(content).substr(0, arrived)).View());
   }
-  const TKeyMatch pieces = scan.Finish(whole.View());
+  const KeyMatch pieces = scan.Finish(whole.View());
   ASSERT_EQ(pieces.key, expected.key) << Name(set) << ", in pieces";
   ASSERT_EQ(pieces.offset, expected.offset) << Name(set) << ", in pieces";
 }
@@ -133,7 +133,7 @@ std::vector<Filler> Fillers() {
 
 TEST(SearchPathsTest, AdversarialContentsWithKeysAnywhere) {
   std::mt19937 random(20261218);
-  for (const TInstructionSet set : InstructionSets()) {
+  for (const InstructionSet set : InstructionSets()) {
     for (const Filler& filler : Fillers()) {
       const std::string base = filler.make(9000);
       // Where a key is planted: nowhere, the very start, across a block
@@ -168,7 +168,7 @@ TEST(SearchPathsTest, KeyEndingAtEveryPositionOfTwoBlocks) {
   std::mt19937 random(3);
   std::string nearMiss = Key2();
   nearMiss[9] ^= 0x01;
-  for (const TInstructionSet set : InstructionSets()) {
+  for (const InstructionSet set : InstructionSets()) {
     for (const std::string* key : {&Key1(), &Key2()}) {
       for (const bool fallback : {false, true}) {
         const std::string base = fallback ? Repeated(nearMiss, 6000) : testing::CodeLikeFiller(6000, 9);
@@ -180,7 +180,7 @@ TEST(SearchPathsTest, KeyEndingAtEveryPositionOfTwoBlocks) {
           ASSERT_EQ(FindKey(buffer.View(), *key, 0, set), expected)
               << Name(set) << ", key length " << key->size() << (fallback ? ", fallback" : ", filter") << ", end "
               << end;
-          const TKeyMatch match = TFirstKeyScan(Key1(), Key2(), set).Finish(buffer.View());
+          const KeyMatch match = FirstKeyScan(Key1(), Key2(), set).Finish(buffer.View());
           ASSERT_EQ(match.offset, std::min(NaiveFind(content, Key1(), 0), NaiveFind(content, Key2(), 0)))
               << Name(set) << ", key length " << key->size() << (fallback ? ", fallback" : ", filter") << ", end "
               << end;
@@ -196,14 +196,14 @@ TEST(SearchPathsTest, KeyEndingAtEveryPositionOfTwoBlocks) {
 TEST(SearchPathsTest, KeysAroundTheSwitchToTheFallback) {
   std::mt19937 random(11);
   const std::string_view both[] = {Key1(), Key2()};
-  const search::TPlan plan = search::MakePlan(both, 2);
+  const search::Plan plan = search::MakePlan(both, 2);
   // A unit that passes the scan's filter once at its end, and no key.
   std::string passUnit(40, '\x90');
   static_assert(40 < search::kPositionsPerCandidate);
-  for (const search::TProbe& probe : plan.probes) {
+  for (const search::Probe& probe : plan.probes) {
     passUnit[passUnit.size() - 1 + probe.offset] = static_cast<char>(probe.byte);
   }
-  for (const TInstructionSet set : InstructionSets()) {
+  for (const InstructionSet set : InstructionSets()) {
     for (const std::size_t passes : {search::kFilterTrial - 1, search::kFilterTrial, search::kFilterTrial + 1}) {
       std::string base = std::string(256, '\x90') + Repeated(passUnit, passes * passUnit.size());
       const std::size_t switchAt = base.size();  // one past the last position let through
@@ -233,7 +233,7 @@ TEST(SearchPathsTest, ShortPeriodicAndLongKeys) {
                               Repeated("\x8B\x45\xFC", 21),
                               Repeated("\x53\x0F\x84", 300)};
   std::mt19937 random(5);
-  for (const TInstructionSet set : InstructionSets()) {
+  for (const InstructionSet set : InstructionSets()) {
     for (const std::string& key : keys) {
       const std::string alphabet = key.substr(0, 64) + '\x90';
       for (int round = 0; round < 6; ++round) {
@@ -270,17 +270,17 @@ TEST(SearchPathsTest, FilterGivesWayOnlyWhereItStopsPaying) {
       {"a near-miss of key 2 repeated", Repeated(nearMiss, 9000), false, 1},
       {"6 x B4, 6 x 84", Repeated(std::string(6, '\xB4') + std::string(6, '\x84'), 9000), false, 2},
   };
-  for (const TInstructionSet set : InstructionSets()) {
-    const search::TFilterPass filter = set == TInstructionSet::Avx2   ? search::Avx2Filter()
-                                       : set == TInstructionSet::Sse2 ? search::Sse2Filter()
-                                                                      : nullptr;
+  for (const InstructionSet set : InstructionSets()) {
+    const search::FilterPass filter = set == InstructionSet::kAvx2   ? search::Avx2Filter()
+                                      : set == InstructionSet::kSse2 ? search::Sse2Filter()
+                                                                     : nullptr;
     if (filter == nullptr) continue;
     for (const auto& c : cases) {
       for (std::size_t count = c.fewestKeys; count <= 2; ++count) {
-        const search::TPlan plan = search::MakePlan(count == 1 ? &both[1] : both, count);
-        search::TScanState state;
+        const search::Plan plan = search::MakePlan(count == 1 ? &both[1] : both, count);
+        search::ScanState state;
         state.next = state.start = plan.lookBack;
-        const search::THit hit = filter(plan, c.content.data(), c.content.size(), state);
+        const search::Hit hit = filter(plan, c.content.data(), c.content.size(), state);
         EXPECT_EQ(hit.end, npos) << Name(set) << ", " << c.name << ", " << count << " key(s)";
         EXPECT_EQ(state.filterOn, c.staysOn) << Name(set) << ", " << c.name << ", " << count << " key(s)";
         if (!c.staysOn) {

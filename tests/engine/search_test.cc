@@ -42,7 +42,7 @@ void ExpectAgreesEverywhere(const std::string& content, const std::string& key) 
 }
 
 std::vector<std::string> Keys() {
-  return {SignatureKey(SignatureForm::Register), SignatureKey(SignatureForm::StackFrame), "\x53",
+  return {SignatureKey(SignatureForm::kRegister), SignatureKey(SignatureForm::kStackFrame), "\x53",
           std::string("\x00\x84", 2),
           // First byte equals last byte: every position of uniform content is a candidate.
           std::string("\x55\x8B\x00\x55", 4), std::string(33, '\x00') + "\x01"};
@@ -74,7 +74,7 @@ TEST(FindKeyTest, RandomContentRichInNearMatches) {
 // blocks, so that its start and its last byte fall in every position of the
 // vector blocks and of the byte-wise tail, the very first and last included.
 TEST(FindKeyTest, KeyAtEveryOffsetAcrossBlockBoundaries) {
-  for (SignatureForm form : {SignatureForm::Register, SignatureForm::StackFrame}) {
+  for (SignatureForm form : {SignatureForm::kRegister, SignatureForm::kStackFrame}) {
     const std::string key = SignatureKey(form);
     for (std::size_t size = key.size(); size <= key.size() + 70; ++size) {
       for (std::size_t at = 0; at + key.size() <= size; ++at) {
@@ -92,7 +92,7 @@ TEST(FindKeyTest, KeyAtEveryOffsetAcrossBlockBoundaries) {
 }
 
 TEST(FindKeyTest, AdversarialContent) {
-  const std::string key = SignatureKey(SignatureForm::Register);
+  const std::string key = SignatureKey(SignatureForm::kRegister);
   const std::string head16 = key.substr(0, 16);
   std::string prefixes;
   while (prefixes.size() < 1500) prefixes += head16;
@@ -120,11 +120,11 @@ TEST(FindKeyTest, AdversarialContent) {
 
 // The first key in table order: the first one's first occurrence if it has
 // one, else the second one's.
-TKeyMatch NaiveFirstKey(std::string_view content, std::string_view first, std::string_view second) {
+KeyMatch NaiveFirstKey(std::string_view content, std::string_view first, std::string_view second) {
   const std::size_t at = NaiveFind(content, first, 0);
   if (at != npos) return {0, at};
   const std::size_t second_at = NaiveFind(content, second, 0);
-  return second_at != npos ? TKeyMatch{1, second_at} : TKeyMatch{-1, npos};
+  return second_at != npos ? KeyMatch{1, second_at} : KeyMatch{-1, npos};
 }
 
 // Both keys planted at random, one of them, or neither, in content rich in
@@ -132,8 +132,8 @@ TKeyMatch NaiveFirstKey(std::string_view content, std::string_view first, std::s
 // buffer of exactly the length arrived so far, must give what one call gives
 // and what the reference gives.
 TEST(FindKeyTest, FirstKeyInTableOrderWholeAndInPieces) {
-  const std::string first = SignatureKey(SignatureForm::Register);
-  const std::string second = SignatureKey(SignatureForm::StackFrame);
+  const std::string first = SignatureKey(SignatureForm::kRegister);
+  const std::string second = SignatureKey(SignatureForm::kStackFrame);
   // The keys' own bytes, and their common ending (the anchor) over and over.
   const std::string alphabets[] = {first + second + '\x90', "\x0F\x84\x0F\x84\x53\x55"};
   std::mt19937 random(42);
@@ -151,19 +151,19 @@ TEST(FindKeyTest, FirstKeyInTableOrderWholeAndInPieces) {
       if (round % 4 == 2 || round % 4 == 3) plant(first);
       SCOPED_TRACE("size " + std::to_string(size) + ", round " + std::to_string(round));
 
-      const TKeyMatch expected = NaiveFirstKey(content, first, second);
+      const KeyMatch expected = NaiveFirstKey(content, first, second);
       const ExactBuffer whole(content);
-      const TKeyMatch once = TFirstKeyScan(first, second).Finish(whole.View());
+      const KeyMatch once = FirstKeyScan(first, second).Finish(whole.View());
       EXPECT_EQ(once.key, expected.key);
       EXPECT_EQ(once.offset, expected.offset);
 
-      TFirstKeyScan scan(first, second);
+      FirstKeyScan scan(first, second);
       for (std::size_t arrived = 0; arrived < size;) {
         arrived = std::min(size, arrived + 1 + random() % 80);
         const ExactBuffer prefix(content.substr(0, arrived));
         scan.Scan(prefix.View());
       }
-      const TKeyMatch pieces = scan.Finish(whole.View());
+      const KeyMatch pieces = scan.Finish(whole.View());
       EXPECT_EQ(pieces.key, expected.key);
       EXPECT_EQ(pieces.offset, expected.offset);
     }
@@ -171,8 +171,8 @@ TEST(FindKeyTest, FirstKeyInTableOrderWholeAndInPieces) {
 }
 
 TEST(FindKeyTest, KeysForOneScanMustEndAlike) {
-  EXPECT_THROW(TFirstKeyScan("ab\x0F\x84", "cd\x0F\x85"), std::invalid_argument);
-  EXPECT_THROW(TFirstKeyScan("\x84", "cd\x84"), std::invalid_argument);
+  EXPECT_THROW(FirstKeyScan("ab\x0F\x84", "cd\x0F\x85"), std::invalid_argument);
+  EXPECT_THROW(FirstKeyScan("\x84", "cd\x84"), std::invalid_argument);
 }
 
 TEST(FindKeyTest, EmptyContentAndEmptyKey) {

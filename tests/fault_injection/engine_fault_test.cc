@@ -38,7 +38,7 @@ void ExpectSoundUnderEveryFault(const Scenario& scenario,
 TEST(EngineFaultTest, PatchFileInEveryStartingState) {
   // Larger than one transfer of the fault's half, with zero bytes and the signature near the end.
   const std::string former =
-      testing::CodeLikeFiller(40000) + SignatureBytes(SignatureForm::Register) + testing::CodeLikeFiller(100, 2);
+      testing::CodeLikeFiller(40000) + SignatureBytes(SignatureForm::kRegister) + testing::CodeLikeFiller(100, 2);
   const std::string patched = [&] {
     std::string p = former;
     p[40000 + 26] = '\xEB';

@@ -34,7 +34,7 @@ void WalkEveryFault(const Scenario& scenario,
     for (std::size_t k = 1;; ++k) {
       TempDir dir;
       LayFolder(dir.Path(), scenario.before);
-      FaultInjectingFileSystem fs;
+      FaultInjectingFileSystem fs{NativeFileSystem()};
       fs.FailAt(k, mode);
       attempt(dir.Path(), fs);
       if (!fs.Injected()) break;
@@ -94,8 +94,8 @@ void ExpectSoundOutcome(const Scenario& scenario, const FaultInjectingFileSystem
                         const FolderContent& after) {
   const bool injected = fs.Injected();
   const FileOperation op = fs.InjectedOperation();
-  const bool failedDeletion = injected && fs.Mode() == FaultMode::Fail && op == FileOperation::Delete;
-  if (!injected || fs.Mode() == FaultMode::ShortTransfer) {
+  const bool failedDeletion = injected && fs.Mode() == FaultMode::kFail && op == FileOperation::kDelete;
+  if (!injected || fs.Mode() == FaultMode::kShortTransfer) {
     EXPECT_FALSE(run.failed) << run.message;
   } else if (!failedDeletion) {
     EXPECT_TRUE(run.failed) << "the fault was reported as success";
@@ -107,7 +107,7 @@ void ExpectSoundOutcome(const Scenario& scenario, const FaultInjectingFileSystem
     return;
   }
 
-  if (injected && (op == FileOperation::OpenForReading || op == FileOperation::Read)) {
+  if (injected && (op == FileOperation::kOpenForReading || op == FileOperation::kRead)) {
     EXPECT_TRUE(after == scenario.before) << "a failed read changed the folder";
   }
   const std::string fromBefore = MismatchWithBefore(scenario, after);

@@ -12,7 +12,7 @@
 
 namespace quillmend::testing {
 
-inline constexpr FaultMode kFaultModes[] = {FaultMode::Fail, FaultMode::ShortTransfer, FaultMode::NoTransfer};
+inline constexpr FaultMode kFaultModes[] = {FaultMode::kFail, FaultMode::kShortTransfer, FaultMode::kNoTransfer};
 
 struct Scenario {
   std::string name;

@@ -30,7 +30,7 @@ using testing::RunStopped;
 using testing::WriteFileBytes;
 using Files = std::map<std::string, std::string>;
 
-enum class Command { Patch, Uninstall };
+enum class Command { kPatch, kUninstall };
 
 // A window's fix controls, both fixes ticked; with an installation, as a
 // window started on it sets them, through the start-up probe.
@@ -40,9 +40,9 @@ struct Controls {
     chkSystemPasPatch.SetChecked(true);
   }
   explicit Controls(const TInstallDirs& dirs) : Controls() {
-    ProbeSystemPasWorkaround(dirs, chkSystemPasPatch, lblSystemPasPatchStatus);
+    ProbeSystemPasWorkaround(dirs, chkSystemPasPatch, lblSystemPasPatchStatus, NativeFileSystem());
   }
-  TFixControls Get() {
+  FixControls Get() {
     return {chkDefaultHandlerPatch, lblDefaultHandlerPatchStatus, chkSystemPasPatch, lblSystemPasPatchStatus};
   }
   widgets::TForm form{"FormMain"};
@@ -52,8 +52,8 @@ struct Controls {
   widgets::TLabel lblSystemPasPatchStatus{&form, "lblSystemPasPatchStatus"};
 };
 
-void RunCommand(Command command, const TInstallDirs& dirs, Controls& controls, FileSystem& fs = NativeFileSystem()) {
-  if (command == Command::Patch) {
+void RunCommand(Command command, const TInstallDirs& dirs, Controls& controls, FileSystem& fs) {
+  if (command == Command::kPatch) {
     RunPatchCommand(dirs, controls.Get(), fs);
   } else {
     RunUninstallCommand(dirs, controls.Get(), fs);
@@ -110,9 +110,9 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
     bool source;     // System.pas is there when the stopped command runs
     Command stopped;
   } const cases[] = {
-      {"Patch on a fresh installation", false, false, Command::Patch},
-      {"Uninstall of a patched installation", true, false, Command::Uninstall},
-      {"Patch taking the System.pas workaround back", true, true, Command::Patch},
+      {"Patch on a fresh installation", false, false, Command::kPatch},
+      {"Uninstall of a patched installation", true, false, Command::kUninstall},
+      {"Patch taking the System.pas workaround back", true, true, Command::kPatch},
   };
   for (const Case& c : cases) {
     for (std::size_t k = 1;; ++k) {
@@ -121,7 +121,7 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
       LayFreshInstallation(install);
       if (c.installed) {
         Controls controls;
-        RunCommand(Command::Patch, install.Dirs(), controls);
+        RunCommand(Command::kPatch, install.Dirs(), controls, NativeFileSystem());
       }
       if (c.source) WriteFileBytes(install.SourceFile(), "unit System;");
       // What the Uninstall at the end must give back.
@@ -133,7 +133,7 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
         original = testing::FilesUnder(fresh.Dirs().RootDir);
       }
 
-      FaultInjectingFileSystem stopping;
+      FaultInjectingFileSystem stopping{NativeFileSystem()};
       stopping.StopAfterRename(k);
       Controls stoppedControls;
       try {
@@ -153,7 +153,7 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
       Controls patchControls(install.Dirs());
       std::string failure;
       try {
-        RunCommand(Command::Patch, install.Dirs(), patchControls);
+        RunCommand(Command::kPatch, install.Dirs(), patchControls, NativeFileSystem());
       } catch (const Exception& e) {
         failure = e.what();
       }
@@ -173,7 +173,7 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
       }
 
       Controls uninstallControls(install.Dirs());
-      EXPECT_NO_THROW(RunCommand(Command::Uninstall, install.Dirs(), uninstallControls));
+      EXPECT_NO_THROW(RunCommand(Command::kUninstall, install.Dirs(), uninstallControls, NativeFileSystem()));
       EXPECT_EQ(uninstallControls.lblDefaultHandlerPatchStatus.Caption(), "Patch removed");
       ExpectOriginalBack(testing::FilesUnder(install.Dirs().RootDir), original);
     }

@@ -34,7 +34,7 @@ const std::string kRemovalParking = kDebug + ".restorefile";
 const std::string kReleaseUnit = "release build of System.dcu";
 const std::string kDebugUnit = "debug build of System.dcu, with more in it";
 
-enum class Direction { Install, Uninstall };
+enum class Direction { kInstall, kUninstall };
 
 struct SystemPasScenario {
   Scenario files;  // names relative to RootDir
@@ -77,25 +77,25 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
   };
   const std::vector<SystemPasScenario> scenarios = {
       // clang-format off
-      {{"install", notInstalled, installed, {}}, Direction::Install, psApplied, psFailed, false},
+      {{"install", notInstalled, installed, {}}, Direction::kInstall, psApplied, psFailed, false},
       {{"install over a leftover temporary copy", with(notInstalled, kTemporaryCopy, "left over"), installed,
         {kTemporaryCopy}},
-       Direction::Install, psApplied, psFailed, false},
-      {{"install when installed already", installed, installed, {}}, Direction::Install, psAlreadyApplied, psFailed,
+       Direction::kInstall, psApplied, psFailed, false},
+      {{"install when installed already", installed, installed, {}}, Direction::kInstall, psAlreadyApplied, psFailed,
        false},
       {{"automatic removal", with(installed, kSource, "source"), with(notInstalled, kSource, "source"), {}},
-       Direction::Install, psRemoved, psUninstallFailed, true, 2},
+       Direction::kInstall, psRemoved, psUninstallFailed, true, 2},
       {{"automatic removal over a leftover .restorefile",
         with(with(installed, kSource, "source"), kRemovalParking, "left over"), with(notInstalled, kSource, "source"),
         {}},
-       Direction::Install, psRemoved, psUninstallFailed, true, 2},
-      {{"uninstall", installed, notInstalled, {}}, Direction::Uninstall, psRemoved, psUninstallFailed, false},
+       Direction::kInstall, psRemoved, psUninstallFailed, true, 2},
+      {{"uninstall", installed, notInstalled, {}}, Direction::kUninstall, psRemoved, psUninstallFailed, false},
       {{"uninstall over a leftover .patch.tmp", with(installed, kTemporaryCopy, "left over"), notInstalled,
         {}},
-       Direction::Uninstall, psRemoved, psUninstallFailed, false},
+       Direction::kUninstall, psRemoved, psUninstallFailed, false},
       {{"uninstall with the source present", with(installed, kSource, "source"),
         with(notInstalled, kSource, "source"), {}},
-       Direction::Uninstall, psRemoved, psUninstallFailed, false},
+       Direction::kUninstall, psRemoved, psUninstallFailed, false},
       // clang-format on
   };
 
@@ -107,7 +107,7 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
       chkSystemPasPatch.SetChecked(true);
       const TInstallDirs dirs{root, root + "\\system32"};
       const RunResult run = testing::RunCatching([&] {
-        if (s.direction == Direction::Install) {
+        if (s.direction == Direction::kInstall) {
           ApplySystemPasWorkaround(dirs, chkSystemPasPatch, lblSystemPasPatchStatus, fs);
         } else {
           RemoveSystemPasWorkaround(dirs, lblSystemPasPatchStatus, fs);
@@ -122,7 +122,7 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
       EXPECT_TRUE((debug != after.end() && debug->second == kDebugUnit) ||
                   (backup != after.end() && backup->second == kDebugUnit))
           << "the debug unit's former content is lost";
-      const bool whileDeciding = fs.Mode() == testing::FaultMode::Fail && fs.FaultAt() <= s.decidingTests;
+      const bool whileDeciding = fs.Mode() == testing::FaultMode::kFail && fs.FaultAt() <= s.decidingTests;
       EXPECT_EQ(lblSystemPasPatchStatus.Caption(),
                 CaptionFor(run.failed ? (whileDeciding ? psFailed : s.failed) : s.succeeded));
       EXPECT_TRUE(lblSystemPasPatchStatus.Visible());

@@ -13,6 +13,7 @@
 #include "fixes/install_dirs.h"
 #include "platform/exception.h"
 #include "tests/fixes/installation.h"
+#include "tests/support/system_never_asked.h"
 
 namespace quillmend {
 namespace {
@@ -31,19 +32,19 @@ const std::string kDebug = "debug System.dcu";
 // Keeps every showing and hiding of the status labels, in order.
 class LabelEvents : public widgets::ControlPeer {
  public:
-  void Changed(widgets::TControl& control, widgets::TChange what) override {
-    if (what != widgets::TChange::Visible) return;
+  void Changed(widgets::TControl& control, widgets::Change what) override {
+    if (what != widgets::Change::kVisible) return;
     events.push_back(control.Name() + (control.Visible() ? " shows " + control.Caption() : " hidden"));
   }
   std::vector<std::string> events;
 };
 
-enum class Command { Patch, Uninstall };
-enum class Via { Function, Button };
+enum class Command { kPatch, kUninstall };
+enum class Via { kFunction, kButton };
 
 const char* NameOf(Command command, Via via) {
-  if (command == Command::Patch) return via == Via::Function ? "RunPatchCommand" : "btnPatch";
-  return via == Via::Function ? "RunUninstallCommand" : "btnUninstall";
+  if (command == Command::kPatch) return via == Via::kFunction ? "RunPatchCommand" : "btnPatch";
+  return via == Via::kFunction ? "RunUninstallCommand" : "btnUninstall";
 }
 
 // A fresh installation with the window over it, one for each case.
@@ -66,11 +67,11 @@ struct WindowOverInstallation {
   WindowOverInstallation& operator=(const WindowOverInstallation&) = delete;
 
   void Run(Command command, Via via) {
-    const TFixControls controls{form.chkDefaultHandlerPatch, form.lblDefaultHandlerPatchStatus, form.chkSystemPasPatch,
-                                form.lblSystemPasPatchStatus};
-    if (via == Via::Button) {
-      (command == Command::Patch ? form.btnPatch : form.btnUninstall).Click();
-    } else if (command == Command::Patch) {
+    const FixControls controls{form.chkDefaultHandlerPatch, form.lblDefaultHandlerPatchStatus, form.chkSystemPasPatch,
+                               form.lblSystemPasPatchStatus};
+    if (via == Via::kButton) {
+      (command == Command::kPatch ? form.btnPatch : form.btnUninstall).Click();
+    } else if (command == Command::kPatch) {
       RunPatchCommand(install.Dirs(), controls, fs);
     } else {
       RunUninstallCommand(install.Dirs(), controls, fs);
@@ -111,7 +112,7 @@ struct WindowOverInstallation {
   Installation install;
   testing::RecordingFileSystem fs;
   LabelEvents labels;
-  TFormMain form{fs};
+  TFormMain form{fs, testing::SystemNeverAsked()};
 };
 
 Files Both(Files a, const Files& b) {
@@ -119,14 +120,14 @@ Files Both(Files a, const Files& b) {
   return a;
 }
 
-const Via kVias[] = {Via::Function, Via::Button};
+const Via kVias[] = {Via::kFunction, Via::kButton};
 
 TEST(CommandsTest, BothTickedRunBothFixesTheDefaultHandlerFirst) {
   struct Case {
     Command command;
     bool installedBefore;
     const char* outcome;
-  } const cases[] = {{Command::Patch, false, "Patch applied"}, {Command::Uninstall, true, "Patch removed"}};
+  } const cases[] = {{Command::kPatch, false, "Patch applied"}, {Command::kUninstall, true, "Patch removed"}};
   for (const Case& c : cases) {
     for (const Via via : kVias) {
       SCOPED_TRACE(NameOf(c.command, via));
@@ -151,17 +152,17 @@ TEST(CommandsTest, AnUntickedFixIsLeftAloneAndItsLabelHidden) {
     const char* defaultHandlerShows;  // "" for hidden
     const char* systemPasShows;
   } const cases[] = {
-      {"only DefaultHandler, Patch", true, false, Command::Patch, "Patch applied", ""},
-      {"only System.pas, Patch", false, true, Command::Patch, "", "Patch applied"},
-      {"only DefaultHandler, Uninstall", true, false, Command::Uninstall, "Patch removed", ""},
-      {"only System.pas, Uninstall", false, true, Command::Uninstall, "", "Patch removed"},
-      {"neither, Patch", false, false, Command::Patch, "", ""},
-      {"neither, Uninstall", false, false, Command::Uninstall, "", ""},
+      {"only DefaultHandler, Patch", true, false, Command::kPatch, "Patch applied", ""},
+      {"only System.pas, Patch", false, true, Command::kPatch, "", "Patch applied"},
+      {"only DefaultHandler, Uninstall", true, false, Command::kUninstall, "Patch removed", ""},
+      {"only System.pas, Uninstall", false, true, Command::kUninstall, "", "Patch removed"},
+      {"neither, Patch", false, false, Command::kPatch, "", ""},
+      {"neither, Uninstall", false, false, Command::kUninstall, "", ""},
   };
   for (const Case& c : cases) {
     for (const Via via : kVias) {
       SCOPED_TRACE(std::string(c.name) + ", " + NameOf(c.command, via));
-      const bool installedBefore = c.command == Command::Uninstall;
+      const bool installedBefore = c.command == Command::kUninstall;
       WindowOverInstallation s(installedBefore);
       s.form.chkDefaultHandlerPatch.SetChecked(c.defaultHandler);
       s.form.chkSystemPasPatch.SetChecked(c.systemPas);
@@ -190,16 +191,16 @@ TEST(CommandsTest, AFailingFirstFixSkipsTheSecondAndReachesTheCaller) {
   struct Case {
     Command command;
     const char* status;
-  } const cases[] = {{Command::Patch, "Patch failed"}, {Command::Uninstall, "Uninstall failed"}};
+  } const cases[] = {{Command::kPatch, "Patch failed"}, {Command::kUninstall, "Uninstall failed"}};
   for (const Case& c : cases) {
     for (const Via via : kVias) {
       SCOPED_TRACE(NameOf(c.command, via));
-      const bool installedBefore = c.command == Command::Uninstall;
+      const bool installedBefore = c.command == Command::kUninstall;
       WindowOverInstallation s(installedBefore);
       const testing::TargetNames first = s.install.Target(1);
       std::string expectedMessage;
       Files after = Both(s.DefaultHandlerFiles(installedBefore), s.SystemPasFiles(installedBefore));
-      if (c.command == Command::Patch) {
+      if (c.command == Command::kPatch) {
         WriteFileBytes(first.onDisk, testing::UnsafeContent());
         expectedMessage = "It is unsafe to patch the file \"" + first.installName + "\"";
         after[first.relative] = "unsafe";
@@ -233,9 +234,9 @@ TEST(CommandsTest, ACommandAfterAFailedOneStartsWithBothLabelsHidden) {
     std::vector<std::string> nextEvents;
   } const cases[] = {
       // clang-format off
-      {"first fix failed, then Patch", true, Command::Patch, false,
+      {"first fix failed, then Patch", true, Command::kPatch, false,
        {"lblDefaultHandlerPatchStatus hidden", "lblSystemPasPatchStatus shows Patch applied"}},
-      {"second fix failed, then Uninstall", false, Command::Uninstall, true,
+      {"second fix failed, then Uninstall", false, Command::kUninstall, true,
        {"lblDefaultHandlerPatchStatus hidden", "lblSystemPasPatchStatus hidden",
         "lblDefaultHandlerPatchStatus shows Patch removed", "lblSystemPasPatchStatus shows Nothing to do"}},
       // clang-format on
@@ -249,7 +250,7 @@ TEST(CommandsTest, ACommandAfterAFailedOneStartsWithBothLabelsHidden) {
       } else {
         testing::RemoveFromDisk(s.install.DebugUnit());
       }
-      EXPECT_THROW(s.Run(Command::Patch, via), Exception);
+      EXPECT_THROW(s.Run(Command::kPatch, via), Exception);
       s.labels.events.clear();
       s.form.chkDefaultHandlerPatch.SetChecked(c.nextDefaultHandler);
 

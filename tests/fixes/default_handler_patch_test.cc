@@ -12,6 +12,7 @@
 #include "platform/exception.h"
 #include "tests/fixes/installation.h"
 #include "tests/support/fault_injecting_file_system.h"
+#include "tests/support/system_never_asked.h"
 
 namespace quillmend {
 namespace {
@@ -48,32 +49,32 @@ class DefaultHandlerPatchTest : public ::testing::Test {
 
   Installation install_;
   testing::RecordingFileSystem fs_;
-  TFormMain form_{fs_};
+  TFormMain form_{fs_, testing::SystemNeverAsked()};
   widgets::TLabel& label_ = form_.lblDefaultHandlerPatchStatus;
 };
 
-enum class Content { Absent, Unpatched, Patched, Original };
+enum class Content { kAbsent, kUnpatched, kPatched, kOriginal };
 
 std::string ContentOf(int row, Content c) {
   switch (c) {
-    case Content::Unpatched: return Unpatched(row);
-    case Content::Patched: return Patched(row);
-    case Content::Original: return Unpatched(row, 1);
-    case Content::Absent: break;
+    case Content::kUnpatched: return Unpatched(row);
+    case Content::kPatched: return Patched(row);
+    case Content::kOriginal: return Unpatched(row, 1);
+    case Content::kAbsent: break;
   }
   return {};
 }
 
-enum class Outcome { Changed, Unchanged, Raises };
+enum class Outcome { kChanged, kUnchanged, kRaises };
 
 // Why an install raises: no target holds the patch after it, or a target is
 // missing beside its ".org".
-enum class Failure { None, NothingPatched, CutShort };
+enum class Failure { kNone, kNothingPatched, kCutShort };
 
 struct Side {
   Outcome outcome;
   Content file, org;  // after the run
-  Failure failure = Failure::None;
+  Failure failure = Failure::kNone;
 };
 
 std::string NothingPatched(const TInstallDirs& dirs) {
@@ -95,24 +96,24 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
     Side install, uninstall;
   } const cases[] = {
       // clang-format off
-      {"file absent, no .org", Content::Absent, Content::Absent,
-       {Outcome::Raises, Content::Absent, Content::Absent, Failure::NothingPatched},
-       {Outcome::Unchanged, Content::Absent, Content::Absent}},
-      {"unpatched, no .org", Content::Unpatched, Content::Absent,
-       {Outcome::Changed, Content::Patched, Content::Unpatched},
-       {Outcome::Unchanged, Content::Unpatched, Content::Absent}},
-      {"patched, .org present", Content::Patched, Content::Original,
-       {Outcome::Unchanged, Content::Patched, Content::Original},
-       {Outcome::Changed, Content::Original, Content::Absent}},
-      {"patched, no .org", Content::Patched, Content::Absent,
-       {Outcome::Unchanged, Content::Patched, Content::Absent},
-       {Outcome::Unchanged, Content::Patched, Content::Absent}},
-      {"unpatched, .org present", Content::Unpatched, Content::Original,
-       {Outcome::Changed, Content::Patched, Content::Original},
-       {Outcome::Changed, Content::Original, Content::Absent}},
-      {"file absent, .org present", Content::Absent, Content::Original,
-       {Outcome::Raises, Content::Absent, Content::Original, Failure::CutShort},
-       {Outcome::Changed, Content::Original, Content::Absent}},
+      {"file absent, no .org", Content::kAbsent, Content::kAbsent,
+       {Outcome::kRaises, Content::kAbsent, Content::kAbsent, Failure::kNothingPatched},
+       {Outcome::kUnchanged, Content::kAbsent, Content::kAbsent}},
+      {"unpatched, no .org", Content::kUnpatched, Content::kAbsent,
+       {Outcome::kChanged, Content::kPatched, Content::kUnpatched},
+       {Outcome::kUnchanged, Content::kUnpatched, Content::kAbsent}},
+      {"patched, .org present", Content::kPatched, Content::kOriginal,
+       {Outcome::kUnchanged, Content::kPatched, Content::kOriginal},
+       {Outcome::kChanged, Content::kOriginal, Content::kAbsent}},
+      {"patched, no .org", Content::kPatched, Content::kAbsent,
+       {Outcome::kUnchanged, Content::kPatched, Content::kAbsent},
+       {Outcome::kUnchanged, Content::kPatched, Content::kAbsent}},
+      {"unpatched, .org present", Content::kUnpatched, Content::kOriginal,
+       {Outcome::kChanged, Content::kPatched, Content::kOriginal},
+       {Outcome::kChanged, Content::kOriginal, Content::kAbsent}},
+      {"file absent, .org present", Content::kAbsent, Content::kOriginal,
+       {Outcome::kRaises, Content::kAbsent, Content::kOriginal, Failure::kCutShort},
+       {Outcome::kChanged, Content::kOriginal, Content::kAbsent}},
       // clang-format on
   };
   for (int row = 1; row <= 5; ++row) {
@@ -121,42 +122,42 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
         SCOPED_TRACE("row " + std::to_string(row) + ", " + c.name + (installing ? ", install" : ", uninstall"));
         Installation install;
         const TargetNames target = install.Target(row);
-        if (c.file != Content::Absent) WriteFileBytes(target.onDisk, ContentOf(row, c.file));
-        if (c.org != Content::Absent) WriteFileBytes(target.onDisk + ".org", ContentOf(row, c.org));
-        TFormMain form;
+        if (c.file != Content::kAbsent) WriteFileBytes(target.onDisk, ContentOf(row, c.file));
+        if (c.org != Content::kAbsent) WriteFileBytes(target.onDisk + ".org", ContentOf(row, c.org));
+        TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
         widgets::TLabel& label = form.lblDefaultHandlerPatchStatus;
         const Side& expected = installing ? c.install : c.uninstall;
 
         try {
           if (installing) {
-            ApplyDefaultHandlerPatch(install.Dirs(), label);
+            ApplyDefaultHandlerPatch(install.Dirs(), label, NativeFileSystem());
           } else {
-            RemoveDefaultHandlerPatch(install.Dirs(), label);
+            RemoveDefaultHandlerPatch(install.Dirs(), label, NativeFileSystem());
           }
-          EXPECT_NE(expected.outcome, Outcome::Raises) << "nothing raised";
+          EXPECT_NE(expected.outcome, Outcome::kRaises) << "nothing raised";
         } catch (const Exception& e) {
-          EXPECT_EQ(expected.outcome, Outcome::Raises) << e.what();
-          EXPECT_EQ(e.what(), expected.failure == Failure::CutShort ? CutShort(target.installName)
-                                                                    : NothingPatched(install.Dirs()));
+          EXPECT_EQ(expected.outcome, Outcome::kRaises) << e.what();
+          EXPECT_EQ(e.what(), expected.failure == Failure::kCutShort ? CutShort(target.installName)
+                                                                     : NothingPatched(install.Dirs()));
         }
 
-        if (expected.outcome == Outcome::Raises) {
+        if (expected.outcome == Outcome::kRaises) {
           ExpectShows(label, "Patch failed", kRed);
         } else if (installing) {
-          ExpectShows(label, expected.outcome == Outcome::Changed ? "Patch applied" : "Already applied",
-                      expected.outcome == Outcome::Changed ? kGreen : kBlue);
+          ExpectShows(label, expected.outcome == Outcome::kChanged ? "Patch applied" : "Already applied",
+                      expected.outcome == Outcome::kChanged ? kGreen : kBlue);
         } else {
-          ExpectShows(label, expected.outcome == Outcome::Changed ? "Patch removed" : "Nothing to do",
-                      expected.outcome == Outcome::Changed ? kGreen : kBlue);
+          ExpectShows(label, expected.outcome == Outcome::kChanged ? "Patch removed" : "Nothing to do",
+                      expected.outcome == Outcome::kChanged ? kGreen : kBlue);
         }
         // Nothing else is left beside the target, nor anywhere else.
         Files files;
         const ContentNames names = RowContents(row);
         const auto nameOf = [&](Content content) {
-          return content == Content::Original ? "original" : content == Content::Patched ? "patched" : "unpatched";
+          return content == Content::kOriginal ? "original" : content == Content::kPatched ? "patched" : "unpatched";
         };
-        if (expected.file != Content::Absent) files[target.relative] = nameOf(expected.file);
-        if (expected.org != Content::Absent) files[target.relative + ".org"] = nameOf(expected.org);
+        if (expected.file != Content::kAbsent) files[target.relative] = nameOf(expected.file);
+        if (expected.org != Content::kAbsent) files[target.relative + ".org"] = nameOf(expected.org);
         EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, names), files);
       }
     }
@@ -168,7 +169,7 @@ TEST_F(DefaultHandlerPatchTest, AnInstallFailureStopsAtItsRowAndKeepsTheRowsBefo
     SCOPED_TRACE("row " + std::to_string(failing) + " unsafe");
     Installation install;
     testing::RecordingFileSystem fs;
-    TFormMain form(fs);
+    TFormMain form(fs, testing::SystemNeverAsked());
     for (int row = 1; row <= 5; ++row)
       WriteFileBytes(install.Target(row).onDisk, row == failing ? testing::UnsafeContent() : Unpatched(row));
 
@@ -203,7 +204,7 @@ TEST_F(DefaultHandlerPatchTest, AnUninstallFailureStopsAtItsRowAndKeepsTheRowsBe
     SCOPED_TRACE("row " + std::to_string(failing) + " has a folder where its patched file is to be parked");
     Installation install;
     testing::RecordingFileSystem fs;
-    TFormMain form(fs);
+    TFormMain form(fs, testing::SystemNeverAsked());
     for (int row = 1; row <= 5; ++row) {
       const TargetNames target = install.Target(row);
       WriteFileBytes(target.onDisk, Patched(row));
@@ -252,9 +253,9 @@ TEST_F(DefaultHandlerPatchTest, ATargetThatCannotBeLookedAtFailsItsRow) {
       }
       const TargetNames target = install.Target(failing);
       const std::string unanswerable = installing ? target.installName : target.uninstallName + ".org";
-      testing::FaultInjectingFileSystem fs;
+      testing::FaultInjectingFileSystem fs{NativeFileSystem()};
       fs.MakeUnanswerable(unanswerable);
-      TFormMain form(fs);
+      TFormMain form(fs, testing::SystemNeverAsked());
 
       try {
         if (installing) {
@@ -303,9 +304,9 @@ TEST_F(DefaultHandlerPatchTest, BothSpellingsOfATargetReachTheSameFile) {
         {5, lib + "\\" + debug + "\\vcl.lib"},
     };
     for (const auto& [row, relative] : rows) WriteFileBytes(install.Root("\\" + relative), Unpatched(row));
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus);
+    ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, NativeFileSystem());
 
     ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch applied", kGreen);
     Files patched, restored;
@@ -316,7 +317,7 @@ TEST_F(DefaultHandlerPatchTest, BothSpellingsOfATargetReachTheSameFile) {
     }
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), patched);
 
-    RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus);
+    RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, NativeFileSystem());
 
     ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch removed", kGreen);
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), restored);
@@ -345,9 +346,9 @@ TEST_F(DefaultHandlerPatchTest, ALeftOverRestorefileIsClearedOnlyBesideARestorab
     WriteFileBytes(names.onDisk, Patched(2));
     if (c.org) WriteFileBytes(names.onDisk + ".org", Unpatched(2, 1));
     WriteFileBytes(names.onDisk + ".restorefile", "leftover");
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus);
+    RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, NativeFileSystem());
 
     ExpectShows(form.lblDefaultHandlerPatchStatus, c.status, c.org ? kGreen : kBlue);
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), c.after);
@@ -373,10 +374,10 @@ TEST_F(DefaultHandlerPatchTest, APatchAfterWhichNoTargetHoldsThePatchFails) {
     Installation install;
     for (const auto& [row, content] : c.rows) WriteFileBytes(install.Target(row).onDisk, content);
     const Files before = DescribedFilesUnder(install.Dirs().RootDir, AllRowContents());
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
     std::string failure;
     try {
-      ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus);
+      ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, NativeFileSystem());
     } catch (const Exception& e) {
       failure = e.what();
     }
@@ -426,7 +427,7 @@ TEST_F(DefaultHandlerPatchTest, ASwapCutShortFailsThePatchAndTheUninstallFinishe
     const TargetNames cut = install.Target(2);
     for (const auto& [suffix, content] : c.beside) WriteFileBytes(cut.onDisk + suffix, contents.at(content));
     testing::RecordingFileSystem fs;
-    TFormMain form(fs);
+    TFormMain form(fs, testing::SystemNeverAsked());
 
     try {
       ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, fs);

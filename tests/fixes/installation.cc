@@ -51,14 +51,14 @@ TargetNames Installation::Target(int row) const {
 
 std::string Unpatched(int row, int variant) {
   // Both signature forms occur among the targets; each file has its own filler.
-  const SignatureForm form = row % 2 == 1 ? SignatureForm::Register : SignatureForm::StackFrame;
+  const SignatureForm form = row % 2 == 1 ? SignatureForm::kRegister : SignatureForm::kStackFrame;
   const auto seed = static_cast<std::uint32_t>(10 * row + variant);
   return ContentWithSignature(2048 + 64 * static_cast<std::size_t>(variant), 700 + 16 * static_cast<std::size_t>(row),
                               form, '\x75', seed);
 }
 
 std::string Patched(int row, int variant) {
-  const SignatureForm form = row % 2 == 1 ? SignatureForm::Register : SignatureForm::StackFrame;
+  const SignatureForm form = row % 2 == 1 ? SignatureForm::kRegister : SignatureForm::kStackFrame;
   std::string content = Unpatched(row, variant);
   content[700 + 16 * static_cast<std::size_t>(row) + JumpByteOffset(form)] = '\xEB';
   return content;
@@ -66,7 +66,7 @@ std::string Patched(int row, int variant) {
 
 std::string UnsafeContent() {
   std::string content = ContentWithSignature(4096, 2000);
-  std::string broken = SignatureBytes(SignatureForm::Register);
+  std::string broken = SignatureBytes(SignatureForm::kRegister);
   broken[21] = '\x8A';  // the first check byte
   content.replace(300, broken.size(), broken);
   return content;

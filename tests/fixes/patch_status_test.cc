@@ -97,7 +97,7 @@ TEST_F(StatusDisplayTest, ANewCodeAfterHidingSetsItsOwnColour) {
   } const cases[] = {
       {"red failure, then blue", psFailed, psNothingToDo},
       {"red failure, then green", psUninstallFailed, psApplied},
-      {"blue, then red", psAlreadyApplied, 200},
+      {"blue, then red", psAlreadyApplied, TPatchStatus{200}},
       {"green, then blue", psRemoved, psAlreadyApplied},
   };
   for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 #include "platform/exception.h"
 #include "tests/fixes/installation.h"
 #include "tests/support/fault_injecting_file_system.h"
+#include "tests/support/system_never_asked.h"
 
 namespace quillmend {
 namespace {
@@ -61,10 +62,10 @@ struct After {
   TColor color;
 };
 
-enum class Direction { Install, Uninstall };
+enum class Direction { kInstall, kUninstall };
 
-void RunDirection(Direction direction, const TInstallDirs& dirs, TFormMain& form, FileSystem& fs = NativeFileSystem()) {
-  if (direction == Direction::Install) {
+void RunDirection(Direction direction, const TInstallDirs& dirs, TFormMain& form, FileSystem& fs) {
+  if (direction == Direction::kInstall) {
     ApplySystemPasWorkaround(dirs, form.chkSystemPasPatch, form.lblSystemPasPatchStatus, fs);
   } else {
     RemoveSystemPasWorkaround(dirs, form.lblSystemPasPatchStatus, fs);
@@ -72,8 +73,7 @@ void RunDirection(Direction direction, const TInstallDirs& dirs, TFormMain& form
 }
 
 // The message of the failure that the direction raises; raising none fails the test.
-std::string FailureOf(Direction direction, const TInstallDirs& dirs, TFormMain& form,
-                      FileSystem& fs = NativeFileSystem()) {
+std::string FailureOf(Direction direction, const TInstallDirs& dirs, TFormMain& form, FileSystem& fs) {
   try {
     RunDirection(direction, dirs, form, fs);
   } catch (const Exception& e) {
@@ -98,7 +98,7 @@ class SystemPasWorkaroundTest : public ::testing::Test {
 };
 
 TEST_F(SystemPasWorkaroundTest, ProbeInstallAndUninstallInEachState) {
-  enum class Run { Probe, Patch, Uninstall };
+  enum class Run { kProbe, kPatch, kUninstall };
   struct Case {
     const char* name;
     bool backup, source;
@@ -125,24 +125,25 @@ TEST_F(SystemPasWorkaroundTest, ProbeInstallAndUninstallInEachState) {
       // clang-format on
   };
   for (const Case& c : cases) {
-    for (const Run run : {Run::Probe, Run::Patch, Run::Uninstall}) {
-      const char* const runName = run == Run::Probe   ? ", probe"
-                                  : run == Run::Patch ? ", probe then Patch"
-                                                      : ", probe then Uninstall";
+    for (const Run run : {Run::kProbe, Run::kPatch, Run::kUninstall}) {
+      const char* const runName = run == Run::kProbe   ? ", probe"
+                                  : run == Run::kPatch ? ", probe then Patch"
+                                                       : ", probe then Uninstall";
       SCOPED_TRACE(std::string(c.name) + runName);
       Installation install;
       Lay(install, {true, true, c.backup, c.source});
-      TFormMain form;
+      TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
       // As the window runs it: the probe at start-up, then a command with only
       // this fix ticked.
-      ProbeSystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus);
+      ProbeSystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus,
+                               NativeFileSystem());
       form.chkDefaultHandlerPatch.SetChecked(false);
-      const TFixControls controls{form.chkDefaultHandlerPatch, form.lblDefaultHandlerPatchStatus,
-                                  form.chkSystemPasPatch, form.lblSystemPasPatchStatus};
-      if (run == Run::Patch) RunPatchCommand(install.Dirs(), controls);
-      if (run == Run::Uninstall) RunUninstallCommand(install.Dirs(), controls);
+      const FixControls controls{form.chkDefaultHandlerPatch, form.lblDefaultHandlerPatchStatus, form.chkSystemPasPatch,
+                                 form.lblSystemPasPatchStatus};
+      if (run == Run::kPatch) RunPatchCommand(install.Dirs(), controls, NativeFileSystem());
+      if (run == Run::kUninstall) RunUninstallCommand(install.Dirs(), controls, NativeFileSystem());
 
-      const After& a = run == Run::Probe ? c.probe : run == Run::Patch ? c.patch : c.uninstall;
+      const After& a = run == Run::kProbe ? c.probe : run == Run::kPatch ? c.patch : c.uninstall;
       ExpectControls(form, a);
       Files expected = {{kRelease, "release"}, {kDebug, a.debugUnit}};
       if (a.backup) expected[kBackup] = "debug";
@@ -162,18 +163,18 @@ TEST_F(SystemPasWorkaroundTest, AFailureShowsItsStatusAndLeavesTheFilesSafe) {
     Files after;
   } const cases[] = {
       // clang-format off
-      {"release unit missing", {false, true, false, false}, Direction::Install,
+      {"release unit missing", {false, true, false, false}, Direction::kInstall,
        [](const Installation& i) {
          return "Cannot copy file \"" + i.ReleaseUnit() + "\" to \"" + i.DebugUnit() + ".patch.tmp\"";
        },
        "Patch failed", {{kDebug, "debug"}}},
-      {"debug unit missing", {true, false, false, false}, Direction::Install,
+      {"debug unit missing", {true, false, false, false}, Direction::kInstall,
        [](const Installation& i) {
          return "Cannot rename file \"" + i.DebugUnit() + "\" to \"System.dcu.debugdcu\"";
        },
        "Patch failed", {{kRelease, "release"}}},
       // A swap cut short is not the workaround installed.
-      {"a backup but no debug unit", {true, false, true, false}, Direction::Install,
+      {"a backup but no debug unit", {true, false, true, false}, Direction::kInstall,
        [](const Installation& i) {
          return "\"" + i.DebugUnit() + "\" is missing; its original is kept in \"" + i.DebugBackup() +
                 "\". Uninstall puts it back.";
@@ -185,9 +186,9 @@ TEST_F(SystemPasWorkaroundTest, AFailureShowsItsStatusAndLeavesTheFilesSafe) {
     SCOPED_TRACE(c.name);
     Installation install;
     Lay(install, c.present);
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    EXPECT_EQ(FailureOf(c.direction, install.Dirs(), form), c.message(install));
+    EXPECT_EQ(FailureOf(c.direction, install.Dirs(), form, NativeFileSystem()), c.message(install));
 
     // A failed removal leaves the box as it was.
     ExpectControls(form, {"", false, true, true, c.status, kRed});
@@ -217,25 +218,25 @@ TEST_F(SystemPasWorkaroundTest, AFolderWhereAFileBelongsMovesNothing) {
       {"the debug unit, install",
        {true, false, false, false},
        "System.dcu",
-       Direction::Install,
+       Direction::kInstall,
        "Patch failed",
        {{kRelease, "release"}}},
       {"the debug unit, uninstall",
        {true, false, true, false},
        "System.dcu",
-       Direction::Uninstall,
+       Direction::kUninstall,
        "Uninstall failed",
        {{kRelease, "release"}, {kBackup, "debug"}}},
       {"the debug unit, automatic removal",
        {true, false, true, true},
        "System.dcu",
-       Direction::Install,
+       Direction::kInstall,
        "Uninstall failed",
        {{kRelease, "release"}, {kBackup, "debug"}, {kSource, "source"}}},
       {"the debug backup, install",
        {true, true, false, false},
        "System.dcu.debugdcu",
-       Direction::Install,
+       Direction::kInstall,
        "Patch failed",
        {{kRelease, "release"}, {kDebug, "debug"}}},
   };
@@ -245,9 +246,10 @@ TEST_F(SystemPasWorkaroundTest, AFolderWhereAFileBelongsMovesNothing) {
     Lay(install, c.present);
     const std::string folder = install.Root("\\Lib\\Debug\\") + c.folder;
     testing::MakeFolder(folder);
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    EXPECT_EQ(FailureOf(c.direction, install.Dirs(), form), "\"" + folder + "\" is a folder, not a file");
+    EXPECT_EQ(FailureOf(c.direction, install.Dirs(), form, NativeFileSystem()),
+              "\"" + folder + "\" is a folder, not a file");
 
     ExpectControls(form, {"", false, true, true, c.status, kRed});
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), c.after);
@@ -269,17 +271,17 @@ TEST_F(SystemPasWorkaroundTest, AFileThatCannotBeLookedAtFailsTheDirection) {
       {"install, the debug backup",
        {true, true, true, false},
        [](const Installation& i) { return i.DebugBackup(); },
-       Direction::Install,
+       Direction::kInstall,
        "Patch failed"},
       {"install, the source file",
        {true, true, true, true},
        [](const Installation& i) { return i.SourceFile(); },
-       Direction::Install,
+       Direction::kInstall,
        "Patch failed"},
       {"uninstall, the debug backup",
        {true, true, true, false},
        [](const Installation& i) { return i.DebugBackup(); },
-       Direction::Uninstall,
+       Direction::kUninstall,
        "Uninstall failed"},
   };
   for (const Case& c : cases) {
@@ -287,9 +289,9 @@ TEST_F(SystemPasWorkaroundTest, AFileThatCannotBeLookedAtFailsTheDirection) {
     Installation install;
     Lay(install, c.present);
     const Files before = DescribedFilesUnder(install.Dirs().RootDir, kNames);
-    testing::FaultInjectingFileSystem fs;
+    testing::FaultInjectingFileSystem fs{NativeFileSystem()};
     fs.MakeUnanswerable(c.unanswerable(install));
-    TFormMain form(fs);
+    TFormMain form(fs, testing::SystemNeverAsked());
 
     const std::string failure = FailureOf(c.direction, install.Dirs(), form, fs);
     EXPECT_NE(failure.find("\"" + c.unanswerable(install) + "\""), std::string::npos) << failure;
@@ -315,9 +317,9 @@ TEST_F(SystemPasWorkaroundTest, TheProbeLeavesTheControlsAsDesignedWhenItCannotL
     SCOPED_TRACE(c.name);
     Installation install;
     Lay(install, {true, true, c.backup, true});
-    testing::FaultInjectingFileSystem fs;
+    testing::FaultInjectingFileSystem fs{NativeFileSystem()};
     fs.MakeUnanswerable(c.unanswerable(install));
-    TFormMain form(fs);
+    TFormMain form(fs, testing::SystemNeverAsked());
 
     EXPECT_NO_THROW(ProbeSystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus, fs));
 
@@ -340,16 +342,16 @@ TEST_F(SystemPasWorkaroundTest, TheUninstallAndTheAutomaticRemovalFinishASwapCut
   } const cases[] = {
       // clang-format off
       {"an install or an uninstall stopped after its first rename", true, false, {{".patch.tmp", "release"}},
-       Direction::Uninstall, {}, {"debug", false, true, true, "Patch removed", kGreen}},
+       Direction::kUninstall, {}, {"debug", false, true, true, "Patch removed", kGreen}},
       {"an automatic removal stopped after its first rename", true, true, {{".restorefile", "release"}},
-       Direction::Install, {}, {"debug", false, false, false, "Patch removed", kGreen}},
+       Direction::kInstall, {}, {"debug", false, false, false, "Patch removed", kGreen}},
       {"an uninstall over a leftover .patch.tmp, stopped after its first rename", true, false,
-       {{".patch.tmp", "leftover"}, {".delete_temporary.tmp", "release"}}, Direction::Uninstall,
+       {{".patch.tmp", "leftover"}, {".delete_temporary.tmp", "release"}}, Direction::kUninstall,
        {{".patch.tmp", "leftover"}}, {"debug", false, true, true, "Patch removed", kGreen}},
       {"transient names holding what the tool did not make", true, true,
-       {{".patch.tmp", "leftover"}, {".restorefile", "debug"}}, Direction::Install,
+       {{".patch.tmp", "leftover"}, {".restorefile", "debug"}}, Direction::kInstall,
        {{".patch.tmp", "leftover"}, {".restorefile", "debug"}}, {"debug", false, false, false, "Patch removed", kGreen}},
-      {"no release unit to compare with", false, false, {{".patch.tmp", "release"}}, Direction::Uninstall,
+      {"no release unit to compare with", false, false, {{".patch.tmp", "release"}}, Direction::kUninstall,
        {{".patch.tmp", "release"}}, {"debug", false, true, true, "Patch removed", kGreen}},
       // clang-format on
   };
@@ -360,9 +362,9 @@ TEST_F(SystemPasWorkaroundTest, TheUninstallAndTheAutomaticRemovalFinishASwapCut
     Installation install;
     Lay(install, {c.release, false, true, c.source});
     for (const auto& [suffix, content] : c.beside) WriteFileBytes(install.DebugUnit() + suffix, contents.at(content));
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    RunDirection(c.direction, install.Dirs(), form);
+    RunDirection(c.direction, install.Dirs(), form, NativeFileSystem());
 
     ExpectControls(form, c.after);
     Files expected = {{kDebug, "debug"}};
@@ -382,11 +384,11 @@ TEST_F(SystemPasWorkaroundTest, ALeftoverDoesNotBlockALaterRun) {
     After after;
   } const cases[] = {
       // clang-format off
-      {".patch.tmp before an install", {true, true, false, false}, ".patch.tmp", Direction::Install,
+      {".patch.tmp before an install", {true, true, false, false}, ".patch.tmp", Direction::kInstall,
        {"release", true, true, true, "Patch applied", kGreen}},
-      {".restorefile before the automatic removal", {true, true, true, true}, ".restorefile", Direction::Install,
+      {".restorefile before the automatic removal", {true, true, true, true}, ".restorefile", Direction::kInstall,
        {"debug", false, false, false, "Patch removed", kGreen}},
-      {".patch.tmp before an uninstall", {true, true, true, false}, ".patch.tmp", Direction::Uninstall,
+      {".patch.tmp before an uninstall", {true, true, true, false}, ".patch.tmp", Direction::kUninstall,
        {"debug", false, true, true, "Patch removed", kGreen}},
       // clang-format on
   };
@@ -395,9 +397,9 @@ TEST_F(SystemPasWorkaroundTest, ALeftoverDoesNotBlockALaterRun) {
     Installation install;
     Lay(install, c.present);
     WriteFileBytes(install.DebugUnit() + c.leftover, "leftover");
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    RunDirection(c.direction, install.Dirs(), form);
+    RunDirection(c.direction, install.Dirs(), form, NativeFileSystem());
 
     ExpectControls(form, c.after);
     Files expected = {{kRelease, "release"}, {kDebug, c.after.debugUnit}};
@@ -424,9 +426,9 @@ TEST_F(SystemPasWorkaroundTest, ALinkUnderTheTemporaryCopysNameIsNeverWrittenThr
     } else {
       std::filesystem::create_hard_link(testing::LocalPath(victim), link);
     }
-    TFormMain form;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    RunDirection(Direction::Install, install.Dirs(), form);
+    RunDirection(Direction::kInstall, install.Dirs(), form, NativeFileSystem());
 
     ExpectControls(form, {"", false, true, true, "Patch applied", kGreen});
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames),

@@ -72,8 +72,7 @@ void Lay(const TempDir& dir, const std::vector<File>& files) {
 // Each case in a folder of its own: lay its files, run the operation, compare.
 template <std::size_t N>
 void RunTwoNameCases(const TwoNameCase (&cases)[N],
-                     bool (FileSystem::*operation)(const std::string&, const std::string&),
-                     FileSystem& fs = NativeFileSystem()) {
+                     bool (FileSystem::*operation)(const std::string&, const std::string&), FileSystem& fs) {
   for (const TwoNameCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -108,7 +107,7 @@ TEST(FileSystemTest, RenameNeverReplaces) {
        {{"\\a.dcu", "<none>"}, {"\\b.dcu", "B"}}},
       // clang-format on
   };
-  RunTwoNameCases(cases, &FileSystem::Rename);
+  RunTwoNameCases(cases, &FileSystem::Rename, NativeFileSystem());
 #ifndef _WIN32
   // Where the file system refuses the no-replace flag, the rename that stands in never replaces either.
   for (const int refusal : kNoReplaceRefusals) {
@@ -139,7 +138,7 @@ TEST(FileSystemTest, CopyGivesTheWholeContentAndNeverReplaces) {
       {"onto itself", {{"\\a.dcu", "AAAA"}}, "\\a.dcu", "\\a.dcu", false, {{"\\a.dcu", "AAAA"}}},
       // clang-format on
   };
-  RunTwoNameCases(cases, &FileSystem::Copy);
+  RunTwoNameCases(cases, &FileSystem::Copy, NativeFileSystem());
 }
 
 TEST(FileSystemTest, ExistsOnlyForFiles) {

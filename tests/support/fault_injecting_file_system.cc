@@ -11,7 +11,7 @@ namespace quillmend::testing {
 namespace {
 
 bool IsTransfer(FileOperation operation) {
-  return operation == FileOperation::Read || operation == FileOperation::Write;
+  return operation == FileOperation::kRead || operation == FileOperation::kWrite;
 }
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
@@ -26,7 +26,7 @@ std::string Folded(std::string name) {
 
 // What a transfer of `count` bytes moves when the mode cuts it short.
 std::size_t CutShort(FaultMode mode, std::size_t count) {
-  if (mode == FaultMode::NoTransfer || count == 0) return 0;
+  if (mode == FaultMode::kNoTransfer || count == 0) return 0;
   return std::max<std::size_t>(1, count / 2);
 }
 
@@ -39,8 +39,8 @@ class InjectingReadStream : public ReadStream {
 
   std::size_t Read(void* buffer, std::size_t count) override {
     fs_.ThrowIfStopped();
-    if (!fs_.Hit(FileOperation::Read, "read " + Quoted(name_))) return inner_->Read(buffer, count);
-    if (fs_.Mode() == FaultMode::Fail) Throw("Cannot read file \"%s\". Injected read error.", name_);
+    if (!fs_.Hit(FileOperation::kRead, "read " + Quoted(name_))) return inner_->Read(buffer, count);
+    if (fs_.Mode() == FaultMode::kFail) Throw("Cannot read file \"%s\". Injected read error.", name_);
     const std::size_t part = CutShort(fs_.Mode(), count);
     return part == 0 ? 0 : inner_->Read(buffer, part);
   }
@@ -60,16 +60,16 @@ class InjectingWriteStream : public WriteStream {
   std::size_t Write(const void* data, std::size_t count) override {
     fs_.ThrowIfStopped();
     state_->flushed = false;
-    if (!fs_.Hit(FileOperation::Write, "write " + Quoted(name_))) return inner_->Write(data, count);
-    const std::size_t part = CutShort(fs_.Mode() == FaultMode::Fail ? FaultMode::ShortTransfer : fs_.Mode(), count);
+    if (!fs_.Hit(FileOperation::kWrite, "write " + Quoted(name_))) return inner_->Write(data, count);
+    const std::size_t part = CutShort(fs_.Mode() == FaultMode::kFail ? FaultMode::kShortTransfer : fs_.Mode(), count);
     const std::size_t written = part == 0 ? 0 : inner_->Write(data, part);
-    if (fs_.Mode() == FaultMode::Fail) Throw("Cannot write file \"%s\". Injected disk full.", name_);
+    if (fs_.Mode() == FaultMode::kFail) Throw("Cannot write file \"%s\". Injected disk full.", name_);
     return written;
   }
 
   void Flush() override {
     fs_.ThrowIfStopped();
-    if (fs_.Hit(FileOperation::Flush, "flush " + Quoted(name_))) {
+    if (fs_.Hit(FileOperation::kFlush, "flush " + Quoted(name_))) {
       Throw("Cannot write file \"%s\". Injected flush error.", name_);
     }
     inner_->Flush();
@@ -78,7 +78,7 @@ class InjectingWriteStream : public WriteStream {
 
   void Close() override {
     fs_.ThrowIfStopped();
-    if (fs_.Hit(FileOperation::Close, "close " + Quoted(name_))) {
+    if (fs_.Hit(FileOperation::kClose, "close " + Quoted(name_))) {
       inner_.reset();  // a failed close still releases the file
       Throw("Cannot write file \"%s\". Injected close error.", name_);
     }
@@ -95,26 +95,26 @@ class InjectingWriteStream : public WriteStream {
 
 const char* OperationName(FileOperation operation) {
   switch (operation) {
-    case FileOperation::Exists: return "existence test";
-    case FileOperation::FolderExists: return "folder existence test";
-    case FileOperation::OpenForReading: return "open for reading";
-    case FileOperation::Read: return "read";
-    case FileOperation::CreateForWriting: return "create for writing";
-    case FileOperation::Write: return "write";
-    case FileOperation::Flush: return "flush";
-    case FileOperation::Close: return "close";
-    case FileOperation::Rename: return "rename";
-    case FileOperation::Delete: return "delete";
-    case FileOperation::Copy: return "copy";
+    case FileOperation::kExists: return "existence test";
+    case FileOperation::kFolderExists: return "folder existence test";
+    case FileOperation::kOpenForReading: return "open for reading";
+    case FileOperation::kRead: return "read";
+    case FileOperation::kCreateForWriting: return "create for writing";
+    case FileOperation::kWrite: return "write";
+    case FileOperation::kFlush: return "flush";
+    case FileOperation::kClose: return "close";
+    case FileOperation::kRename: return "rename";
+    case FileOperation::kDelete: return "delete";
+    case FileOperation::kCopy: return "copy";
   }
   return "?";
 }
 
 const char* ModeName(FaultMode mode) {
   switch (mode) {
-    case FaultMode::Fail: return "fails";
-    case FaultMode::ShortTransfer: return "moves half";
-    case FaultMode::NoTransfer: return "moves nothing";
+    case FaultMode::kFail: return "fails";
+    case FaultMode::kShortTransfer: return "moves half";
+    case FaultMode::kNoTransfer: return "moves nothing";
   }
   return "?";
 }
@@ -130,7 +130,7 @@ void FaultInjectingFileSystem::FailAt(std::size_t k, FaultMode mode) {
 }
 
 bool FaultInjectingFileSystem::Hit(FileOperation operation, const std::string& description) {
-  if (mode_ != FaultMode::Fail && !IsTransfer(operation)) return false;
+  if (mode_ != FaultMode::kFail && !IsTransfer(operation)) return false;
   ++count_;
   if (failAt_ == 0 || count_ != failAt_) return false;
   injected_ = true;
@@ -159,7 +159,7 @@ void FaultInjectingFileSystem::MakeUnanswerable(const std::string& name) { unans
 
 bool FaultInjectingFileSystem::Exists(const std::string& name) {
   ThrowIfStopped();
-  if (Hit(FileOperation::Exists, "test " + Quoted(name)) || unanswerable_.count(Folded(name))) {
+  if (Hit(FileOperation::kExists, "test " + Quoted(name)) || unanswerable_.count(Folded(name))) {
     Throw("Cannot access file \"%s\". Injected access denied.", name);
   }
   return inner_.Exists(name);
@@ -167,7 +167,7 @@ bool FaultInjectingFileSystem::Exists(const std::string& name) {
 
 bool FaultInjectingFileSystem::FolderExists(const std::string& name) {
   ThrowIfStopped();
-  if (Hit(FileOperation::FolderExists, "test folder " + Quoted(name)) || unanswerable_.count(Folded(name))) {
+  if (Hit(FileOperation::kFolderExists, "test folder " + Quoted(name)) || unanswerable_.count(Folded(name))) {
     Throw("Cannot access folder \"%s\". Injected access denied.", name);
   }
   return inner_.FolderExists(name);
@@ -175,7 +175,7 @@ bool FaultInjectingFileSystem::FolderExists(const std::string& name) {
 
 std::unique_ptr<ReadStream> FaultInjectingFileSystem::OpenForReading(const std::string& name) {
   ThrowIfStopped();
-  if (Hit(FileOperation::OpenForReading, "open " + Quoted(name))) {
+  if (Hit(FileOperation::kOpenForReading, "open " + Quoted(name))) {
     Throw("Cannot open file \"%s\". Injected sharing violation.", name);
   }
   return std::make_unique<InjectingReadStream>(*this, name, inner_.OpenForReading(name));
@@ -183,7 +183,7 @@ std::unique_ptr<ReadStream> FaultInjectingFileSystem::OpenForReading(const std::
 
 std::unique_ptr<WriteStream> FaultInjectingFileSystem::CreateForWriting(const std::string& name) {
   ThrowIfStopped();
-  if (Hit(FileOperation::CreateForWriting, "create " + Quoted(name))) {
+  if (Hit(FileOperation::kCreateForWriting, "create " + Quoted(name))) {
     Throw("Cannot create file \"%s\". Injected access denied.", name);
   }
   std::unique_ptr<WriteStream> inner = inner_.CreateForWriting(name);
@@ -201,7 +201,7 @@ bool FaultInjectingFileSystem::Rename(const std::string& from, const std::string
     EXPECT_TRUE(state.flushed && state.closed)
         << Quoted(from) << " was renamed before it was " << (state.flushed ? "closed" : "flushed");
   }
-  if (Hit(FileOperation::Rename, "rename " + Quoted(from) + " to " + Quoted(to))) return false;
+  if (Hit(FileOperation::kRename, "rename " + Quoted(from) + " to " + Quoted(to))) return false;
   const bool renamed = inner_.Rename(from, to);
   if (renamed && written != written_.end()) written_.erase(written);
   if (renamed && ++renames_ == stopAfterRename_) stopped_ = true;
@@ -210,13 +210,13 @@ bool FaultInjectingFileSystem::Rename(const std::string& from, const std::string
 
 bool FaultInjectingFileSystem::Delete(const std::string& name) {
   ThrowIfStopped();
-  if (Hit(FileOperation::Delete, "delete " + Quoted(name))) return false;
+  if (Hit(FileOperation::kDelete, "delete " + Quoted(name))) return false;
   return inner_.Delete(name);
 }
 
 bool FaultInjectingFileSystem::Copy(const std::string& from, const std::string& to) {
   ThrowIfStopped();
-  if (Hit(FileOperation::Copy, "copy " + Quoted(from) + " to " + Quoted(to))) return false;
+  if (Hit(FileOperation::kCopy, "copy " + Quoted(from) + " to " + Quoted(to))) return false;
   return inner_.Copy(from, to);
 }
 

@@ -22,39 +22,39 @@ namespace quillmend::testing {
 struct RunStopped {};
 
 enum class FileOperation {
-  Exists,
-  FolderExists,
-  OpenForReading,
-  Read,
-  CreateForWriting,
-  Write,
-  Flush,
-  Close,
-  Rename,
-  Delete,
-  Copy
+  kExists,
+  kFolderExists,
+  kOpenForReading,
+  kRead,
+  kCreateForWriting,
+  kWrite,
+  kFlush,
+  kClose,
+  kRename,
+  kDelete,
+  kCopy
 };
 
 enum class FaultMode {
   // Every operation counts. A failing Write stores part of its data before it
   // throws, as a write that runs out of room does; a failing Close still
   // releases the file.
-  Fail,
+  kFail,
   // Only reads and writes count; the chosen one moves half of what was asked
   // (at least one byte), which a caller must go on from.
-  ShortTransfer,
+  kShortTransfer,
   // Only reads and writes count; the chosen one moves nothing: an early end of
   // the file, a disk that takes no more.
-  NoTransfer,
+  kNoTransfer,
 };
 
 class FaultInjectingFileSystem : public FileSystem {
  public:
-  explicit FaultInjectingFileSystem(FileSystem& inner = NativeFileSystem()) : inner_(inner) {}
+  explicit FaultInjectingFileSystem(FileSystem& inner) : inner_(inner) {}
 
   // From now on, the k-th operation that the mode counts (from 1) is the one
   // that fails; 0 fails none. Resets the count.
-  void FailAt(std::size_t k, FaultMode mode = FaultMode::Fail);
+  void FailAt(std::size_t k, FaultMode mode = FaultMode::kFail);
 
   // The k given to FailAt.
   std::size_t FaultAt() const { return failAt_; }
@@ -101,10 +101,10 @@ class FaultInjectingFileSystem : public FileSystem {
  private:
   FileSystem& inner_;
   std::size_t failAt_ = 0;
-  FaultMode mode_ = FaultMode::Fail;
+  FaultMode mode_ = FaultMode::kFail;
   std::size_t count_ = 0;
   bool injected_ = false;
-  FileOperation injectedOperation_ = FileOperation::OpenForReading;
+  FileOperation injectedOperation_ = FileOperation::kOpenForReading;
   std::string injectedDescription_;
   std::size_t stopAfterRename_ = 0;
   std::size_t renames_ = 0;

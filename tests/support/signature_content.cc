@@ -36,14 +36,14 @@ const std::size_t kSnippetLengths[] = {1, 2, 1, 2, 2, 5, 3, 3, 1, 1, 4, 3, 2, 6,
 
 }  // namespace
 
-std::string SignatureKey(SignatureForm form) { return form == SignatureForm::Register ? kKey1 : kKey2; }
+std::string SignatureKey(SignatureForm form) { return form == SignatureForm::kRegister ? kKey1 : kKey2; }
 
 std::string SignatureBytes(SignatureForm form, char jumpByte) {
-  const bool first = form == SignatureForm::Register;
+  const bool first = form == SignatureForm::kRegister;
   return (first ? kKey1 : kKey2) + kDisplacement + (first ? kCheck1 : kCheck2) + jumpByte + "\x1C";
 }
 
-std::size_t JumpByteOffset(SignatureForm form) { return form == SignatureForm::Register ? 26 : 34; }
+std::size_t JumpByteOffset(SignatureForm form) { return form == SignatureForm::kRegister ? 26 : 34; }
 
 std::string CodeLikeFiller(std::size_t size, std::uint32_t seed) {
   std::string filler;

@@ -10,7 +10,7 @@
 namespace quillmend::testing {
 
 // The two forms of the compiled method, as the engine knows them.
-enum class SignatureForm { Register = 1, StackFrame = 2 };
+enum class SignatureForm { kRegister = 1, kStackFrame = 2 };
 
 // The signature's bytes from the first key byte up to and including the jump
 // byte and its displacement: key, 4 displacement bytes, check bytes, jump.
@@ -25,7 +25,7 @@ std::string CodeLikeFiller(std::size_t size, std::uint32_t seed = 1);
 
 // Filler of `size` bytes with the signature placed at `signatureAt`.
 std::string ContentWithSignature(std::size_t size, std::size_t signatureAt,
-                                 SignatureForm form = SignatureForm::Register, char jumpByte = '\x75',
+                                 SignatureForm form = SignatureForm::kRegister, char jumpByte = '\x75',
                                  std::uint32_t seed = 1);
 
 }  // namespace quillmend::testing

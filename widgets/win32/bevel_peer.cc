@@ -12,12 +12,12 @@ BevelPeer::~BevelPeer() {
 }
 
 RECT BevelPeer::Area() const {
-  const TBounds& b = bevel_.Bounds();
+  const ControlBounds& b = bevel_.Bounds();
   return {b.Left, b.Top, b.Right(), b.Bottom()};
 }
 
-void BevelPeer::Changed(TControl&, TChange what) {
-  if (what != TChange::Visible && what != TChange::Bounds) return;
+void BevelPeer::Changed(TControl&, Change what) {
+  if (what != Change::kVisible && what != Change::kBounds) return;
   const HWND container = container_.Handle();
   if (!container) return;
   InvalidateRect(container, &drawnAt_, TRUE);

@@ -18,7 +18,7 @@ class BevelPeer : public ControlPeer {
   BevelPeer& operator=(const BevelPeer&) = delete;
 
   // Draws the container again where the line was and where it is now.
-  void Changed(TControl& control, TChange what) override;
+  void Changed(TControl& control, Change what) override;
   // A lowered line, shadow above highlight, along the edge of the bevel's
   // shape; drawn on the container's background, in its client coordinates.
   void Paint(HDC dc) const;

@@ -195,15 +195,15 @@ void FormWindow::RestoreFocus() {
   if (focus_) SetFocus(focus_);
 }
 
-void FormWindow::Changed(TControl& control, TChange what) {
+void FormWindow::Changed(TControl& control, Change what) {
   switch (what) {
-    case TChange::CloseRequest:
+    case Change::kCloseRequest:
       // The same way as the close button and Alt+F4; the main form's window
       // going ends the message loop.
       if (Handle()) PostMessageA(Handle(), WM_CLOSE, 0, 0);
       break;
-    case TChange::Caption:
-    case TChange::Enabled: ControlWindow::Changed(control, what); break;
+    case Change::kCaption:
+    case Change::kEnabled: ControlWindow::Changed(control, what); break;
     default:  // shown by the message loop; size and position fixed at creation
       break;
   }

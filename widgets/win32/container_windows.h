@@ -64,7 +64,7 @@ class FormWindow : public ContainerWindow {
   void FollowFocus();
   TForm& Form() const { return form_; }
 
-  void Changed(TControl& control, TChange what) override;
+  void Changed(TControl& control, Change what) override;
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:

@@ -63,7 +63,7 @@ void ControlWindow::Create(HWND parent, int id) {
 }
 
 HWND ControlWindow::MakeWindow(HWND parent, int id) {
-  const TBounds& b = control_.Bounds();
+  const ControlBounds& b = control_.Bounds();
   DWORD style = WS_CHILD | Style();
   if (control_.Visible()) style |= WS_VISIBLE;
   if (!control_.Enabled()) style |= WS_DISABLED;
@@ -83,26 +83,26 @@ ControlWindow* ControlWindow::FromHandle(HWND window) {
   return found == Peers().end() ? nullptr : found->second;
 }
 
-void ControlWindow::Changed(TControl& control, TChange what) {
+void ControlWindow::Changed(TControl& control, Change what) {
   if (!handle_) return;
   switch (what) {
-    case TChange::Caption: SetWindowTextA(handle_, control.Caption().c_str()); break;
-    case TChange::Visible: ShowWindow(handle_, control.Visible() ? SW_SHOWNA : SW_HIDE); break;
-    case TChange::Enabled:
+    case Change::kCaption: SetWindowTextA(handle_, control.Caption().c_str()); break;
+    case Change::kVisible: ShowWindow(handle_, control.Visible() ? SW_SHOWNA : SW_HIDE); break;
+    case Change::kEnabled:
       EnableWindow(handle_, control.Enabled() ? TRUE : FALSE);
       InvalidateRect(handle_, nullptr, TRUE);
       break;
-    case TChange::Bounds: {
-      const TBounds& b = control.Bounds();
+    case Change::kBounds: {
+      const ControlBounds& b = control.Bounds();
       MoveWindow(handle_, b.Left, b.Top, b.Width, b.Height, TRUE);
       break;
     }
-    case TChange::Font:
+    case Change::kFont:
       SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control.Font())), TRUE);
       InvalidateRect(handle_, nullptr, TRUE);
       break;
-    case TChange::Checked:
-    case TChange::CloseRequest: break;
+    case Change::kChecked:
+    case Change::kCloseRequest: break;
   }
 }
 

@@ -20,7 +20,7 @@ class ControlWindow : public ControlPeer {
   // Called as the window is destroyed: unlinks it; later changes go nowhere.
   void ReleaseWindow();
 
-  void Changed(TControl& control, TChange what) override;
+  void Changed(TControl& control, Change what) override;
 
   // A notification (BN_CLICKED, ...) from this control's window.
   virtual void Notified(WORD /*code*/) {}

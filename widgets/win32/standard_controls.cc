@@ -15,8 +15,8 @@ void CheckBoxWindow::ShowChecked() {
 
 void CheckBoxWindow::AfterCreate() { ShowChecked(); }
 
-void CheckBoxWindow::Changed(TControl& control, TChange what) {
-  if (what == TChange::Checked) {
+void CheckBoxWindow::Changed(TControl& control, Change what) {
+  if (what == Change::kChecked) {
     ShowChecked();
     return;
   }

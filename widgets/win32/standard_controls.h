@@ -23,7 +23,7 @@ class LabelWindow : public ControlWindow {
 class CheckBoxWindow : public ControlWindow {
  public:
   explicit CheckBoxWindow(TCheckBox& checkBox) : ControlWindow(checkBox), checkBox_(checkBox) {}
-  void Changed(TControl& control, TChange what) override;
+  void Changed(TControl& control, Change what) override;
   void Notified(WORD code) override;
   bool TakesFocus() const override { return true; }
 

@@ -34,7 +34,7 @@ const char* const kPlants[] = {kPlanted, kBeside};
 const struct Way {
   const char* name;
   DllSearch how;
-} kWays[] = {{"search flags", DllSearch::SearchFlags}, {"full paths", DllSearch::FullPaths}};
+} kWays[] = {{"search flags", DllSearch::kSearchFlags}, {"full paths", DllSearch::kFullPaths}};
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
