@@ -1,5 +1,7 @@
 #include "app/main_frm_layout.h"
 
+#include "quillmend_version.h"
+
 namespace quillmend::layout {
 namespace {
 
@@ -75,7 +77,7 @@ const std::array<ComponentLayout, 17> kMainComponents = {{
 
     Panel(111, "pnlBottom", 0, 212, 403, 35).Tab(2),
     Bevel(112, "bvlBottom", "pnlBottom", 0, 0, 403, 2).Shape(TBevelShape::bsTopLine),
-    AutoLabel(113, "Label1", "pnlBottom", 4, 17).Caption("Version 1.0"),
+    AutoLabel(113, "Label1", "pnlBottom", 4, 17).Caption("Version " QUILLMEND_PRODUCT_VERSION_TEXT),
     Button(114, "btnPatch", "pnlBottom", 148, 6, 75, 25).Caption("&Patch").DefaultButton().Tab(0)
         .OnClick(&TFormMain::btnPatchClick),
     Button(115, "btnUninstall", "pnlBottom", 229, 6, 75, 25).Caption("&Uninstall").Tab(1)

@@ -183,6 +183,19 @@ int Dpi() {
 // A designed position or edge at the system's DPI.
 int Scaled(int designed) { return MulDiv(designed, Dpi(), widgets::kDesignPixelsPerInch); }
 
+// A run at another DPI names it; every test of that run needs the system at
+// it, or the run would check the designed DPI under another name.
+class RunsAtTheNamedDpi : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (const char* runAt = std::getenv("QUILLMEND_TEST_DPI")) {
+      ASSERT_EQ(Dpi(), std::atoi(runAt)) << "the system does not run at the DPI of this run";
+    }
+  }
+};
+[[maybe_unused]] ::testing::Environment* const kRunsAtTheNamedDpi =
+    ::testing::AddGlobalTestEnvironment(new RunsAtTheNamedDpi);
+
 class MainWindowTest : public ::testing::Test {
  protected:
   FormWithWindows<> windows_;
@@ -196,10 +209,6 @@ TEST_F(MainWindowTest, TheWindowAsDesigned) {
   EXPECT_EQ(ClassOf(window), "QuillmendForm");
   EXPECT_EQ(WindowText(window), "Quillmend");
   EXPECT_FALSE(IsWindowVisible(window)) << "shown before the message loop runs";
-  // A run at another DPI names it; the window must then be scaled to it.
-  if (const char* runAt = std::getenv("QUILLMEND_TEST_DPI")) {
-    ASSERT_EQ(Dpi(), std::atoi(runAt)) << "the system does not run at the DPI of this run";
-  }
   RECT client;
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, Scaled(layout::kMainWindow.clientWidth));
@@ -912,7 +921,7 @@ TEST(FocusTest, TheFocusNeverComesBackToADisabledControl) {
        [](HWND window) { ShowWindow(window, SW_RESTORE); }},
   };
   FormWithWindows<> windows;
-  const HWND window = windows.Window(), box = windows.Control(108);
+  const HWND window = windows.Window(), box = windows.Control("chkSystemPasPatch");
   windows.Peer().Show();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
