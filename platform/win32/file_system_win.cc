@@ -173,9 +173,11 @@ class WinFileSystem : public FileSystem {
   }
 
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override {
-    // CREATE_NEW: never opens what is there already, a link included.
+    // CREATE_NEW never opens what is there already; with the reparse-point
+    // flag a link there counts as there, even one whose target is missing,
+    // so that nothing is ever created through it.
     ScopedKernelHandle file(::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) Fail("Cannot create file \"%s\". %s", name, ::GetLastError());
     return std::make_unique<WinWriteStream>(name, std::move(file));
   }
