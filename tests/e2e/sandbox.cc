@@ -54,9 +54,10 @@ std::string TargetContent(const TargetRow& row) {
   return ContentWithSignature(row.size, row.signatureAt, row.form, '\x75', seed);
 }
 
-// True when `name` holds `content`, with its jump byte patched or not: a
-// sandbox's file, its backups and what the tool made of it, but no file of a
-// real installation that lies in the system folder under the same name.
+// True when `name` holds `content`, with its jump byte patched or not, or
+// TargetWithoutCode(): a sandbox's file, its backups and what the tool or a
+// test made of it, but no file of a real installation that lies in the system
+// folder under the same name.
 bool HoldsOwnContent(const std::string& name, const std::string& content, std::size_t jumpByteAt) {
   bool exists = false;
   const std::string found = testing::ReadFileBytes(name, &exists);
@@ -115,9 +116,9 @@ void WriteSandbox(const Installation& installation, const std::vector<SandboxFil
 
 void RemoveSandbox(const Installation& installation) {
   // Only a sandbox, and only what it holds: a real installation named by
-  // mistake loses nothing.
-  // The mark lies in the root folder and vouches for nothing in the system
-  // folder: a file there goes only when it holds the sandbox's own content.
+  // mistake loses nothing. The mark lies in the root folder and vouches for
+  // nothing in the system folder: a file there goes only when it holds the
+  // sandbox's own content.
   if (!IsSandbox(installation)) return;
   std::error_code ec;
   for (const TargetRow& row : kTargets) {
