@@ -23,7 +23,6 @@
 #include "platform/win32/scoped_hkey.h"
 #include "platform/win32/windows_api.h"
 #include "tests/e2e/sandbox.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/this_program.h"
 
 namespace {
@@ -211,8 +210,9 @@ RegisteredRootDir ReadRootDirValue() {
 
 // A real installation in this prefix stays untouched: its registry value and
 // its files are neither overwritten nor removed afterwards. What an earlier,
-// interrupted run left (its sandbox and the value naming it) is the
-// benchmark's own.
+// interrupted run left (its sandbox, the value naming it, and files in the
+// system folder with the sandbox's own content) is the benchmark's own; the
+// sandbox's mark alone vouches for nothing in the system folder.
 void RefuseARealInstallation(const quillmend::e2e::Installation& installation) {
   using namespace quillmend::e2e;
   const char* const hint =
@@ -223,10 +223,8 @@ void RefuseARealInstallation(const quillmend::e2e::Installation& installation) {
   if (rootDir.registered && !(ownSandbox && rootDir.value == installation.rootDir))
     throw std::runtime_error("HKLM\\Software\\Borland\\BDS\\5.0 has the RootDir value \"" + rootDir.value + "\"" +
                              hint);
-  if (ownSandbox) return;
   for (const SandboxFile& file : Sandbox(false)) {
-    if (quillmend::testing::FileIsThere(FullName(installation, file)))
-      throw std::runtime_error(FullName(installation, file) + " exists" + hint);
+    if (IsForeign(installation, file)) throw std::runtime_error(FullName(installation, file) + " exists" + hint);
   }
 }
 
@@ -265,16 +263,23 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
 
-  const Installation installation{"C:\\quillmend-bench", SystemDirectory()};
+  std::printf(
+      "Start-up of Quillmend.exe until its window is painted and waits for input, against a plain and a\n"
+      "styled bare window: %d rounds of three starts.\n",
+      rounds);
+  std::fflush(stdout);
+  Installation installation;
+  try {
+    installation = {"C:\\quillmend-bench", SystemDirectory()};
+    RefuseARealInstallation(installation);
+  } catch (const std::exception& error) {
+    // Nothing written yet, so nothing to remove: a refused prefix stays as it was.
+    std::fprintf(stderr, "startup_bench: %s\n", error.what());
+    return kCannotMeasure;
+  }
   int status = kAllMet;
   bool rootDirSet = false;
   try {
-    std::printf(
-        "Start-up of Quillmend.exe until its window is painted and waits for input, against a plain and a\n"
-        "styled bare window: %d rounds of three starts.\n",
-        rounds);
-    std::fflush(stdout);
-    RefuseARealInstallation(installation);
     RemoveSandbox(installation);
     WriteSandbox(installation, Sandbox(false));
     SetRootDirValue(installation.rootDir);

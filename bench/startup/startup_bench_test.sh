@@ -66,5 +66,30 @@ grep -q 'vcl100.bpl' "$work/err.txt" || fail "vcl100.bpl present: the refusal do
 reg query "$key" /v RootDir && fail "vcl100.bpl present: a RootDir value is left"
 rm -f "$library"
 
+# The mark of a sandbox that a cut-short run left does not vouch for the
+# system folder: a real vcl100.bpl there is refused and stays, whatever
+# RootDir names.
+sandbox="$wineprefix/drive_c/quillmend-bench"
+# name | RootDir
+cases=(
+  "marker left from a cut-short run + real installation|D:\RAD Studio\5.0"
+  "marker left from a cut-short run naming it + real vcl100.bpl|C:\quillmend-bench"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r name rootdir <<<"$row"
+  mkdir -p "$sandbox"
+  printf 'A generated RAD Studio 2007 installation for trying Quillmend.\r\n' >"$sandbox/quillmend-sandbox.txt"
+  printf 'the installation'"'"'s own\n' >"$library"
+  reg add "$key" /v RootDir /t REG_SZ /d "$rootdir" /f || fail "$name: cannot set RootDir"
+  run_bench 1
+  [ "$rc" -eq 3 ] || fail "$name: exit status $rc, not 3"
+  [ "$(cat "$library" 2>/dev/null)" = "the installation's own" ] || fail "$name: vcl100.bpl changed or is gone"
+  bash "${session[@]}" reg query "$key" /v RootDir /reg:32 2>/dev/null | tr -d '\r' | grep -qF "$rootdir" ||
+    fail "$name: the RootDir value did not stay"
+  reg delete "$key" /v RootDir /f
+  rm -f "$library"
+  rm -rf "$sandbox"
+done
+
 quillmend_test_end
 echo "startup_bench: command line and refusals as they should be"

@@ -317,7 +317,7 @@ TEST_F(E2eTest, APatchWithNothingToPatchFailsSayingWhereItLooked) {
     Install();
     for (SandboxRow row : targets) {
       if (c.targetsThere) {
-        testing::WriteFileBytes(Name(row), std::string(4096, '\x90'));
+        testing::WriteFileBytes(Name(row), TargetWithoutCode());
       } else {
         ASSERT_TRUE(std::filesystem::remove(Name(row))) << Name(row);
       }

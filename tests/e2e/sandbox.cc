@@ -48,20 +48,39 @@ const char* const kMarker = "\\quillmend-sandbox.txt";
 const char* const kLeftoverSuffixes[] = {"",           ".org",         ".debugdcu",
                                          ".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
 
+// The content Sandbox() gives the target in `row`.
+std::string TargetContent(const TargetRow& row) {
+  const auto seed = static_cast<std::uint32_t>(11 + (&row - kTargets));
+  return ContentWithSignature(row.size, row.signatureAt, row.form, '\x75', seed);
+}
+
+// True when `name` holds `content`, with its jump byte patched or not, or
+// TargetWithoutCode(): a sandbox's file, its backups and what the tool or a
+// test made of it, but no file of a real installation that lies in the system
+// folder under the same name.
+bool HoldsOwnContent(const std::string& name, const std::string& content, std::size_t jumpByteAt) {
+  bool exists = false;
+  const std::string found = testing::ReadFileBytes(name, &exists);
+  if (exists && found == TargetWithoutCode()) return true;
+  if (!exists || found.size() != content.size()) return false;
+  if (jumpByteAt >= content.size()) return found == content;
+  return found.compare(0, jumpByteAt, content, 0, jumpByteAt) == 0 &&
+         found.compare(jumpByteAt + 1, std::string::npos, content, jumpByteAt + 1, std::string::npos) == 0;
+}
+
 std::string RegistryError(const char* what, LONG code) {
   return std::string(what) + " HKLM\\Software\\Borland\\BDS\\5.0 failed with error " + std::to_string(code);
 }
 
 }  // namespace
 
+std::string TargetWithoutCode() { return std::string(4096, '\x90'); }
+
 std::vector<SandboxFile> Sandbox(bool withSystemPas) {
   std::vector<SandboxFile> files;
-  std::uint32_t seed = 11;
-  for (const TargetRow& row : kTargets) {
-    files.push_back({row.inSystemDir, row.relativeName,
-                     ContentWithSignature(row.size, row.signatureAt, row.form, '\x75', seed++),
-                     row.signatureAt + JumpByteOffset(row.form)});
-  }
+  for (const TargetRow& row : kTargets)
+    files.push_back(
+        {row.inSystemDir, row.relativeName, TargetContent(row), row.signatureAt + JumpByteOffset(row.form)});
   files.push_back({false, kReleaseUnit, testing::CodeLikeFiller(47 * KiB + 211, 101), std::string::npos});
   files.push_back({false, kDebugUnit, testing::CodeLikeFiller(73 * KiB + 5, 202), std::string::npos});
   if (withSystemPas) files.push_back({false, kSourceFile, kSourceText, std::string::npos});
@@ -74,13 +93,22 @@ std::string FullName(const Installation& installation, const SandboxFile& file) 
 
 bool IsSandbox(const Installation& installation) { return testing::FileIsThere(installation.rootDir + kMarker); }
 
+bool IsForeign(const Installation& installation, const SandboxFile& file) {
+  const std::string name = FullName(installation, file);
+  if (!testing::FileIsThere(name)) return false;
+  if (!file.inSystemDir) return !IsSandbox(installation);
+  for (const TargetRow& row : kTargets) {
+    if (row.inSystemDir && file.relativeName == row.relativeName)
+      return !HoldsOwnContent(name, TargetContent(row), row.signatureAt + JumpByteOffset(row.form));
+  }
+  return !HoldsOwnContent(name, file.content, file.jumpByteAt);
+}
+
 void WriteSandbox(const Installation& installation, const std::vector<SandboxFile>& files) {
   const std::string marker = installation.rootDir + kMarker;
-  if (!IsSandbox(installation)) {
-    for (const SandboxFile& file : files) {
-      if (testing::FileIsThere(FullName(installation, file)))
-        throw std::runtime_error(FullName(installation, file) + " exists and is not part of a sandbox");
-    }
+  for (const SandboxFile& file : files) {
+    if (IsForeign(installation, file))
+      throw std::runtime_error(FullName(installation, file) + " exists and is not part of a sandbox");
   }
   testing::WriteFileBytes(marker, "A generated RAD Studio 2007 installation for trying Quillmend.\r\n");
   for (const SandboxFile& file : files) testing::WriteFileBytes(FullName(installation, file), file.content);
@@ -88,20 +116,28 @@ void WriteSandbox(const Installation& installation, const std::vector<SandboxFil
 
 void RemoveSandbox(const Installation& installation) {
   // Only a sandbox, and only what it holds: a real installation named by
-  // mistake loses nothing.
+  // mistake loses nothing. The mark lies in the root folder and vouches for
+  // nothing in the system folder: a file there goes only when it holds the
+  // sandbox's own content.
   if (!IsSandbox(installation)) return;
+  std::error_code ec;
+  for (const TargetRow& row : kTargets) {
+    if (!row.inSystemDir) continue;
+    const std::string name = installation.systemDir + row.relativeName, content = TargetContent(row);
+    for (const char* suffix : kLeftoverSuffixes) {
+      if (HoldsOwnContent(name + suffix, content, row.signatureAt + JumpByteOffset(row.form)))
+        std::filesystem::remove(name + suffix, ec);
+    }
+  }
   std::vector<std::string> names;
   for (const TargetRow& row : kTargets)
-    names.push_back((row.inSystemDir ? installation.systemDir : installation.rootDir) + row.relativeName);
+    if (!row.inSystemDir) names.push_back(installation.rootDir + row.relativeName);
   for (const char* unit : {kReleaseUnit, kDebugUnit, kSourceFile}) names.push_back(installation.rootDir + unit);
-
-  std::error_code ec;
   for (const std::string& name : names)
     for (const char* suffix : kLeftoverSuffixes) std::filesystem::remove(name + suffix, ec);
   std::filesystem::remove(installation.rootDir + kMarker, ec);
   // The emptied folders, from each file's own up to the root folder.
   for (std::string folder : names) {
-    if (folder.compare(0, installation.rootDir.size(), installation.rootDir) != 0) continue;
     for (std::size_t cut = folder.rfind('\\'); cut != std::string::npos && cut >= installation.rootDir.size();
          cut = folder.rfind('\\')) {
       folder.resize(cut);

@@ -34,13 +34,22 @@ enum SandboxRow : std::size_t {
 // Deterministic contents; the same call gives the same bytes.
 std::vector<SandboxFile> Sandbox(bool withSystemPas);
 
+// A target's stand-in that holds no code the patch changes; in the system
+// folder a sandbox's own, like the targets' contents patched or not.
+std::string TargetWithoutCode();
+
 std::string FullName(const Installation& installation, const SandboxFile& file);
 bool IsSandbox(const Installation& installation);
+// True when `file` exists but is not the sandbox's: in the root folder of no
+// sandbox, or in the system folder with content other than the sandbox's own
+// (patched or not).
+bool IsForeign(const Installation& installation, const SandboxFile& file);
 // Marks the root folder as a sandbox and writes the files. Throws
-// std::runtime_error, writing nothing, when one of them exists outside a sandbox.
+// std::runtime_error, writing nothing, when one of them is foreign.
 void WriteSandbox(const Installation& installation, const std::vector<SandboxFile>& files);
 // In a sandbox only: its files with the tool's backups and leftovers beside
-// them, its mark, and the folders that are empty then; nothing else.
+// them (in the system folder only those with the sandbox's own content), its
+// mark, and the folders that are empty then; nothing else.
 void RemoveSandbox(const Installation& installation);
 
 // HKEY_LOCAL_MACHINE\Software\Borland\BDS\5.0, value RootDir, in the 32-bit

@@ -3,8 +3,9 @@
 # exe passes osslsigncode verify and is the unsigned one with a signature
 # appended (resources, load configuration and all, its header checksum true);
 # the signed zip holds it with checksums of its own; the unsigned exe and zip
-# stay as built; the password never shows on a command line; a wrong password
-# or no certificate signs nothing.
+# stay as built; the password, from a file's first line, a pipe or the
+# environment, never shows on a command line nor in osslsigncode's environment;
+# a usage error touches nothing and a wrong password signs nothing.
 # Usage: tests/scripts/sign_test.sh BUILD_DIR (with Quillmend.exe and the zip built)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -35,13 +36,16 @@ if ! openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -subj "/CN=Quillmend sig
   exit 1
 fi
 printf '%s\n' "$password" >"$work/password"
+printf '%s\nsecond line\n' "$password" >"$work/password-and-more"
 printf 'not the password\n' >"$work/wrong-password"
 
-# osslsigncode as scripts/sign runs it, with its command line written down.
+# osslsigncode as scripts/sign runs it, with its command line and the
+# environment's password (none, as it should be) written down.
 tools="$work/tools"
 mkdir -p "$tools"
-printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\nexec "%s" "$@"\n' "$work/osslsigncode.log" "$(command -v osslsigncode)" \
-  >"$tools/osslsigncode"
+# shellcheck disable=SC2016 # the stand-in expands them when it runs
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" "${QUILLMEND_SIGN_PASSWORD:-}" >>"%s"\nexec "%s" "$@"\n' \
+  "$work/osslsigncode.log" "$(command -v osslsigncode)" >"$tools/osslsigncode"
 chmod +x "$tools/osslsigncode"
 
 u32() { od -An -v -j "$2" -N 4 -t u4 --endian=little "$1" | tr -d ' '; }
@@ -103,46 +107,69 @@ check_signed_zip() {  # check_signed_zip NAME
     fail "$name: the signed zip's dates are not the unsigned zip's"
 }
 
-# name | arguments | QUILLMEND_SIGN_PASSWORD
+sign() {  # sign ARGUMENT...: scripts/sign's exit status in $rc, its output in $work/out and $work/err
+  QUILLMEND_BUILD_DIR="$build" PATH="$tools:$PATH" "$root/scripts/sign" "$@" --ca "$work/cert.pem" \
+    >"$work/out" 2>"$work/err"
+  rc=$?
+}
+
+# name | arguments | the password from (a file named in the arguments; env:
+# QUILLMEND_SIGN_PASSWORD; pipe: --password-file through a pipe) | folder to run in
 cases=(
-  "a PFX file, the password in a file|--pkcs12 $work/cert.pfx --password-file $work/password|"
-  "a certificate and key, the password in the environment|--cert $work/cert.pem --key $work/key.pem|$password"
+  "a PFX file, the password in a file|--pkcs12 $work/cert.pfx --password-file $work/password||"
+  "a PFX file, the password on a file's first line|--pkcs12 $work/cert.pfx --password-file $work/password-and-more||"
+  "a PFX file, the password through a pipe|--pkcs12 $work/cert.pfx|pipe|"
+  "a certificate and key, the password in the environment|--cert $work/cert.pem --key $work/key.pem|env|"
+  "names relative to the caller's folder|--pkcs12 cert.pfx --password-file password||$work"
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r name arguments env_password <<<"$row"
+  IFS='|' read -r name arguments source folder <<<"$row"
+  read -r -a words <<<"$arguments"
   : >"$work/osslsigncode.log"
-  # shellcheck disable=SC2086 # the arguments are words without spaces
-  QUILLMEND_SIGN_PASSWORD="$env_password" QUILLMEND_BUILD_DIR="$build" PATH="$tools:$PATH" \
-    "$root/scripts/sign" $arguments --ca "$work/cert.pem" >"$work/out" 2>&1
+  (
+    cd "${folder:-$root}" || exit
+    case "$source" in
+      env) QUILLMEND_SIGN_PASSWORD="$password" sign "${words[@]}" ;;
+      pipe) QUILLMEND_SIGN_PASSWORD='' sign "${words[@]}" --password-file <(printf '%s\n' "$password") ;;
+      *) QUILLMEND_SIGN_PASSWORD='' sign "${words[@]}" ;;
+    esac
+    exit "$rc"
+  )
   rc=$?
-  [ "$rc" -eq 0 ] || { fail "$name: scripts/sign exits $rc: $(tail -n 10 "$work/out")"; continue; }
+  [ "$rc" -eq 0 ] || { fail "$name: scripts/sign exits $rc: $(tail -n 10 "$work/out" "$work/err")"; continue; }
   grep -q '^sign ' "$work/osslsigncode.log" || fail "$name: osslsigncode did not sign"
-  grep -qF -- "${password#throw-away }" "$work/osslsigncode.log" && fail "$name: the password is on osslsigncode's command line"
+  grep -qF -- "${password#throw-away }" "$work/osslsigncode.log" &&
+    fail "$name: the password is on osslsigncode's command line or in its environment"
   check_signed_exe "$name" "$signed_dir/Quillmend.exe"
   check_signed_zip "$name"
   [ "$(sha256sum "$exe" "$zip")" = "$unsigned_sums" ] || fail "$name: the unsigned exe or zip changed"
 done
 
-# name | arguments | exit code
+# A usage error touches nothing: the last signing's files stay as they are.
+signed_sums=$(cd "$signed_dir" && sha256sum Quillmend.exe "$package.zip" "$package.zip.sha256" 2>&1)
+# name | arguments
 cases=(
-  "a wrong password|--pkcs12 $work/cert.pfx --password-file $work/wrong-password|1"
-  "no certificate||2"
-  "a key without its certificate|--key $work/key.pem --password-file $work/password|2"
-  "a PFX file and a certificate|--pkcs12 $work/cert.pfx --cert $work/cert.pem --key $work/key.pem|2"
+  "no certificate|"
+  "a key without its certificate|--key $work/key.pem --password-file $work/password"
+  "a PFX file and a certificate|--pkcs12 $work/cert.pfx --cert $work/cert.pem --key $work/key.pem"
+  "an unknown option|--pkcs12 $work/cert.pfx --sha1"
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r name arguments want_rc <<<"$row"
-  # shellcheck disable=SC2086 # the arguments are words without spaces
-  QUILLMEND_BUILD_DIR="$build" "$root/scripts/sign" $arguments --ca "$work/cert.pem" >"$work/out" 2>"$work/err"
-  rc=$?
-  [ "$rc" -eq "$want_rc" ] || fail "$name: scripts/sign exits $rc, not $want_rc: $(tail -n 5 "$work/err")"
+  IFS='|' read -r name arguments <<<"$row"
+  read -r -a words <<<"$arguments"
+  QUILLMEND_SIGN_PASSWORD='' sign "${words[@]}"
+  [ "$rc" -eq 2 ] || fail "$name: scripts/sign exits $rc, not 2: $(tail -n 5 "$work/err")"
   [ -s "$work/err" ] || fail "$name: scripts/sign says nothing on stderr"
-  # A usage error touches nothing; a failed signing leaves no earlier run's
-  # signed files to pass for its own.
-  [ "$want_rc" -eq 2 ] && continue
-  for f in Quillmend.exe "$package.zip" "$package.zip.sha256"; do
-    [ ! -e "$signed_dir/$f" ] || fail "$name: $signed_dir/$f is left from an earlier run"
-  done
+  [ "$(cd "$signed_dir" && sha256sum Quillmend.exe "$package.zip" "$package.zip.sha256" 2>&1)" = "$signed_sums" ] ||
+    fail "$name: the signed files changed or are gone"
+done
+
+# A failed signing leaves no earlier run's signed files to pass for its own.
+QUILLMEND_SIGN_PASSWORD='' sign --pkcs12 "$work/cert.pfx" --password-file "$work/wrong-password"
+[ "$rc" -eq 1 ] || fail "a wrong password: scripts/sign exits $rc, not 1: $(tail -n 5 "$work/err")"
+[ -s "$work/err" ] || fail "a wrong password: scripts/sign says nothing on stderr"
+for f in Quillmend.exe "$package.zip" "$package.zip.sha256"; do
+  [ ! -e "$signed_dir/$f" ] || fail "a wrong password: $signed_dir/$f is left from an earlier run"
 done
 [ "$(sha256sum "$exe" "$zip")" = "$unsigned_sums" ] || fail "the unsigned exe or zip changed"
 
