@@ -20,9 +20,7 @@ using testing::WriteFileBytes;
 constexpr std::size_t kSize = (1 << 18) + 4096;
 constexpr std::size_t kJump = 1000, kFarJump = (1 << 18) + 100;
 
-std::string With(std::string content, std::size_t at, char byte) {
-  return content.replace(at, 1, 1, byte);
-}
+std::string With(std::string content, std::size_t at, char byte) { return content.replace(at, 1, 1, byte); }
 
 // `content` with the byte at `at` changed to another value.
 std::string Changed(const std::string& content, std::size_t at) {
@@ -42,8 +40,7 @@ TEST(IsMadeFromTest, OnlyTheToolsOwnCopiesCount) {
   } const cases[] = {
       {"a copy", source, source, Derivation::kCopy, true},
       {"a copy with one byte changed", source, Changed(source, 5), Derivation::kCopy, false},
-      {"a copy with a byte changed past the first piece", source, Changed(source, kFarJump), Derivation::kCopy,
-       false},
+      {"a copy with a byte changed past the first piece", source, Changed(source, kFarJump), Derivation::kCopy, false},
       {"a copy one byte short", source, source.substr(0, kSize - 1), Derivation::kCopy, false},
       {"a copy with one byte more", source, source + '\x90', Derivation::kCopy, false},
       {"the patched copy", source, patched, Derivation::kPatched, true},
