@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "app/discovery.h"
 #include "app/main_frm.h"
-#include "fixes/install_dirs.h"
+#include "fixes/discovery.h"
 #include "fixes/system_pas_workaround.h"
 #include "widgets/application.h"
 
@@ -22,12 +21,12 @@ void ReportFatalStartupError(const std::string& text) {
 }  // namespace
 
 void TFormMain::FormCreate(widgets::TControl* /*sender*/) {
-  const std::string fatalError = DiscoverInstallDirs(systemInfo_, fileSystem_, InstallDirs());
+  const std::string fatalError = DiscoverInstallDirs(systemInfo_, fileSystem_, InstallDirs);
   if (!fatalError.empty()) {
     ReportFatalStartupError(fatalError);
     return;
   }
-  ProbeSystemPasWorkaround(InstallDirs(), chkSystemPasPatch, lblSystemPasPatchStatus, fileSystem_);
+  ProbeSystemPasWorkaround(InstallDirs, systemPasFix_, fileSystem_);
 }
 
 }  // namespace quillmend

@@ -6,7 +6,6 @@
 
 #include "app/main_frm_layout.h"
 #include "fixes/commands.h"
-#include "fixes/install_dirs.h"
 
 namespace quillmend {
 namespace {
@@ -99,11 +98,6 @@ void BindClick(TFormMain& form, const ComponentLayout& row) {
   }
 }
 
-FixControls FixControlsOf(TFormMain& form) {
-  return {form.chkDefaultHandlerPatch, form.lblDefaultHandlerPatchStatus, form.chkSystemPasPatch,
-          form.lblSystemPasPatchStatus};
-}
-
 }  // namespace
 
 TFormMain::TFormMain(FileSystem& fileSystem, SystemInfo& systemInfo)
@@ -119,10 +113,12 @@ TFormMain::TFormMain(FileSystem& fileSystem, SystemInfo& systemInfo)
 
 void TFormMain::btnQuitClick(widgets::TControl*) { Close(); }
 
-void TFormMain::btnPatchClick(widgets::TControl*) { RunPatchCommand(InstallDirs(), FixControlsOf(*this), fileSystem_); }
+void TFormMain::btnPatchClick(widgets::TControl*) {
+  RunPatchCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_);
+}
 
 void TFormMain::btnUninstallClick(widgets::TControl*) {
-  RunUninstallCommand(InstallDirs(), FixControlsOf(*this), fileSystem_);
+  RunUninstallCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_);
 }
 
 void TFormMain::chkDefaultHandlerPatchClick(widgets::TControl*) {

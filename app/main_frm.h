@@ -1,6 +1,8 @@
 #pragma once
 // TFormMain: the tool's one window, its controls and its event handlers.
 
+#include "app/fix_controls.h"
+#include "fixes/install_dirs.h"
 #include "platform/file_system.h"
 #include "platform/system_info.h"
 #include "widgets/controls.h"
@@ -40,9 +42,18 @@ class TFormMain : public widgets::TForm {
 
   void UpdateActions() override;
 
+  // The installation, found by FormCreate and only read afterwards.
+  TInstallDirs InstallDirs;
+
+  // What each fix reports through: its check box and its status label.
+  FixControls& DefaultHandlerFix() { return defaultHandlerFix_; }
+  FixControls& SystemPasFix() { return systemPasFix_; }
+
  private:
   FileSystem& fileSystem_;
   SystemInfo& systemInfo_;
+  FixControls defaultHandlerFix_{chkDefaultHandlerPatch, lblDefaultHandlerPatchStatus};
+  FixControls systemPasFix_{chkSystemPasPatch, lblSystemPasPatchStatus};
 };
 
 }  // namespace quillmend

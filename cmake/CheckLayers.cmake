@@ -1,12 +1,12 @@
 # Fails when a source of the tool includes a header from a layer above its own:
-# app -> fixes -> engine -> platform, with widgets below app and fixes; and
+# app -> fixes -> engine -> platform, with widgets below app only; and
 # when <windows.h> or <commctrl.h> is included anywhere but the one wrapper.
 # Run as: cmake -DSOURCE_DIR=... -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # What each layer may include besides itself.
 set(below_app fixes engine platform widgets)
-set(below_fixes engine platform widgets)
+set(below_fixes engine platform)
 set(below_engine platform)
 set(below_widgets platform)
 set(below_platform "")

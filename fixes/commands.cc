@@ -1,34 +1,30 @@
 #include "fixes/commands.h"
 
 #include "fixes/default_handler_patch.h"
-#include "fixes/patch_status.h"
 #include "fixes/system_pas_workaround.h"
 
 namespace quillmend {
 namespace {
 
-void HideBothStatusLabels(const FixControls& controls) {
-  ShowStatus(controls.lblDefaultHandlerPatchStatus, psHidden);
-  ShowStatus(controls.lblSystemPasPatchStatus, psHidden);
+void HideBothStatuses(const FixReporters& fixes) {
+  fixes.defaultHandler.ShowStatus(psHidden);
+  fixes.systemPas.ShowStatus(psHidden);
 }
 
 }  // namespace
 
-// Each box is read when its fix is reached, the second only after the first
-// fix has finished.
-void RunPatchCommand(const TInstallDirs& dirs, const FixControls& controls, FileSystem& fs) {
-  HideBothStatusLabels(controls);
-  if (controls.chkDefaultHandlerPatch.Checked())
-    ApplyDefaultHandlerPatch(dirs, controls.lblDefaultHandlerPatchStatus, fs);
-  if (controls.chkSystemPasPatch.Checked())
-    ApplySystemPasWorkaround(dirs, controls.chkSystemPasPatch, controls.lblSystemPasPatchStatus, fs);
+// Each fix is asked whether it is selected when it is reached, the second only
+// after the first has finished.
+void RunPatchCommand(const TInstallDirs& dirs, const FixReporters& fixes, FileSystem& fs) {
+  HideBothStatuses(fixes);
+  if (fixes.defaultHandler.Selected()) ApplyDefaultHandlerPatch(dirs, fixes.defaultHandler, fs);
+  if (fixes.systemPas.Selected()) ApplySystemPasWorkaround(dirs, fixes.systemPas, fs);
 }
 
-void RunUninstallCommand(const TInstallDirs& dirs, const FixControls& controls, FileSystem& fs) {
-  HideBothStatusLabels(controls);
-  if (controls.chkDefaultHandlerPatch.Checked())
-    RemoveDefaultHandlerPatch(dirs, controls.lblDefaultHandlerPatchStatus, fs);
-  if (controls.chkSystemPasPatch.Checked()) RemoveSystemPasWorkaround(dirs, controls.lblSystemPasPatchStatus, fs);
+void RunUninstallCommand(const TInstallDirs& dirs, const FixReporters& fixes, FileSystem& fs) {
+  HideBothStatuses(fixes);
+  if (fixes.defaultHandler.Selected()) RemoveDefaultHandlerPatch(dirs, fixes.defaultHandler, fs);
+  if (fixes.systemPas.Selected()) RemoveSystemPasWorkaround(dirs, fixes.systemPas, fs);
 }
 
 }  // namespace quillmend

@@ -2,7 +2,6 @@
 
 #include "engine/patch_engine.h"
 #include "fixes/interrupted_swap.h"
-#include "fixes/patch_status.h"
 #include "platform/exception.h"
 
 namespace quillmend {
@@ -17,7 +16,7 @@ constexpr const char* kLibraryFolder = "\\lib";
 
 }  // namespace
 
-void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus, FileSystem& fs) {
+void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
   try {
     bool changed = false;
     bool holdsPatch = false;  // some target has the patched byte now
@@ -31,22 +30,21 @@ void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefa
     }
     if (!holdsPatch)
       throw Exception::CreateFmt(kNothingPatchedMessage, {dirs.RootDir + kLibraryFolder, dirs.SystemDir});
-    ShowStatus(lblDefaultHandlerPatchStatus, changed ? psApplied : psAlreadyApplied);
+    report.ShowStatus(changed ? psApplied : psAlreadyApplied);
   } catch (...) {
-    ShowStatus(lblDefaultHandlerPatchStatus, psFailed);
+    report.ShowStatus(psFailed);
     throw;
   }
 }
 
-void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus,
-                               FileSystem& fs) {
+void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
   try {
     bool restored = false;
     for (const DefaultHandlerTarget& target : DefaultHandlerTargets)
       restored = RestoreFile(dirs.*target.baseDir + target.uninstallPath, fs) || restored;  // every row runs
-    ShowStatus(lblDefaultHandlerPatchStatus, restored ? psRemoved : psNothingToDo);
+    report.ShowStatus(restored ? psRemoved : psNothingToDo);
   } catch (...) {
-    ShowStatus(lblDefaultHandlerPatchStatus, psUninstallFailed);
+    report.ShowStatus(psUninstallFailed);
     throw;
   }
 }

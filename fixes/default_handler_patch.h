@@ -6,9 +6,9 @@
 #include <array>
 #include <string>
 
+#include "fixes/fix_reporter.h"
 #include "fixes/install_dirs.h"
 #include "platform/file_system.h"
-#include "widgets/controls.h"
 
 namespace quillmend {
 
@@ -34,12 +34,12 @@ inline constexpr std::array<DefaultHandlerTarget, 5> DefaultHandlerTargets = {{
 // patched before it stay patched. A target missing beside its ".org" (a swap
 // cut short) is a failure, and so is a walk after which no target holds the
 // patch.
-void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus, FileSystem& fs);
+void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs);
 
 // Puts every target's ".org" back and shows "Patch removed" when any was
 // restored, else "Nothing to do"; a failure shows "Uninstall failed" and goes on.
 // A swap cut short is finished: the ".org" takes the missing file's name.
-void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, widgets::TLabel& lblDefaultHandlerPatchStatus, FileSystem& fs);
+void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs);
 
 // Makes FileName + ".org" the file again, dropping the current file whatever it
 // holds. False when there is no ".org"; raises when the swap fails or a

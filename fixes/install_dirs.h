@@ -1,5 +1,6 @@
 #pragma once
-// Where the installation lies: written once at start-up, read by the fixes.
+// Where the installation lies: found once at start-up by each front end, which
+// owns the value and hands it to the fixes.
 
 #include <string>
 
@@ -9,8 +10,5 @@ struct TInstallDirs {
   std::string RootDir;    // RAD Studio 2007 root directory, no trailing delimiter
   std::string SystemDir;  // Windows system directory, no trailing delimiter
 };
-
-// The process-wide value.
-TInstallDirs& InstallDirs();
 
 }  // namespace quillmend

@@ -3,42 +3,30 @@
 namespace quillmend {
 namespace {
 
+constexpr std::uint32_t kGreen = 0x008000, kBlue = 0xFF0000, kRed = 0x0000FF;
+
 struct StatusRow {
   TPatchStatus first;  // the codes [first, last] share the row
   TPatchStatus last;
-  const char* text;
-  widgets::TColor color;
+  StatusDisplay display;
 };
 
-// psHidden has no row: it empties and hides the label and keeps its colour.
 constexpr StatusRow kStatusTable[] = {
-    {psNothingToDo, psNothingToDo, "Nothing to do", widgets::clBlue},
-    {psFailed, psFailed, "Patch failed", widgets::clRed},
-    {psApplied, psApplied, "Patch applied", widgets::clGreen},
-    {psAlreadyApplied, psAlreadyApplied, "Already applied", widgets::clBlue},
-    {psRemoved, psRemoved, "Patch removed", widgets::clGreen},
-    {psUninstallFailed, psUninstallFailed, "Uninstall failed", widgets::clRed},
-    {TPatchStatus{7}, TPatchStatus{255}, "Patch failed", widgets::clRed},
+    {psNothingToDo, psNothingToDo, {"Nothing to do", kBlue}},
+    {psFailed, psFailed, {"Patch failed", kRed}},
+    {psApplied, psApplied, {"Patch applied", kGreen}},
+    {psAlreadyApplied, psAlreadyApplied, {"Already applied", kBlue}},
+    {psRemoved, psRemoved, {"Patch removed", kGreen}},
+    {psUninstallFailed, psUninstallFailed, {"Uninstall failed", kRed}},
+    {TPatchStatus{7}, TPatchStatus{255}, {"Patch failed", kRed}},
 };
-
-const StatusRow& RowFor(TPatchStatus status) {
-  for (const StatusRow& row : kStatusTable)
-    if (status >= row.first && status <= row.last) return row;
-  return kStatusTable[1];  // unreachable: the rows cover 1 to 255
-}
 
 }  // namespace
 
-void ShowStatus(widgets::TLabel& statusLabel, TPatchStatus status) {
-  if (status == psHidden) {
-    statusLabel.SetCaption("");
-    statusLabel.SetVisible(false);
-    return;
-  }
-  const StatusRow& row = RowFor(status);
-  statusLabel.SetCaption(row.text);
-  statusLabel.SetFontColor(row.color);
-  statusLabel.SetVisible(true);
+StatusDisplay DisplayOf(TPatchStatus status) {
+  for (const StatusRow& row : kStatusTable)
+    if (status >= row.first && status <= row.last) return row.display;
+  return {"", 0};  // psHidden
 }
 
 }  // namespace quillmend

@@ -1,9 +1,7 @@
 #pragma once
-// The status codes a fix reports, and how a status label shows them.
+// The status codes a fix reports, with the text and colour each shows as.
 
 #include <cstdint>
-
-#include "widgets/controls.h"
 
 namespace quillmend {
 
@@ -18,8 +16,12 @@ enum TPatchStatus : std::uint8_t {
   psUninstallFailed = 6,
 };
 
-// Sets text, colour and visibility of the label; psHidden empties and hides it
-// and keeps its colour.
-void ShowStatus(widgets::TLabel& statusLabel, TPatchStatus status);
+struct StatusDisplay {
+  const char* text;
+  std::uint32_t color;  // 0x00BBGGRR
+};
+
+// How a non-zero code shows; psHidden has no text and keeps the colour shown before.
+StatusDisplay DisplayOf(TPatchStatus status);
 
 }  // namespace quillmend

@@ -4,7 +4,6 @@
 
 #include "engine/patch_engine.h"
 #include "fixes/interrupted_swap.h"
-#include "fixes/patch_status.h"
 #include "platform/exception.h"
 
 namespace quillmend {
@@ -48,39 +47,37 @@ void PutDebugUnitBack(const SystemPasFiles& files, const char* parkingSuffix, Fi
 
 // The source file has appeared while the workaround is installed: the debug
 // unit comes back and the fix is not offered again in this run.
-void RemoveAutomatically(const SystemPasFiles& files, widgets::TCheckBox& chkSystemPasPatch,
-                         widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
+void RemoveAutomatically(const SystemPasFiles& files, FixReporter& report, FileSystem& fs) {
   try {
     PutDebugUnitBack(files, kRemovalParkingSuffix, fs);
-    ShowStatus(lblSystemPasPatchStatus, psRemoved);
-    chkSystemPasPatch.SetChecked(false);  // its click handler greys the description
-    chkSystemPasPatch.SetEnabled(false);
+    report.ShowStatus(psRemoved);
+    report.Withdraw();
   } catch (...) {
-    ShowStatus(lblSystemPasPatchStatus, psUninstallFailed);
+    report.ShowStatus(psUninstallFailed);
     throw;
   }
 }
 
-void Install(const SystemPasFiles& files, widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
+void Install(const SystemPasFiles& files, FixReporter& report, FileSystem& fs) {
   const std::string temporaryCopy = files.debugUnit + kTemporaryCopySuffix;
   try {
     // The copy is always a new file: a leftover goes first, and whatever
     // takes its name meanwhile is never written through.
     RemoveTransient(temporaryCopy, fs);
   } catch (...) {
-    ShowStatus(lblSystemPasPatchStatus, psFailed);
+    report.ShowStatus(psFailed);
     throw;
   }
   if (!fs.Copy(files.releaseUnit, temporaryCopy)) {
-    ShowStatus(lblSystemPasPatchStatus, psFailed);
+    report.ShowStatus(psFailed);
     throw Exception::CreateFmt("Cannot copy file \"%s\" to \"%s\"", {files.releaseUnit, temporaryCopy});
   }
   try {
     ReplaceFile(temporaryCopy, files.debugUnit, files.debugBackup, fs);
-    ShowStatus(lblSystemPasPatchStatus, psApplied);
+    report.ShowStatus(psApplied);
   } catch (...) {
     fs.Delete(temporaryCopy);
-    ShowStatus(lblSystemPasPatchStatus, psFailed);
+    report.ShowStatus(psFailed);
     throw;
   }
 }
@@ -90,70 +87,66 @@ enum class Installed { kNo, kYes, kSourceBack, kCutShort };
 // Whether the workaround is installed, and if so whether the source file has
 // appeared since, or whether its debug unit is missing (a swap cut short).
 // A failure to find out shows "Patch failed" and goes on.
-Installed StateOf(const SystemPasFiles& files, widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
+Installed StateOf(const SystemPasFiles& files, FixReporter& report, FileSystem& fs) {
   try {
     if (!fs.Exists(files.debugBackup)) return Installed::kNo;
     if (fs.Exists(files.sourceFile)) return Installed::kSourceBack;
     return fs.Exists(files.debugUnit) ? Installed::kYes : Installed::kCutShort;
   } catch (...) {
-    ShowStatus(lblSystemPasPatchStatus, psFailed);
+    report.ShowStatus(psFailed);
     throw;
   }
 }
 
 }  // namespace
 
-void ApplySystemPasWorkaround(const TInstallDirs& dirs, widgets::TCheckBox& chkSystemPasPatch,
-                              widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
+void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
   const SystemPasFiles files = FilesOf(dirs);
-  const Installed state = StateOf(files, lblSystemPasPatchStatus, fs);
+  const Installed state = StateOf(files, report, fs);
   if (state == Installed::kNo) {
-    Install(files, lblSystemPasPatchStatus, fs);
+    Install(files, report, fs);
   } else if (state == Installed::kSourceBack) {
-    RemoveAutomatically(files, chkSystemPasPatch, lblSystemPasPatchStatus, fs);
+    RemoveAutomatically(files, report, fs);
   } else if (state == Installed::kCutShort) {
-    ShowStatus(lblSystemPasPatchStatus, psFailed);
+    report.ShowStatus(psFailed);
     ThrowCutShort(files.debugUnit, files.debugBackup);
   } else {
-    ShowStatus(lblSystemPasPatchStatus, psAlreadyApplied);
+    report.ShowStatus(psAlreadyApplied);
   }
 }
 
-void RemoveSystemPasWorkaround(const TInstallDirs& dirs, widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
+void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
   const SystemPasFiles files = FilesOf(dirs);
   try {
     if (!fs.Exists(files.debugBackup)) {
-      ShowStatus(lblSystemPasPatchStatus, psNothingToDo);
+      report.ShowStatus(psNothingToDo);
       return;
     }
     PutDebugUnitBack(files, kUninstallParkingSuffix, fs);
-    ShowStatus(lblSystemPasPatchStatus, psRemoved);
+    report.ShowStatus(psRemoved);
   } catch (...) {
-    ShowStatus(lblSystemPasPatchStatus, psUninstallFailed);
+    report.ShowStatus(psUninstallFailed);
     throw;
   }
 }
 
-void ProbeSystemPasWorkaround(const TInstallDirs& dirs, widgets::TCheckBox& chkSystemPasPatch,
-                              widgets::TLabel& lblSystemPasPatchStatus, FileSystem& fs) {
+void ProbeSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
   const SystemPasFiles files = FilesOf(dirs);
   bool installed = false;
   try {
     if (!fs.Exists(files.sourceFile)) return;
     installed = fs.Exists(files.debugBackup);
   } catch (const Exception&) {
-    // A name that cannot be looked at leaves the controls as designed: the
-    // fix stays offered, and the commands meet the same failure and report it.
+    // A name that cannot be looked at leaves the fix offered; the commands
+    // meet the same failure and report it.
     return;
   }
   if (installed) {
-    lblSystemPasPatchStatus.SetCaption("Uninstall");
+    report.ShowFinding("Uninstall");
   } else {
-    chkSystemPasPatch.SetChecked(false);  // its click handler greys the description
-    chkSystemPasPatch.SetEnabled(false);
-    lblSystemPasPatchStatus.SetCaption("System.pas exists");
+    report.Withdraw();
+    report.ShowFinding("System.pas exists");
   }
-  lblSystemPasPatchStatus.SetVisible(true);
 }
 
 }  // namespace quillmend

@@ -71,12 +71,11 @@ class FakeFileSystem final : public FileSystem {
 
 class FormCreateTest : public ::testing::Test {
  protected:
-  // FormCreate writes the process-wide application object and folders.
+  // FormCreate writes the process-wide application object.
   void SetUp() override { ResetProcessState(); }
   void TearDown() override { ResetProcessState(); }
   static void ResetProcessState() {
     widgets::Application() = widgets::TApplication();
-    InstallDirs() = TInstallDirs();
     widgets::headless::ShownMessages().clear();
   }
 
@@ -133,8 +132,8 @@ TEST_F(FormCreateTest, FoundInstallationEndsWithTheProbe) {
 
   form.FormCreate(&form);
 
-  EXPECT_EQ(InstallDirs().SystemDir, "C:\\WINDOWS\\system32");
-  EXPECT_EQ(InstallDirs().RootDir, "C:\\RAD");
+  EXPECT_EQ(form.InstallDirs.SystemDir, "C:\\WINDOWS\\system32");
+  EXPECT_EQ(form.InstallDirs.RootDir, "C:\\RAD");
   EXPECT_TRUE(widgets::headless::ShownMessages().empty());
   EXPECT_TRUE(widgets::Application().ShowMainForm);
   EXPECT_FALSE(widgets::Application().Terminated());

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/fix_controls.h"
 #include "app/main_frm.h"
 #include "fixes/install_dirs.h"
 #include "fixes/patch_status.h"
@@ -58,8 +59,7 @@ TEST(MainFormTest, UpdateActionsEnablesTheCommandsExactlyWhileAFixIsTicked) {
       testing::WriteFileBytes(root.Join("\\source\\Win32\\rtl\\sys\\System.pas"), "unit System;");
     }
     TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
-    ProbeSystemPasWorkaround(TInstallDirs{root.Path(), root.Path()}, form.chkSystemPasPatch,
-                             form.lblSystemPasPatchStatus, NativeFileSystem());
+    ProbeSystemPasWorkaround(TInstallDirs{root.Path(), root.Path()}, form.SystemPasFix(), NativeFileSystem());
     ASSERT_EQ(form.chkSystemPasPatch.Enabled(), !c.probeFindsSystemPas);
     form.chkDefaultHandlerPatch.SetChecked(c.defaultHandlerTicked);
     if (!c.probeFindsSystemPas) form.chkSystemPasPatch.SetChecked(c.systemPasTicked);

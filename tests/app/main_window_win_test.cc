@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/fix_controls.h"
 #include "app/main_frm.h"
 #include "app/main_frm_layout.h"
 #include "fixes/install_dirs.h"
@@ -1082,7 +1083,6 @@ TEST(StartUpMessageTest, AFatalStartUpErrorShowsTheErrorBox) {
   EXPECT_FALSE(IsWindowVisible(windows.Window()));
   EXPECT_TRUE(widgets::Application().Terminated());
   widgets::Application() = widgets::TApplication();
-  InstallDirs() = TInstallDirs();
 }
 
 class IdleCountingForm : public TFormMain {

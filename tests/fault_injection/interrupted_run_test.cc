@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/fix_controls.h"
 #include "fixes/commands.h"
 #include "fixes/install_dirs.h"
 #include "fixes/system_pas_workaround.h"
@@ -40,16 +41,16 @@ struct Controls {
     chkSystemPasPatch.SetChecked(true);
   }
   explicit Controls(const TInstallDirs& dirs) : Controls() {
-    ProbeSystemPasWorkaround(dirs, chkSystemPasPatch, lblSystemPasPatchStatus, NativeFileSystem());
+    ProbeSystemPasWorkaround(dirs, systemPasFix, NativeFileSystem());
   }
-  FixControls Get() {
-    return {chkDefaultHandlerPatch, lblDefaultHandlerPatchStatus, chkSystemPasPatch, lblSystemPasPatchStatus};
-  }
+  FixReporters Get() { return {defaultHandlerFix, systemPasFix}; }
   widgets::TForm form{"FormMain"};
   widgets::TCheckBox chkDefaultHandlerPatch{&form, "chkDefaultHandlerPatch"};
   widgets::TLabel lblDefaultHandlerPatchStatus{&form, "lblDefaultHandlerPatchStatus"};
   widgets::TCheckBox chkSystemPasPatch{&form, "chkSystemPasPatch"};
   widgets::TLabel lblSystemPasPatchStatus{&form, "lblSystemPasPatchStatus"};
+  FixControls defaultHandlerFix{chkDefaultHandlerPatch, lblDefaultHandlerPatchStatus};
+  FixControls systemPasFix{chkSystemPasPatch, lblSystemPasPatchStatus};
 };
 
 void RunCommand(Command command, const TInstallDirs& dirs, Controls& controls, FileSystem& fs) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/fix_controls.h"
 #include "fixes/install_dirs.h"
 #include "fixes/patch_status.h"
 #include "fixes/system_pas_workaround.h"
@@ -105,12 +106,13 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
       widgets::TCheckBox chkSystemPasPatch(&form, "chkSystemPasPatch");
       widgets::TLabel lblSystemPasPatchStatus(&form, "lblSystemPasPatchStatus");
       chkSystemPasPatch.SetChecked(true);
+      FixControls systemPasFix(chkSystemPasPatch, lblSystemPasPatchStatus);
       const TInstallDirs dirs{root, root + "\\system32"};
       const RunResult run = testing::RunCatching([&] {
         if (s.direction == Direction::kInstall) {
-          ApplySystemPasWorkaround(dirs, chkSystemPasPatch, lblSystemPasPatchStatus, fs);
+          ApplySystemPasWorkaround(dirs, systemPasFix, fs);
         } else {
-          RemoveSystemPasWorkaround(dirs, lblSystemPasPatchStatus, fs);
+          RemoveSystemPasWorkaround(dirs, systemPasFix, fs);
         }
       });
       SCOPED_TRACE(fs.Describe());

@@ -51,7 +51,7 @@ const char* NameOf(Command command, Via via) {
 struct WindowOverInstallation {
   // Neither fix installed, or both.
   explicit WindowOverInstallation(bool installed) {
-    InstallDirs() = install.Dirs();
+    form.InstallDirs = install.Dirs();
     form.lblDefaultHandlerPatchStatus.SetPeer(&labels);
     form.lblSystemPasPatchStatus.SetPeer(&labels);
     for (int row = 1; row <= 5; ++row) {
@@ -62,13 +62,11 @@ struct WindowOverInstallation {
     WriteFileBytes(install.DebugUnit(), installed ? kRelease : kDebug);
     if (installed) WriteFileBytes(install.DebugBackup(), kDebug);
   }
-  ~WindowOverInstallation() { InstallDirs() = TInstallDirs(); }
   WindowOverInstallation(const WindowOverInstallation&) = delete;
   WindowOverInstallation& operator=(const WindowOverInstallation&) = delete;
 
   void Run(Command command, Via via) {
-    const FixControls controls{form.chkDefaultHandlerPatch, form.lblDefaultHandlerPatchStatus, form.chkSystemPasPatch,
-                               form.lblSystemPasPatchStatus};
+    const FixReporters controls{form.DefaultHandlerFix(), form.SystemPasFix()};
     if (via == Via::kButton) {
       (command == Command::kPatch ? form.btnPatch : form.btnUninstall).Click();
     } else if (command == Command::kPatch) {

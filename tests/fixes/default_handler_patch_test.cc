@@ -126,13 +126,14 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
         if (c.org != Content::kAbsent) WriteFileBytes(target.onDisk + ".org", ContentOf(row, c.org));
         TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
         widgets::TLabel& label = form.lblDefaultHandlerPatchStatus;
+        FixReporter& fix = form.DefaultHandlerFix();
         const Side& expected = installing ? c.install : c.uninstall;
 
         try {
           if (installing) {
-            ApplyDefaultHandlerPatch(install.Dirs(), label, NativeFileSystem());
+            ApplyDefaultHandlerPatch(install.Dirs(), fix, NativeFileSystem());
           } else {
-            RemoveDefaultHandlerPatch(install.Dirs(), label, NativeFileSystem());
+            RemoveDefaultHandlerPatch(install.Dirs(), fix, NativeFileSystem());
           }
           EXPECT_NE(expected.outcome, Outcome::kRaises) << "nothing raised";
         } catch (const Exception& e) {
@@ -174,7 +175,7 @@ TEST_F(DefaultHandlerPatchTest, AnInstallFailureStopsAtItsRowAndKeepsTheRowsBefo
       WriteFileBytes(install.Target(row).onDisk, row == failing ? testing::UnsafeContent() : Unpatched(row));
 
     try {
-      ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, fs);
+      ApplyDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), fs);
       ADD_FAILURE() << "nothing raised";
     } catch (const Exception& e) {
       EXPECT_EQ(std::string(e.what()),
@@ -213,7 +214,7 @@ TEST_F(DefaultHandlerPatchTest, AnUninstallFailureStopsAtItsRowAndKeepsTheRowsBe
     testing::MakeFolder(install.Target(failing).onDisk + ".restorefile");
 
     try {
-      RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, fs);
+      RemoveDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), fs);
       ADD_FAILURE() << "nothing raised";
     } catch (const Exception& e) {
       EXPECT_EQ(std::string(e.what()),
@@ -259,9 +260,9 @@ TEST_F(DefaultHandlerPatchTest, ATargetThatCannotBeLookedAtFailsItsRow) {
 
       try {
         if (installing) {
-          ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, fs);
+          ApplyDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), fs);
         } else {
-          RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, fs);
+          RemoveDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), fs);
         }
         ADD_FAILURE() << "nothing raised";
       } catch (const Exception& e) {
@@ -306,7 +307,7 @@ TEST_F(DefaultHandlerPatchTest, BothSpellingsOfATargetReachTheSameFile) {
     for (const auto& [row, relative] : rows) WriteFileBytes(install.Root("\\" + relative), Unpatched(row));
     TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, NativeFileSystem());
+    ApplyDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), NativeFileSystem());
 
     ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch applied", kGreen);
     Files patched, restored;
@@ -317,7 +318,7 @@ TEST_F(DefaultHandlerPatchTest, BothSpellingsOfATargetReachTheSameFile) {
     }
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), patched);
 
-    RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, NativeFileSystem());
+    RemoveDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), NativeFileSystem());
 
     ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch removed", kGreen);
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), restored);
@@ -348,7 +349,7 @@ TEST_F(DefaultHandlerPatchTest, ALeftOverRestorefileIsClearedOnlyBesideARestorab
     WriteFileBytes(names.onDisk + ".restorefile", "leftover");
     TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, NativeFileSystem());
+    RemoveDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), NativeFileSystem());
 
     ExpectShows(form.lblDefaultHandlerPatchStatus, c.status, c.org ? kGreen : kBlue);
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), c.after);
@@ -377,7 +378,7 @@ TEST_F(DefaultHandlerPatchTest, APatchAfterWhichNoTargetHoldsThePatchFails) {
     TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
     std::string failure;
     try {
-      ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, NativeFileSystem());
+      ApplyDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), NativeFileSystem());
     } catch (const Exception& e) {
       failure = e.what();
     }
@@ -430,7 +431,7 @@ TEST_F(DefaultHandlerPatchTest, ASwapCutShortFailsThePatchAndTheUninstallFinishe
     TFormMain form(fs, testing::SystemNeverAsked());
 
     try {
-      ApplyDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, fs);
+      ApplyDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), fs);
       ADD_FAILURE() << "nothing raised";
     } catch (const Exception& e) {
       EXPECT_EQ(std::string(e.what()), CutShort(cut.installName));
@@ -444,7 +445,7 @@ TEST_F(DefaultHandlerPatchTest, ASwapCutShortFailsThePatchAndTheUninstallFinishe
     }
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, names), expected);
 
-    RemoveDefaultHandlerPatch(install.Dirs(), form.lblDefaultHandlerPatchStatus, fs);
+    RemoveDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), fs);
 
     ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch removed", kGreen);
     expected = {{cut.relative, "original"}};
@@ -457,16 +458,16 @@ TEST_F(DefaultHandlerPatchTest, ASwapCutShortFailsThePatchAndTheUninstallFinishe
 TEST_F(DefaultHandlerPatchTest, ASecondRunInARowChangesNothing) {
   for (int row = 1; row <= 5; ++row) WriteFileBytes(install_.Target(row).onDisk, Unpatched(row));
 
-  ApplyDefaultHandlerPatch(install_.Dirs(), label_, fs_);
+  ApplyDefaultHandlerPatch(install_.Dirs(), form_.DefaultHandlerFix(), fs_);
   const Files installed = Disk();
-  ApplyDefaultHandlerPatch(install_.Dirs(), label_, fs_);
+  ApplyDefaultHandlerPatch(install_.Dirs(), form_.DefaultHandlerFix(), fs_);
 
   ExpectShows(label_, "Already applied", kBlue);
   EXPECT_EQ(Disk(), installed);
 
-  RemoveDefaultHandlerPatch(install_.Dirs(), label_, fs_);
+  RemoveDefaultHandlerPatch(install_.Dirs(), form_.DefaultHandlerFix(), fs_);
   const Files removed = Disk();
-  RemoveDefaultHandlerPatch(install_.Dirs(), label_, fs_);
+  RemoveDefaultHandlerPatch(install_.Dirs(), form_.DefaultHandlerFix(), fs_);
 
   ExpectShows(label_, "Nothing to do", kBlue);
   EXPECT_EQ(Disk(), removed);

@@ -66,9 +66,9 @@ enum class Direction { kInstall, kUninstall };
 
 void RunDirection(Direction direction, const TInstallDirs& dirs, TFormMain& form, FileSystem& fs) {
   if (direction == Direction::kInstall) {
-    ApplySystemPasWorkaround(dirs, form.chkSystemPasPatch, form.lblSystemPasPatchStatus, fs);
+    ApplySystemPasWorkaround(dirs, form.SystemPasFix(), fs);
   } else {
-    RemoveSystemPasWorkaround(dirs, form.lblSystemPasPatchStatus, fs);
+    RemoveSystemPasWorkaround(dirs, form.SystemPasFix(), fs);
   }
 }
 
@@ -135,11 +135,9 @@ TEST_F(SystemPasWorkaroundTest, ProbeInstallAndUninstallInEachState) {
       TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
       // As the window runs it: the probe at start-up, then a command with only
       // this fix ticked.
-      ProbeSystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus,
-                               NativeFileSystem());
+      ProbeSystemPasWorkaround(install.Dirs(), form.SystemPasFix(), NativeFileSystem());
       form.chkDefaultHandlerPatch.SetChecked(false);
-      const FixControls controls{form.chkDefaultHandlerPatch, form.lblDefaultHandlerPatchStatus, form.chkSystemPasPatch,
-                                 form.lblSystemPasPatchStatus};
+      const FixReporters controls{form.DefaultHandlerFix(), form.SystemPasFix()};
       if (run == Run::kPatch) RunPatchCommand(install.Dirs(), controls, NativeFileSystem());
       if (run == Run::kUninstall) RunUninstallCommand(install.Dirs(), controls, NativeFileSystem());
 
@@ -321,7 +319,7 @@ TEST_F(SystemPasWorkaroundTest, TheProbeLeavesTheControlsAsDesignedWhenItCannotL
     fs.MakeUnanswerable(c.unanswerable(install));
     TFormMain form(fs, testing::SystemNeverAsked());
 
-    EXPECT_NO_THROW(ProbeSystemPasWorkaround(install.Dirs(), form.chkSystemPasPatch, form.lblSystemPasPatchStatus, fs));
+    EXPECT_NO_THROW(ProbeSystemPasWorkaround(install.Dirs(), form.SystemPasFix(), fs));
 
     ExpectControls(form, {"", false, true, true, "", 0});
   }

@@ -1,4 +1,4 @@
-#include "app/discovery.h"
+#include "fixes/discovery.h"
 
 #include <gtest/gtest.h>
 
@@ -185,8 +185,18 @@ TEST(DiscoveryTest, ARootDirTheTargetsCannotUseCountsAsNone) {
       {"the library folder cannot be looked at", "D:\\Old\\BDS", {}, {"D:\\Old\\BDS\\Lib"}, {"D:\\Old\\BDS\\Lib"}, ""},
       {"a share", "\\\\server\\share\\x", {}, {}, {"\\\\server\\share\\x\\Lib"}, ""},
       {"the root of a share", "\\\\server\\share\\", {}, {}, {"\\\\server\\share\\Lib"}, ""},
+      // The form is judged before the trailing backslash goes; "D:" + "\Lib" is absolute too.
+      {"a drive's root", "D:\\", {}, {}, {"D:\\Lib"}, ""},
+      {"a drive's root with two backslashes", "D:\\\\", {}, {}, {"D:\\\\Lib"}, ""},
+      {"the last drive letter", "Z:\\RAD", {}, {}, {"Z:\\RAD\\Lib"}, ""},
+      // Windows takes '/' for '\' wherever a name is resolved.
+      {"forward slashes", "C:/Program Files/CodeGear/RAD Studio/5.0/", {}, {},
+       {"C:/Program Files/CodeGear/RAD Studio/5.0/\\Lib"}, ""},
+      {"a share in forward slashes", "//server/share", {}, {}, {"//server/share\\Lib"}, ""},
       // Every row below names a library folder that is there; only the form of the name rules it out.
-      {"a drive's root: C: once its backslash is gone", "C:\\", {}, {}, {}, kNoRootDir},
+      {"relative in forward slashes", "/RAD/5.0", {}, {}, {}, kNoRootDir},
+      {"a drive's current folder in forward slashes", "C:RAD/5.0", {}, {}, {}, kNoRootDir},
+      {"a share that is empty", "\\\\server\\\\RAD", {}, {}, {}, kNoRootDir},
       {"the current folder", ".", {}, {}, {}, kNoRootDir},
       {"relative to the current folder", "RAD\\5.0", {}, {}, {}, kNoRootDir},
       {"relative to the current drive", "\\RAD\\5.0", {}, {}, {}, kNoRootDir},

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "fixes/patch_status.h"
+#include "app/fix_controls.h"
 #include "widgets/controls.h"
 
 namespace quillmend {

@@ -1,4 +1,4 @@
-#include "app/discovery.h"
+#include "fixes/discovery.h"
 
 #include <algorithm>
 #include <memory>
@@ -49,24 +49,15 @@ std::string ReadRootDirValue(SystemInfo& system) {
 
 bool IsDriveLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
 
+// Windows takes '/' for '\\' in a file name.
+bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
 // Where the part of a UNC name that begins at `from` ends: at the next
-// backslash that is no trail byte, or at the end.
+// separator that is no trail byte, or at the end.
 std::size_t EndOfNamePart(const std::string& path, std::size_t from, LeadByteTest isLeadByte) {
   std::size_t i = from;
-  while (i < path.size() && path[i] != '\\') i += isLeadByte(static_cast<unsigned char>(path[i])) ? 2 : 1;
+  while (i < path.size() && !IsSeparator(path[i])) i += isLeadByte(static_cast<unsigned char>(path[i])) ? 2 : 1;
   return std::min(i, path.size());
-}
-
-// A drive letter, a colon and a backslash, or "\\server\share" with both
-// parts non-empty. Anything else (".", "RAD\5.0", "\RAD", "C:", "C:RAD")
-// depends on the current drive or folder, so the fixes would reach files other
-// than the ones start-up looked at.
-bool IsFullyQualified(const std::string& path, LeadByteTest isLeadByte) {
-  if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == ':' && path[2] == '\\') return true;
-  if (path.rfind("\\\\", 0) != 0) return false;
-  const std::size_t serverEnd = EndOfNamePart(path, 2, isLeadByte);
-  if (serverEnd == 2 || serverEnd == path.size()) return false;
-  return EndOfNamePart(path, serverEnd + 1, isLeadByte) > serverEnd + 1;
 }
 
 // Only a folder that is known not to be there rules the installation out. One
@@ -82,19 +73,36 @@ bool IsMissingFolder(FileSystem& files, const std::string& folder) {
 
 }  // namespace
 
-std::string DiscoverInstallDirs(SystemInfo& system, FileSystem& files, TInstallDirs& dirs, LeadByteTest isLeadByte) {
-  dirs.SystemDir = QuerySystemDirectory(system);
-  if (dirs.SystemDir.empty()) return kNoSystemDir;
-  dirs.SystemDir = ExcludeTrailingPathDelimiter(dirs.SystemDir, isLeadByte);
+bool IsFullyQualified(const std::string& path, LeadByteTest isLeadByte) {
+  if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == ':' && IsSeparator(path[2])) return true;
+  if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return false;
+  const std::size_t serverEnd = EndOfNamePart(path, 2, isLeadByte);
+  if (serverEnd == 2 || serverEnd == path.size()) return false;
+  return EndOfNamePart(path, serverEnd + 1, isLeadByte) > serverEnd + 1;
+}
 
-  dirs.RootDir = ExcludeTrailingPathDelimiter(ReadRootDirValue(system), isLeadByte);
+std::string AcceptSystemDir(const std::string& value, TInstallDirs& dirs, LeadByteTest isLeadByte) {
+  if (value.empty()) return kNoSystemDir;
+  dirs.SystemDir = ExcludeTrailingPathDelimiter(value, isLeadByte);
+  return {};
+}
+
+std::string AcceptRootDir(const std::string& value, FileSystem& files, TInstallDirs& dirs, LeadByteTest isLeadByte) {
+  // The form is judged before the trailing backslash goes: a drive's root
+  // "D:\\" is fully qualified, and every name built from "D:" + "\\lib..." is too.
+  const bool qualified = IsFullyQualified(value, isLeadByte);
+  dirs.RootDir = ExcludeTrailingPathDelimiter(value, isLeadByte);
   // The library folder is looked for under the very name the targets are
   // built from: a RootDir the system resolves only when it is the last part
   // of a name (one with a trailing blank) reaches no target.
-  if (!IsFullyQualified(dirs.RootDir, isLeadByte) || IsMissingFolder(files, dirs.RootDir + kLibraryFolder)) {
-    return kNoRootDir;
-  }
+  if (!qualified || IsMissingFolder(files, dirs.RootDir + kLibraryFolder)) return kNoRootDir;
   return {};
+}
+
+std::string DiscoverInstallDirs(SystemInfo& system, FileSystem& files, TInstallDirs& dirs, LeadByteTest isLeadByte) {
+  const std::string systemDirError = AcceptSystemDir(QuerySystemDirectory(system), dirs, isLeadByte);
+  if (!systemDirError.empty()) return systemDirError;
+  return AcceptRootDir(ReadRootDirValue(system), files, dirs, isLeadByte);
 }
 
 }  // namespace quillmend

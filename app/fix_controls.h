@@ -1,0 +1,34 @@
+#pragma once
+// The window's side of a fix: its check box and its status label, through
+// which the fixes report.
+
+#include "fixes/fix_reporter.h"
+#include "fixes/patch_status.h"
+#include "widgets/controls.h"
+
+namespace quillmend {
+
+// Sets text, colour and visibility of the label; psHidden empties and hides it
+// and keeps its colour.
+void ShowStatus(widgets::TLabel& statusLabel, TPatchStatus status);
+
+class FixControls : public FixReporter {
+ public:
+  FixControls(widgets::TCheckBox& checkBox, widgets::TLabel& statusLabel)
+      : checkBox_(checkBox), statusLabel_(statusLabel) {}
+
+  // Ticked.
+  bool Selected() const override { return checkBox_.Checked(); }
+  void ShowStatus(TPatchStatus status) override { quillmend::ShowStatus(statusLabel_, status); }
+  // The text in the label's current colour, without a status.
+  void ShowFinding(const std::string& text) override;
+  // Unticked, which greys the description through the box's click handler,
+  // then disabled.
+  void Withdraw() override;
+
+ private:
+  widgets::TCheckBox& checkBox_;
+  widgets::TLabel& statusLabel_;
+};
+
+}  // namespace quillmend

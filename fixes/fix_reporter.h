@@ -1,0 +1,32 @@
+#pragma once
+// What one fix reports through. The window binds it to the fix's check box and
+// status label; another front end to its own output. The fixes know nothing
+// else of either.
+
+#include <string>
+
+#include "fixes/patch_status.h"
+
+namespace quillmend {
+
+class FixReporter {
+ public:
+  virtual ~FixReporter() = default;
+
+  // Whether the fix is asked for, read at the moment a command reaches it.
+  virtual bool Selected() const = 0;
+  // The outcome of a direction; psHidden clears it.
+  virtual void ShowStatus(TPatchStatus status) = 0;
+  // What the start-up probe found, shown as it is rather than as a status.
+  virtual void ShowFinding(const std::string& text) = 0;
+  // The fix is no longer offered in this run.
+  virtual void Withdraw() = 0;
+};
+
+// The two fixes, in the order the commands run them.
+struct FixReporters {
+  FixReporter& defaultHandler;
+  FixReporter& systemPas;
+};
+
+}  // namespace quillmend
