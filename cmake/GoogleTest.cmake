@@ -3,8 +3,12 @@ if(CMAKE_CROSSCOMPILING)
   set(QUILLMEND_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree for the cross build")
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   add_subdirectory(${QUILLMEND_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  # Its port header for the win32 thread model, found before its default one,
+  # by GoogleTest's own sources and by every test.
+  set(custom ${PROJECT_SOURCE_DIR}/tests/support/gtest_custom)
+  target_include_directories(gtest BEFORE PUBLIC ${custom})
+  target_include_directories(gtest_main BEFORE PRIVATE ${custom})
 else()
   find_package(GTest REQUIRED)
 endif()

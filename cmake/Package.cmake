@@ -8,7 +8,7 @@ configure_file(${QUILLMEND_SOURCE_ROOT}/packaging/README.txt.in ${CMAKE_BINARY_D
 configure_file(${QUILLMEND_SOURCE_ROOT}/LICENSE ${CMAKE_BINARY_DIR}/packaging/LICENSE @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/LICENSE DESTINATION .)
 
-# Built by the nested build of cmake/QuillmendExe.cmake.
+# The stripped exe; its symbols stay in the build (app/CMakeLists.txt).
 install(PROGRAMS ${CMAKE_BINARY_DIR}/app/Quillmend.exe DESTINATION .)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
 

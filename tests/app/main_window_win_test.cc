@@ -31,6 +31,7 @@
 #include "platform/system_info.h"
 #include "platform/win32/windows_api.h"
 #include "tests/support/system_never_asked.h"
+#include "tests/support/thread.h"
 #include "widgets/application.h"
 #include "widgets/backend.h"
 #include "widgets/win32/container_windows.h"
@@ -843,14 +844,14 @@ class OtherWindow {
   }
   ~OtherWindow() {
     PostThreadMessageA(GetWindowThreadProcessId(window_, nullptr), WM_QUIT, 0, 0);
-    thread_.join();
+    thread_.Join();
   }
   HWND Handle() const { return window_; }
 
  private:
   std::atomic<bool> ready_{false};
   HWND window_ = nullptr;
-  std::thread thread_;
+  testing::Thread thread_;
 };
 
 // Lets the window system deliver what the last steps set off.
@@ -974,17 +975,17 @@ class MessageBoxCloser {
         }) {}
   ~MessageBoxCloser() {
     done_ = true;
-    if (thread_.joinable()) thread_.join();
+    thread_.Join();
   }
   std::string Text() {
-    if (thread_.joinable()) thread_.join();
+    thread_.Join();
     return text_;
   }
 
  private:
   std::atomic<bool> done_{false};
   std::string text_;
-  std::thread thread_;
+  testing::Thread thread_;
 };
 
 BOOL CALLBACK FindIconStatic(HWND window, LPARAM found) {

@@ -110,7 +110,7 @@ AppProcess::AppProcess(const std::string& exe) {
   if (job_) AssignProcessToJobObject(job_.Get(), process_.Get());
   ResumeThread(thread.Get());
   stopWatchdog_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  watchdog_ = std::thread([process = process_.Get(), stop = stopWatchdog_.Get()] {
+  watchdog_.emplace([process = process_.Get(), stop = stopWatchdog_.Get()] {
     const HANDLE ends[] = {process, stop};
     if (WaitForMultipleObjects(2, ends, FALSE, static_cast<DWORD>(kScenarioLimit.count())) == WAIT_TIMEOUT)
       TerminateProcess(process, 1);
@@ -119,7 +119,7 @@ AppProcess::AppProcess(const std::string& exe) {
 
 AppProcess::~AppProcess() {
   SetEvent(stopWatchdog_.Get());
-  watchdog_.join();
+  watchdog_.reset();
   Kill();
 }
 

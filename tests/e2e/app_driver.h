@@ -6,11 +6,12 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/windows_api.h"
+#include "tests/support/thread.h"
 
 namespace quillmend::e2e {
 
@@ -66,7 +67,7 @@ class AppProcess {
   win32::ScopedKernelHandle process_;
   DWORD processId_ = 0;
   win32::ScopedKernelHandle stopWatchdog_;
-  std::thread watchdog_;
+  std::optional<testing::Thread> watchdog_;
 };
 
 // The text of a message box and how it is dismissed.
