@@ -1,4 +1,4 @@
-// Quillmend.exe as the Windows loader reads it before any of its code runs:
+// Each exe of the release as the Windows loader reads it before any of its code runs:
 // the DLLs it imports (KnownDLLs only, which the loader never looks for beside
 // the exe) and its load configuration (imports resolved from the system
 // folder). Read from the file itself, since no loader under test shows either.
@@ -15,14 +15,19 @@
 #include <imagehlp.h>
 
 #include "tests/app/pe_file.h"
-#include "tests/support/this_program.h"
+#include "tests/app/shipped_exes.h"
 
 namespace {
 
 using quillmend::testing::Lower;
+using quillmend::testing::PathOf;
 using quillmend::testing::PeFile;
+using quillmend::testing::ShippedExe;
 
-std::string QuillmendExe() { return quillmend::testing::BesideThisProgram(QUILLMEND_EXE_FROM_TESTS); }
+class ExeDllLoadingTest : public ::testing::TestWithParam<ShippedExe> {};
+
+INSTANTIATE_TEST_SUITE_P(Exes, ExeDllLoadingTest, ::testing::ValuesIn(quillmend::testing::kShippedExes),
+                         quillmend::testing::ShippedExeName);
 
 // KnownDLLs on every Windows from 7 on (the KnownDLLs and KnownDLLs32 lists
 // of the session manager); ntdll is in every process before any search.
@@ -32,8 +37,8 @@ const std::set<std::string> kKnownDlls = {
     "sechost.dll",  "setupapi.dll", "shell32.dll", "shlwapi.dll",  "user32.dll",   "wldap32.dll",  "ws2_32.dll",
 };
 
-TEST(QuillmendExeDllLoadingTest, ImportsKnownDllsOnly) {
-  const PeFile exe(QuillmendExe());
+TEST_P(ExeDllLoadingTest, ImportsKnownDllsOnly) {
+  const PeFile exe(PathOf(GetParam()));
   std::set<std::string> imported;
   for (const auto& import : exe.Imports()) imported.insert(Lower(import.dll));
   EXPECT_EQ(imported.count("kernel32.dll"), 1u) << "the import table was not read";
@@ -44,9 +49,9 @@ TEST(QuillmendExeDllLoadingTest, ImportsKnownDllsOnly) {
 // The first 64 bytes of IMAGE_LOAD_CONFIG_DIRECTORY32 are what every 32-bit
 // Windows reads; DependentLoadFlags is the 16-bit field at 0x36 (Windows 10
 // 1607 on: the flags the loader resolves the exe's imports with).
-TEST(QuillmendExeDllLoadingTest, LoadConfigurationResolvesImportsFromTheSystemFolder) {
+TEST_P(ExeDllLoadingTest, LoadConfigurationResolvesImportsFromTheSystemFolder) {
   constexpr std::size_t kDependentLoadFlags = 0x36;
-  const PeFile exe(QuillmendExe());
+  const PeFile exe(PathOf(GetParam()));
   const IMAGE_DATA_DIRECTORY directory = exe.Directory(IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG);
   ASSERT_NE(directory.VirtualAddress, 0u) << "no load configuration directory";
   EXPECT_EQ(directory.Size, 64u) << "the size 32-bit Windows expects";
@@ -60,8 +65,8 @@ TEST(QuillmendExeDllLoadingTest, LoadConfigurationResolvesImportsFromTheSystemFo
 
 // The header's checksum still matches once the build has written the load
 // configuration's entry into the header.
-TEST(QuillmendExeDllLoadingTest, HeaderChecksumMatchesTheFile) {
-  std::string path = QuillmendExe();
+TEST_P(ExeDllLoadingTest, HeaderChecksumMatchesTheFile) {
+  std::string path = PathOf(GetParam());
   DWORD inHeader = 0;
   DWORD computed = 0;
   ASSERT_EQ(MapFileAndCheckSumA(path.data(), &inHeader, &computed), static_cast<DWORD>(CHECKSUM_SUCCESS));

@@ -1,6 +1,6 @@
-// Quillmend.exe's resources as Windows reads them: the version information and
-// the process manifest's identity (their versions the project version), the
-// two manifests (of the real manifest type) and the program icon.
+// The resources of each exe of the release as Windows reads them: the version
+// information and the process manifest's identity (their versions the project
+// version), the manifests (of the real manifest type) and the program icon.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "platform/win32/windows_api.h"
-#include "tests/support/this_program.h"
+#include "tests/app/shipped_exes.h"
 
 namespace {
 
-std::string QuillmendExe() { return quillmend::testing::BesideThisProgram(QUILLMEND_EXE_FROM_TESTS); }
+using quillmend::testing::ManifestResource;
+using quillmend::testing::PathOf;
+using quillmend::testing::ShippedExe;
 
 class LoadedAsData {
  public:
@@ -44,11 +46,14 @@ std::string ResourceBytes(HMODULE module, const char* name, const char* type) {
   return std::string(static_cast<const char*>(data), SizeofResource(module, found));
 }
 
-class ResourcesTest : public ::testing::Test {
+class ResourcesTest : public ::testing::TestWithParam<ShippedExe> {
  protected:
-  void SetUp() override { ASSERT_NE(module_.Get(), nullptr) << "cannot load " << QuillmendExe() << " as data"; }
-  LoadedAsData module_{QuillmendExe()};
+  void SetUp() override { ASSERT_NE(module_.Get(), nullptr) << "cannot load " << PathOf(GetParam()) << " as data"; }
+  LoadedAsData module_{PathOf(GetParam())};
 };
+
+INSTANTIATE_TEST_SUITE_P(Exes, ResourcesTest, ::testing::ValuesIn(quillmend::testing::kShippedExes),
+                         quillmend::testing::ShippedExeName);
 
 // The file's version block, read through the version API.
 class VersionInfo {
@@ -93,12 +98,18 @@ ProjectVersion TheProjectVersion() {
   return v;
 }
 
-TEST(VersionResourceTest, FixedPartTranslationAndStrings) {
+class VersionResourceTest : public ::testing::TestWithParam<ShippedExe> {};
+
+INSTANTIATE_TEST_SUITE_P(Exes, VersionResourceTest, ::testing::ValuesIn(quillmend::testing::kShippedExes),
+                         quillmend::testing::ShippedExeName);
+
+TEST_P(VersionResourceTest, FixedPartTranslationAndStrings) {
+  const ShippedExe& exe = GetParam();
   const ProjectVersion version = TheProjectVersion();
   ASSERT_TRUE(version.wellFormed) << "project version " << version.text;
   const DWORD high = version.numbers[0] << 16 | version.numbers[1], low = version.numbers[2] << 16 | version.numbers[3];
-  const VersionInfo info(QuillmendExe());
-  ASSERT_TRUE(info.Loaded()) << "no version information in " << QuillmendExe();
+  const VersionInfo info(PathOf(exe));
+  ASSERT_TRUE(info.Loaded()) << "no version information in " << PathOf(exe);
 
   UINT length = 0;
   const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(info.Query("\\", &length));
@@ -135,10 +146,10 @@ TEST(VersionResourceTest, FixedPartTranslationAndStrings) {
     std::string value;
   } const entries[] = {
       {"CompanyName", ""},
-      {"FileDescription", "Binary Patcher for RAD Studio 2007"},
+      {"FileDescription", exe.fileDescription},
       {"FileVersion", version.text},
-      {"InternalName", "Quillmend"},
-      {"OriginalFilename", "Quillmend.exe"},
+      {"InternalName", exe.internalName},
+      {"OriginalFilename", exe.originalFilename},
       {"ProductName", "Quillmend"},
       {"ProductVersion", version.majorMinor},
       {"Comments", ""},
@@ -176,24 +187,14 @@ std::vector<Element> Elements(const std::string& xml) {
 
 using Attributes = std::map<std::string, std::string>;
 
-TEST_F(ResourcesTest, ManifestsOfTheManifestType) {
+TEST_P(ResourcesTest, ManifestsOfTheManifestType) {
   const Attributes commonControls = {
       {"type", "win32"},      {"name", "Microsoft.Windows.Common-Controls"},
       {"version", "6.0.0.0"}, {"publicKeyToken", "6595b64144ccf1df"},
       {"language", "*"},
   };
-  struct Case {
-    const char* name;
-    int id;
-    bool ownIdentity;
-    const char* dependencyArchitecture;
-    const char* executionLevel;
-  } const cases[] = {
-      {"process manifest", 1, true, "*", "asInvoker"},
-      {"second manifest", 20, false, "X86", "requireAdministrator"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const ManifestResource& c : GetParam().manifests) {
+    SCOPED_TRACE("manifest " + std::to_string(c.id));
     // Found only when the resource has the real manifest type (24), not a
     // custom type spelled "RT_MANIFEST".
     const std::string text = ResourceBytes(module_.Get(), MAKEINTRESOURCEA(c.id), MAKEINTRESOURCEA(24));
@@ -224,10 +225,14 @@ TEST_F(ResourcesTest, ManifestsOfTheManifestType) {
     } else {
       EXPECT_TRUE(identities.empty());
     }
-    Attributes dependency = commonControls;
-    dependency["processorArchitecture"] = c.dependencyArchitecture;
-    ASSERT_EQ(dependencies.size(), 1u);
-    EXPECT_EQ(dependencies[0], dependency);
+    if (c.commonControlsArchitecture) {
+      Attributes dependency = commonControls;
+      dependency["processorArchitecture"] = c.commonControlsArchitecture;
+      ASSERT_EQ(dependencies.size(), 1u);
+      EXPECT_EQ(dependencies[0], dependency);
+    } else {
+      EXPECT_TRUE(dependencies.empty());
+    }
     ASSERT_EQ(levels.size(), 1u);
     EXPECT_EQ(levels[0], (Attributes{{"level", c.executionLevel}, {"uiAccess", "false"}}));
   }
@@ -245,7 +250,7 @@ struct GroupIconHeader {
 };
 #pragma pack(pop)
 
-TEST_F(ResourcesTest, MainIconIsOne32By32ImageAt32BitsPerPixel) {
+TEST_P(ResourcesTest, MainIconIsOne32By32ImageAt32BitsPerPixel) {
   const std::string group = ResourceBytes(module_.Get(), "MAINICON", MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
   ASSERT_GE(group.size(), sizeof(GroupIconHeader));
   GroupIconHeader header;

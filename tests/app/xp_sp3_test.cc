@@ -1,7 +1,7 @@
-// Quillmend.exe on Windows XP SP3, the oldest system RAD Studio 2007 runs on:
-// the loader there refuses an exe that imports a function its DLL lacks, or
-// whose headers ask for a later system. Checked against the names XP SP3's
-// DLLs export (xp-sp3/, one list per DLL the exe imports from).
+// The exes of the release on Windows XP SP3, the oldest system RAD Studio 2007
+// runs on: the loader there refuses an exe that imports a function its DLL
+// lacks, or whose headers ask for a later system. Checked against the names
+// XP SP3's DLLs export (xp-sp3/, one list per DLL an exe imports from).
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,14 @@
 
 #include "platform/win32/windows_api.h"
 #include "tests/app/pe_file.h"
-#include "tests/support/this_program.h"
+#include "tests/app/shipped_exes.h"
 
 namespace {
 
 using quillmend::testing::Lower;
+using quillmend::testing::PathOf;
 using quillmend::testing::PeFile;
-
-std::string QuillmendExe() { return quillmend::testing::BesideThisProgram(QUILLMEND_EXE_FROM_TESTS); }
+using quillmend::testing::ShippedExe;
 
 // The names XP SP3's DLL of this name exports; empty when there is no list.
 std::set<std::string> XpSp3Exports(const std::string& dll) {
@@ -33,8 +33,13 @@ std::set<std::string> XpSp3Exports(const std::string& dll) {
   return names;
 }
 
-TEST(QuillmendExeOnWindowsXpTest, ImportsOnlyWhatXpSp3Exports) {
-  const PeFile exe(QuillmendExe());
+class ExeOnWindowsXpTest : public ::testing::TestWithParam<ShippedExe> {};
+
+INSTANTIATE_TEST_SUITE_P(Exes, ExeOnWindowsXpTest, ::testing::ValuesIn(quillmend::testing::kShippedExes),
+                         quillmend::testing::ShippedExeName);
+
+TEST_P(ExeOnWindowsXpTest, ImportsOnlyWhatXpSp3Exports) {
+  const PeFile exe(PathOf(GetParam()));
   const std::vector<quillmend::testing::PeImport> imports = exe.Imports();
   ASSERT_FALSE(imports.empty()) << "no import table";
   std::size_t checked = 0;
@@ -55,10 +60,13 @@ TEST(QuillmendExeOnWindowsXpTest, ImportsOnlyWhatXpSp3Exports) {
 
 // XP's loader refuses an image that names a later system as its minimum
 // (5.1 is XP), and a load configuration directory of any size but the 64
-// bytes its IMAGE_LOAD_CONFIG_DIRECTORY32 has.
-TEST(QuillmendExeOnWindowsXpTest, HeadersAskForNothingAfterXp) {
+// bytes its IMAGE_LOAD_CONFIG_DIRECTORY32 has. An exe that pins its versions
+// (the console program asks for XP outright) carries exactly those, and each
+// its own subsystem.
+TEST_P(ExeOnWindowsXpTest, HeadersAskForNothingAfterXp) {
   constexpr unsigned kXp = 0x0501;
-  const PeFile exe(QuillmendExe());
+  const ShippedExe& shipped = GetParam();
+  const PeFile exe(PathOf(shipped));
   const IMAGE_OPTIONAL_HEADER32& header = exe.OptionalHeader();
   struct Version {
     const char* name;
@@ -69,8 +77,13 @@ TEST(QuillmendExeOnWindowsXpTest, HeadersAskForNothingAfterXp) {
       {"operating system", header.MajorOperatingSystemVersion, header.MinorOperatingSystemVersion},
       {"subsystem", header.MajorSubsystemVersion, header.MinorSubsystemVersion},
   };
-  for (const Version& v : versions)
+  for (const Version& v : versions) {
     EXPECT_LE(v.major << 8 | v.minor, kXp) << v.name << " version " << v.major << "." << v.minor;
+    if (shipped.exactVersion != 0) {
+      EXPECT_EQ(v.major << 8 | v.minor, shipped.exactVersion) << v.name << " version " << v.major << "." << v.minor;
+    }
+  }
+  EXPECT_EQ(header.Subsystem, shipped.subsystem);
 
   const IMAGE_DATA_DIRECTORY loadConfig = exe.Directory(IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG);
   if (loadConfig.VirtualAddress != 0) {
