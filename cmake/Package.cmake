@@ -1,5 +1,6 @@
-# The zip a Windows user downloads: Quillmend.exe, a short readme, the licence
-# and SHA256SUMS, in a folder of the package's name. The same commit gives the
+# The zip a Windows user downloads: Quillmend.exe, the console program
+# quillmend-cli.exe, a short readme, the licence and SHA256SUMS, in a folder of
+# the package's name. The same commit gives the
 # same zip wherever it is built (cmake/PackageZip.cmake). Its name and the
 # readme take the project version.
 configure_file(${QUILLMEND_SOURCE_ROOT}/packaging/README.txt.in ${CMAKE_BINARY_DIR}/packaging/README.txt
@@ -8,8 +9,8 @@ configure_file(${QUILLMEND_SOURCE_ROOT}/packaging/README.txt.in ${CMAKE_BINARY_D
 configure_file(${QUILLMEND_SOURCE_ROOT}/LICENSE ${CMAKE_BINARY_DIR}/packaging/LICENSE @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/LICENSE DESTINATION .)
 
-# The stripped exe; its symbols stay in the build (app/CMakeLists.txt).
-install(PROGRAMS ${CMAKE_BINARY_DIR}/app/Quillmend.exe DESTINATION .)
+# The stripped exes; their symbols stay in the build (cmake/QuillmendWindowsExe.cmake).
+install(PROGRAMS ${CMAKE_BINARY_DIR}/app/Quillmend.exe ${CMAKE_BINARY_DIR}/cli/quillmend-cli.exe DESTINATION .)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
