@@ -1,0 +1,366 @@
+// cli_bench [ROUNDS]: how long `quillmend-cli.exe patch` and `uninstall` take
+// on an installation of realistic size, against plain_file_ops, a program
+// doing only the same file operations in plain Win32 calls. Both are started
+// as processes the same way, on the same generated installation, in one run:
+// each round patches and uninstalls once with each program, the one or the
+// other first by turns. The ratios of the medians are judged against what
+// the tool promises: at most 1.1 times the plain program's time.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fixes/default_handler_patch.h"
+#include "platform/win32/scoped_handle.h"
+#include "platform/win32/windows_api.h"
+#include "tests/support/signature_content.h"
+#include "tests/support/this_program.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using quillmend::testing::SignatureForm;
+using quillmend::win32::ScopedKernelHandle;
+
+// The exit statuses, as the other benchmarks have them.
+enum ExitStatus : int { kAllMet = 0, kTargetMissed = 1, kUsageError = 2, kCannotMeasure = 3 };
+
+constexpr int kDefaultRounds = 21;
+constexpr int kMostRounds = 1000;
+constexpr double kPromisedRatio = 1.10;
+
+const char kUsage[] =
+    "Usage: cli_bench [ROUNDS]\n"
+    "\n"
+    "Times quillmend-cli.exe patch and uninstall (the DefaultHandler patch, the\n"
+    "installation given by --root and --system-dir) against plain_file_ops, a\n"
+    "program doing only the same file operations in plain Win32 calls: for patch,\n"
+    "each target read whole, the new file written, flushed and closed, two renames;\n"
+    "for uninstall, two renames and the parked file deleted. Both run as processes\n"
+    "on the same generated installation of realistic size, with a real signature\n"
+    "in each target: Controls.dcu 0.5 MiB twice, vcl100.bpl 2 MiB, vcl.lib\n"
+    "15 MiB twice. Each of ROUNDS rounds (default 21) patches and uninstalls once\n"
+    "with each program, the one or the other first by turns, and checks the files\n"
+    "after every command. The ratio of the medians is judged for each command\n"
+    "against the promise: at most 1.10 times the plain program's time.\n"
+    "\n"
+    "Run it under Wine from the build (it finds both programs from its own folder):\n"
+    "  wine build/win32/bench/cli_commands/cli_bench.exe\n"
+    "It writes the installation, about 34 MiB, to a new folder in the temporary\n"
+    "folder and removes it at the end; it reads and writes no registry value.\n"
+    "After the first, unmeasured round it prints how long the run will take: on an\n"
+    "idle machine well under a minute with the default rounds.\n"
+    "\n"
+    "  --help    show this text\n"
+    "\n"
+    "Exit status: 0 both ratios within the promise, 1 one is not, 2 a wrong\n"
+    "argument, 3 it could not measure.\n";
+
+constexpr std::size_t kMiB = 1 << 20;
+// The sizes of the rows of DefaultHandlerTargets, in its order.
+constexpr std::size_t kTargetSizes[] = {kMiB / 2, kMiB / 2, 2 * kMiB, 15 * kMiB, 15 * kMiB};
+static_assert(std::size(kTargetSizes) == quillmend::DefaultHandlerTargets.size());
+
+// The files the tool may leave under transient names beside a target.
+constexpr const char* kTransientSuffixes[] = {".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
+
+struct Installation {
+  std::string folder, rootDir, systemDir;
+  std::vector<std::string> targets;        // full names, in the table's order
+  std::vector<std::size_t> jumpByteAt;     // each target's jump byte
+};
+
+bool Exists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void MakeFolders(const std::string& path) {
+  for (std::size_t at = path.find('\\', 3); ; at = path.find('\\', at + 1)) {
+    const std::string prefix = path.substr(0, at);
+    if (!CreateDirectoryA(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      throw std::runtime_error("cannot make the folder " + prefix);
+    if (at == std::string::npos) return;
+  }
+}
+
+void WriteWhole(const std::string& name, const std::string& content) {
+  const ScopedKernelHandle file(
+      CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD put = 0;
+  if (!file || !WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &put, nullptr) ||
+      put != content.size())
+    throw std::runtime_error("cannot write " + name);
+}
+
+// A new folder in the temporary folder, with the five targets unpatched. The
+// folder is named in `installation` only once it is the run's own, so that
+// whatever is written is removed again, and nothing else.
+void MakeInstallation(Installation& installation) {
+  char temp[MAX_PATH];
+  const DWORD length = GetTempPathA(MAX_PATH, temp);
+  if (length == 0 || length >= MAX_PATH) throw std::runtime_error("no temporary folder");
+  const std::string folder = std::string(temp, length) + "quillmend-cli-bench." + std::to_string(GetCurrentProcessId());
+  if (!CreateDirectoryA(folder.c_str(), nullptr)) throw std::runtime_error("cannot make the new folder " + folder);
+  installation.folder = folder;
+  installation.rootDir = installation.folder + "\\RAD Studio\\5.0";
+  installation.systemDir = installation.folder + "\\system32";
+  std::size_t row = 0;
+  for (const quillmend::DefaultHandlerTarget& target : quillmend::DefaultHandlerTargets) {
+    const bool inSystemDir = target.baseDir == &quillmend::TInstallDirs::SystemDir;
+    const std::string name = (inSystemDir ? installation.systemDir : installation.rootDir) + target.installPath;
+    installation.targets.push_back(name);
+    MakeFolders(name.substr(0, name.rfind('\\')));
+    // The two forms of the compiled method in turn, the signature halfway in.
+    const SignatureForm form = row % 2 == 0 ? SignatureForm::kRegister : SignatureForm::kStackFrame;
+    const std::size_t size = kTargetSizes[row], signatureAt = size / 2;
+    WriteWhole(name, quillmend::testing::ContentWithSignature(size, signatureAt, form, '\x75',
+                                                              static_cast<std::uint32_t>(row + 1)));
+    installation.jumpByteAt.push_back(signatureAt + quillmend::testing::JumpByteOffset(form));
+    ++row;
+  }
+}
+
+// Everything the run wrote, also what a failed command left; no other files.
+void RemoveInstallation(const Installation& installation) {
+  for (const std::string& target : installation.targets) {
+    DeleteFileA(target.c_str());
+    DeleteFileA((target + ".org").c_str());
+    for (const char* suffix : kTransientSuffixes) DeleteFileA((target + suffix).c_str());
+  }
+  DeleteFileA((installation.folder + "\\stderr.txt").c_str());
+  // Deepest first; a folder that still holds something stays.
+  for (const char* folder : {"\\RAD Studio\\5.0\\lib\\release", "\\RAD Studio\\5.0\\lib\\debug",
+                             "\\RAD Studio\\5.0\\lib", "\\RAD Studio\\5.0", "\\RAD Studio", "\\system32", ""})
+    RemoveDirectoryA((installation.folder + folder).c_str());
+}
+
+char ByteAt(const std::string& name, std::size_t offset) {
+  const ScopedKernelHandle file(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  char byte = 0;
+  DWORD got = 0;
+  if (!file || SetFilePointer(file.Get(), static_cast<LONG>(offset), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+      !ReadFile(file.Get(), &byte, 1, &got, nullptr) || got != 1)
+    throw std::runtime_error("cannot read " + name);
+  return byte;
+}
+
+// After a patch every target holds the patched jump beside its backup; after
+// an uninstall the original again, without one; never a transient file.
+void CheckState(const Installation& installation, bool patched, const std::string& after) {
+  for (std::size_t i = 0; i < installation.targets.size(); ++i) {
+    const std::string& target = installation.targets[i];
+    const char expected = patched ? '\xEB' : '\x75';
+    if (ByteAt(target, installation.jumpByteAt[i]) != expected || Exists(target + ".org") != patched)
+      throw std::runtime_error("after " + after + ", " + target + " is not " + (patched ? "patched" : "unpatched"));
+    for (const char* suffix : kTransientSuffixes)
+      if (Exists(target + suffix)) throw std::runtime_error("after " + after + ", " + target + suffix + " is left");
+  }
+}
+
+std::string ReadText(const std::string& name) {
+  const ScopedKernelHandle file(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::string text(4096, '\0');
+  DWORD got = 0;
+  if (!file || !ReadFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr)) return {};
+  text.resize(got);
+  return text;
+}
+
+// One command as its own process: the time from CreateProcess until it has
+// ended. Its standard output goes to NUL, as both programs' does; its errors
+// to a file, for the message when it fails.
+double TimeOneRun(const std::string& exe, const std::string& arguments, const Installation& installation) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const ScopedKernelHandle null(
+      CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                  nullptr));
+  const std::string errorsName = installation.folder + "\\stderr.txt";
+  const ScopedKernelHandle errors(CreateFileA(errorsName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!null || !errors) throw std::runtime_error("cannot open NUL or " + errorsName);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = null.Get();
+  startup.hStdOutput = null.Get();
+  startup.hStdError = errors.Get();
+  std::string commandLine = "\"" + exe + "\" " + arguments;
+  PROCESS_INFORMATION process{};
+  const auto started = Clock::now();
+  if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &process))
+    throw std::runtime_error("cannot start " + exe);
+  const ScopedKernelHandle processHandle(process.hProcess), thread(process.hThread);
+  const DWORD waited = WaitForSingleObject(process.hProcess, 120000);
+  const auto ended = Clock::now();
+  DWORD exitCode = 0;
+  if (waited != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 1);
+    throw std::runtime_error(commandLine + " did not end within two minutes");
+  }
+  if (!GetExitCodeProcess(process.hProcess, &exitCode) || exitCode != 0)
+    throw std::runtime_error(commandLine + " exited with " + std::to_string(exitCode) + ": " + ReadText(errorsName));
+  return std::chrono::duration<double, std::milli>(ended - started).count();
+}
+
+struct Command {
+  const char* label;
+  std::string exe, arguments;
+  bool patches;  // the state it leaves
+  std::vector<double> milliseconds;
+};
+
+enum CommandIndex : std::size_t { kCliPatch, kCliUninstall, kPlainPatch, kPlainUninstall, kCommandCount };
+
+// The measured command and its yardstick, for each promise.
+struct Promise {
+  const char* label;
+  CommandIndex measured, yardstick;
+};
+constexpr Promise kPromises[] = {
+    {"patch", kCliPatch, kPlainPatch},
+    {"uninstall", kCliUninstall, kPlainUninstall},
+};
+
+std::vector<Command> Commands(const Installation& installation) {
+  const std::string cli = quillmend::testing::BesideThisProgram("..\\..\\cli\\quillmend-cli.exe");
+  const std::string plain = quillmend::testing::BesideThisProgram("plain_file_ops.exe");
+  const std::string dirs = " --fix=default-handler \"--root=" + installation.rootDir + "\" \"--system-dir=" +
+                           installation.systemDir + "\"";
+  std::string patchTargets, uninstallTargets;
+  for (std::size_t i = 0; i < installation.targets.size(); ++i) {
+    patchTargets += " \"" + installation.targets[i] + "\" " + std::to_string(installation.jumpByteAt[i]);
+    uninstallTargets += " \"" + installation.targets[i] + "\"";
+  }
+  return {
+      {"quillmend-cli patch", cli, "patch" + dirs, true, {}},
+      {"quillmend-cli uninstall", cli, "uninstall" + dirs, false, {}},
+      {"plain_file_ops patch", plain, "patch" + patchTargets, true, {}},
+      {"plain_file_ops uninstall", plain, "uninstall" + uninstallTargets, false, {}},
+  };
+}
+
+double RunChecked(const Command& command, const Installation& installation) {
+  const double milliseconds = TimeOneRun(command.exe, command.arguments, installation);
+  CheckState(installation, command.patches, command.label);
+  return milliseconds;
+}
+
+double Quantile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  const double at = fraction * static_cast<double>(values.size() - 1);
+  const std::size_t below = static_cast<std::size_t>(at);
+  const std::size_t above = std::min(below + 1, values.size() - 1);
+  return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
+}
+
+double Median(const std::vector<double>& values) { return Quantile(values, 0.5); }
+
+// True when both promises hold.
+bool Report(const std::vector<Command>& commands, int rounds) {
+  std::printf(
+      "\nFrom the start of each process until it has ended, %d runs each. Per command: the median, the\n"
+      "quartiles (half the runs lie between them), and the fastest to the slowest run:\n",
+      rounds);
+  for (const Command& command : commands) {
+    const std::vector<double>& ms = command.milliseconds;
+    std::printf("  %-26s %7.1f ms  (%7.1f to %7.1f; %7.1f to %7.1f)\n", command.label, Median(ms), Quantile(ms, 0.25),
+                Quantile(ms, 0.75), Quantile(ms, 0), Quantile(ms, 1));
+  }
+  std::printf(
+      "Per command: quillmend-cli's median over plain_file_ops's, the most it may be, and the quartiles of\n"
+      "the single rounds' ratios (how far one round's figure can stray):\n");
+  bool met = true;
+  for (const Promise& promise : kPromises) {
+    const Command& measured = commands[promise.measured];
+    const Command& yardstick = commands[promise.yardstick];
+    const double ratio = Median(measured.milliseconds) / Median(yardstick.milliseconds);
+    std::vector<double> perRound;
+    for (std::size_t i = 0; i < measured.milliseconds.size(); ++i)
+      perRound.push_back(measured.milliseconds[i] / yardstick.milliseconds[i]);
+    const bool ok = ratio <= kPromisedRatio;
+    met = met && ok;
+    std::printf("  %-10s %.3f (promised <= %.2f): %s; single rounds' ratios %.3f to %.3f (quartiles)\n", promise.label,
+                ratio, kPromisedRatio, ok ? "met" : "MISSED", Quantile(perRound, 0.25), Quantile(perRound, 0.75));
+  }
+  std::printf(met ? "Both promises met.\n" : "A promise was MISSED.\n");
+  return met;
+}
+
+// The number of rounds from the command line; throws std::invalid_argument.
+int Rounds(const std::string& argument) {
+  std::size_t used = 0;
+  int rounds = 0;
+  try {
+    rounds = std::stoi(argument, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != argument.size() || rounds < 1 || rounds > kMostRounds)
+    throw std::invalid_argument("unknown argument: " + argument + " (ROUNDS is a number from 1 to " +
+                                std::to_string(kMostRounds) + ")");
+  return rounds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = kDefaultRounds;
+  try {
+    if (argc > 2) throw std::invalid_argument("one argument at most");
+    if (argc == 2) {
+      const std::string argument = argv[1];
+      if (argument == "--help" || argument == "-h") {
+        std::fputs(kUsage, stdout);
+        return kAllMet;
+      }
+      rounds = Rounds(argument);
+    }
+  } catch (const std::invalid_argument& error) {
+    std::fprintf(stderr, "cli_bench: %s\n%s", error.what(), kUsage);
+    return kUsageError;
+  }
+
+  std::printf(
+      "quillmend-cli.exe patch and uninstall against a plain program doing the same file operations,\n"
+      "on five targets of 34 MiB in all: %d rounds of four runs.\n",
+      rounds);
+  std::fflush(stdout);
+  Installation installation;
+  int status = kAllMet;
+  try {
+    MakeInstallation(installation);
+    std::vector<Command> commands = Commands(installation);
+    // One unmeasured run each, so that all find their files in the cache; it
+    // also gives the time the whole run will take.
+    const auto warmUp = Clock::now();
+    for (const Command& command : commands) RunChecked(command, installation);
+    const double roundSeconds = std::chrono::duration<double>(Clock::now() - warmUp).count();
+    std::printf("A round takes about %.1f s (the checks of the files included): about %.0f s in all.\n",
+                roundSeconds, roundSeconds * rounds);
+    std::fflush(stdout);
+    for (int round = 0; round < rounds; ++round) {
+      // The one program's pair first in one round, the other's in the next.
+      const bool cliFirst = round % 2 == 0;
+      const CommandIndex order[] = {cliFirst ? kCliPatch : kPlainPatch, cliFirst ? kCliUninstall : kPlainUninstall,
+                                    cliFirst ? kPlainPatch : kCliPatch, cliFirst ? kPlainUninstall : kCliUninstall};
+      for (CommandIndex index : order) commands[index].milliseconds.push_back(RunChecked(commands[index], installation));
+      std::printf("  round %d/%d:", round + 1, rounds);
+      for (const Command& command : commands) std::printf("  %s %.1f ms", command.label, command.milliseconds.back());
+      std::printf("\n");
+      std::fflush(stdout);
+    }
+    if (!Report(commands, rounds)) status = kTargetMissed;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "cli_bench: %s\n", error.what());
+    status = kCannotMeasure;
+  }
+  if (!installation.folder.empty()) RemoveInstallation(installation);
+  return status;
+}
