@@ -72,14 +72,14 @@ constexpr const char* kTransientSuffixes[] = {".patch.tmp", ".restorefile", ".de
 
 struct Installation {
   std::string folder, rootDir, systemDir;
-  std::vector<std::string> targets;        // full names, in the table's order
-  std::vector<std::size_t> jumpByteAt;     // each target's jump byte
+  std::vector<std::string> targets;     // full names, in the table's order
+  std::vector<std::size_t> jumpByteAt;  // each target's jump byte
 };
 
 bool Exists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void MakeFolders(const std::string& path) {
-  for (std::size_t at = path.find('\\', 3); ; at = path.find('\\', at + 1)) {
+  for (std::size_t at = path.find('\\', 3);; at = path.find('\\', at + 1)) {
     const std::string prefix = path.substr(0, at);
     if (!CreateDirectoryA(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
       throw std::runtime_error("cannot make the folder " + prefix);
@@ -139,8 +139,8 @@ void RemoveInstallation(const Installation& installation) {
 }
 
 char ByteAt(const std::string& name, std::size_t offset) {
-  const ScopedKernelHandle file(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  const ScopedKernelHandle file(
+      CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   char byte = 0;
   DWORD got = 0;
   if (!file || SetFilePointer(file.Get(), static_cast<LONG>(offset), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
@@ -177,9 +177,8 @@ std::string ReadText(const std::string& name) {
 // to a file, for the message when it fails.
 double TimeOneRun(const std::string& exe, const std::string& arguments, const Installation& installation) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const ScopedKernelHandle null(
-      CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                  nullptr));
+  const ScopedKernelHandle null(CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                            &inherit, OPEN_EXISTING, 0, nullptr));
   const std::string errorsName = installation.folder + "\\stderr.txt";
   const ScopedKernelHandle errors(CreateFileA(errorsName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -193,8 +192,7 @@ double TimeOneRun(const std::string& exe, const std::string& arguments, const In
   std::string commandLine = "\"" + exe + "\" " + arguments;
   PROCESS_INFORMATION process{};
   const auto started = Clock::now();
-  if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &process))
+  if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
     throw std::runtime_error("cannot start " + exe);
   const ScopedKernelHandle processHandle(process.hProcess), thread(process.hThread);
   const DWORD waited = WaitForSingleObject(process.hProcess, 120000);
@@ -231,8 +229,8 @@ constexpr Promise kPromises[] = {
 std::vector<Command> Commands(const Installation& installation) {
   const std::string cli = quillmend::testing::BesideThisProgram("..\\..\\cli\\quillmend-cli.exe");
   const std::string plain = quillmend::testing::BesideThisProgram("plain_file_ops.exe");
-  const std::string dirs = " --fix=default-handler \"--root=" + installation.rootDir + "\" \"--system-dir=" +
-                           installation.systemDir + "\"";
+  const std::string dirs =
+      " --fix=default-handler \"--root=" + installation.rootDir + "\" \"--system-dir=" + installation.systemDir + "\"";
   std::string patchTargets, uninstallTargets;
   for (std::size_t i = 0; i < installation.targets.size(); ++i) {
     patchTargets += " \"" + installation.targets[i] + "\" " + std::to_string(installation.jumpByteAt[i]);
@@ -342,15 +340,16 @@ int main(int argc, char** argv) {
     const auto warmUp = Clock::now();
     for (const Command& command : commands) RunChecked(command, installation);
     const double roundSeconds = std::chrono::duration<double>(Clock::now() - warmUp).count();
-    std::printf("A round takes about %.1f s (the checks of the files included): about %.0f s in all.\n",
-                roundSeconds, roundSeconds * rounds);
+    std::printf("A round takes about %.1f s (the checks of the files included): about %.0f s in all.\n", roundSeconds,
+                roundSeconds * rounds);
     std::fflush(stdout);
     for (int round = 0; round < rounds; ++round) {
       // The one program's pair first in one round, the other's in the next.
       const bool cliFirst = round % 2 == 0;
       const CommandIndex order[] = {cliFirst ? kCliPatch : kPlainPatch, cliFirst ? kCliUninstall : kPlainUninstall,
                                     cliFirst ? kPlainPatch : kCliPatch, cliFirst ? kPlainUninstall : kCliUninstall};
-      for (CommandIndex index : order) commands[index].milliseconds.push_back(RunChecked(commands[index], installation));
+      for (CommandIndex index : order)
+        commands[index].milliseconds.push_back(RunChecked(commands[index], installation));
       std::printf("  round %d/%d:", round + 1, rounds);
       for (const Command& command : commands) std::printf("  %s %.1f ms", command.label, command.milliseconds.back());
       std::printf("\n");
