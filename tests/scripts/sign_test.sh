@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# scripts/sign with a throw-away self-signed certificate made here: the signed
-# exe passes osslsigncode verify and is the unsigned one with a signature
-# appended (resources, load configuration and all, its header checksum true);
-# the signed zip holds it with checksums of its own; the unsigned exe and zip
-# stay as built; the password, from a file's first line, a pipe or the
+# scripts/sign with a throw-away self-signed certificate made here: each signed
+# exe (Quillmend.exe, quillmend-cli.exe) passes osslsigncode verify and is the
+# unsigned one with a signature appended (resources, load configuration and
+# all, its header checksum true); the signed zip holds both with checksums of
+# its own; the unsigned exes and zip stay as built; the password, from a file's first line, a pipe or the
 # environment, never shows on a command line nor in osslsigncode's environment;
 # a usage error touches nothing and a wrong password signs nothing.
-# Usage: tests/scripts/sign_test.sh BUILD_DIR (with Quillmend.exe and the zip built)
+# Usage: tests/scripts/sign_test.sh BUILD_DIR (with both exes and the zip built)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:?Usage: tests/scripts/sign_test.sh BUILD_DIR}" && pwd)
@@ -16,13 +16,15 @@ quillmend_test_begin sign-test
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 package="Quillmend-$version-win32"
-exe="$build/app/Quillmend.exe"
+exes=("$build/app/Quillmend.exe" "$build/cli/quillmend-cli.exe")
+names=(Quillmend.exe quillmend-cli.exe)
 zip="$build/$package.zip"
 signed_dir="$build/signed"
-for f in "$exe" "$zip"; do
+for f in "${exes[@]}" "$zip"; do
   [ -f "$f" ] || { echo "sign_test: $f is missing: build the zip first (cpack in $build)" >&2; exit 1; }
 done
-unsigned_sums=$(sha256sum "$exe" "$zip")
+unsigned_sums=$(sha256sum "${exes[@]}" "$zip")
+signed_files=("${names[@]}" "$package.zip" "$package.zip.sha256")
 
 # The certificate: a key under a password, and the same as a PFX file.
 password="throw-away $RANDOM$RANDOM"
@@ -52,8 +54,9 @@ u32() { od -An -v -j "$2" -N 4 -t u4 --endian=little "$1" | tr -d ' '; }
 
 # The signed exe is the unsigned one, then zeros up to the signature, which
 # ends the file; only the checksum and the certificate table entry differ.
-check_signed_exe() {  # check_signed_exe NAME SIGNED
-  local name="$1" signed="$2"
+check_signed_exe() {  # check_signed_exe NAME UNSIGNED SIGNED
+  local name="$1" exe="$2" signed="$3"
+  [ -f "$signed" ] || { fail "$name: no signed exe $signed"; return; }
   local pe optional checksum security size table table_size offset
   pe=$(u32 "$exe" 60)
   optional=$((pe + 24))
@@ -97,9 +100,10 @@ check_signed_zip() {  # check_signed_zip NAME
   mkdir -p "$files/signed" "$files/unsigned"
   unzip -q "$signed_zip" -d "$files/signed" && unzip -q "$zip" -d "$files/unsigned"
   (cd "$files/signed/$package" && sha256sum --quiet -c SHA256SUMS) || fail "$name: the signed zip's SHA256SUMS do not hold"
-  cmp -s "$files/signed/$package/Quillmend.exe" "$signed_dir/Quillmend.exe" ||
-    fail "$name: the signed zip's Quillmend.exe is not the signed exe"
   local file
+  for file in "${names[@]}"; do
+    cmp -s "$files/signed/$package/$file" "$signed_dir/$file" || fail "$name: the signed zip's $file is not the signed exe"
+  done
   for file in LICENSE README.txt; do
     cmp -s "$files/signed/$package/$file" "$files/unsigned/$package/$file" || fail "$name: $file differs from the unsigned zip's"
   done
@@ -140,13 +144,16 @@ for row in "${cases[@]}"; do
   grep -q '^sign ' "$work/osslsigncode.log" || fail "$name: osslsigncode did not sign"
   grep -qF -- "${password#throw-away }" "$work/osslsigncode.log" &&
     fail "$name: the password is on osslsigncode's command line or in its environment"
-  check_signed_exe "$name" "$signed_dir/Quillmend.exe"
+  [ "$(grep -c '^sign ' "$work/osslsigncode.log")" -eq "${#exes[@]}" ] || fail "$name: not every exe was signed once"
+  for i in "${!exes[@]}"; do
+    check_signed_exe "$name: ${names[$i]}" "${exes[$i]}" "$signed_dir/${names[$i]}"
+  done
   check_signed_zip "$name"
-  [ "$(sha256sum "$exe" "$zip")" = "$unsigned_sums" ] || fail "$name: the unsigned exe or zip changed"
+  [ "$(sha256sum "${exes[@]}" "$zip")" = "$unsigned_sums" ] || fail "$name: an unsigned exe or the zip changed"
 done
 
 # A usage error touches nothing: the last signing's files stay as they are.
-signed_sums=$(cd "$signed_dir" && sha256sum Quillmend.exe "$package.zip" "$package.zip.sha256" 2>&1)
+signed_sums=$(cd "$signed_dir" && sha256sum "${signed_files[@]}" 2>&1)
 # name | arguments
 cases=(
   "no certificate|"
@@ -160,7 +167,7 @@ for row in "${cases[@]}"; do
   QUILLMEND_SIGN_PASSWORD='' sign "${words[@]}"
   [ "$rc" -eq 2 ] || fail "$name: scripts/sign exits $rc, not 2: $(tail -n 5 "$work/err")"
   [ -s "$work/err" ] || fail "$name: scripts/sign says nothing on stderr"
-  [ "$(cd "$signed_dir" && sha256sum Quillmend.exe "$package.zip" "$package.zip.sha256" 2>&1)" = "$signed_sums" ] ||
+  [ "$(cd "$signed_dir" && sha256sum "${signed_files[@]}" 2>&1)" = "$signed_sums" ] ||
     fail "$name: the signed files changed or are gone"
 done
 
@@ -168,10 +175,10 @@ done
 QUILLMEND_SIGN_PASSWORD='' sign --pkcs12 "$work/cert.pfx" --password-file "$work/wrong-password"
 [ "$rc" -eq 1 ] || fail "a wrong password: scripts/sign exits $rc, not 1: $(tail -n 5 "$work/err")"
 [ -s "$work/err" ] || fail "a wrong password: scripts/sign says nothing on stderr"
-for f in Quillmend.exe "$package.zip" "$package.zip.sha256"; do
+for f in "${signed_files[@]}"; do
   [ ! -e "$signed_dir/$f" ] || fail "a wrong password: $signed_dir/$f is left from an earlier run"
 done
-[ "$(sha256sum "$exe" "$zip")" = "$unsigned_sums" ] || fail "the unsigned exe or zip changed"
+[ "$(sha256sum "${exes[@]}" "$zip")" = "$unsigned_sums" ] || fail "an unsigned exe or the zip changed"
 
 quillmend_test_end
 echo "signing: all checks passed"
