@@ -31,7 +31,7 @@ using quillmend::win32::ScopedKernelHandle;
 // The exit statuses, as the other benchmarks have them.
 enum ExitStatus : int { kAllMet = 0, kTargetMissed = 1, kUsageError = 2, kCannotMeasure = 3 };
 
-constexpr int kDefaultRounds = 21;
+constexpr int kDefaultRounds = 31;
 constexpr int kMostRounds = 1000;
 constexpr double kPromisedRatio = 1.10;
 
@@ -45,17 +45,19 @@ const char kUsage[] =
     "for uninstall, two renames and the parked file deleted. Both run as processes\n"
     "on the same generated installation of realistic size, with a real signature\n"
     "in each target: Controls.dcu 0.5 MiB twice, vcl100.bpl 2 MiB, vcl.lib\n"
-    "15 MiB twice. Each of ROUNDS rounds (default 21) patches and uninstalls once\n"
+    "15 MiB twice. Each of ROUNDS rounds (default 31) patches and uninstalls once\n"
     "with each program, the one or the other first by turns, and checks the files\n"
     "after every command. The ratio of the medians is judged for each command\n"
     "against the promise: at most 1.10 times the plain program's time.\n"
     "\n"
-    "Run it under Wine from the build (it finds both programs from its own folder):\n"
+    "Run it under Wine, in any prefix, from the build (it finds both programs from\n"
+    "its own folder):\n"
     "  wine build/win32/bench/cli_commands/cli_bench.exe\n"
-    "It writes the installation, about 34 MiB, to a new folder in the temporary\n"
-    "folder and removes it at the end; it reads and writes no registry value.\n"
-    "After the first, unmeasured round it prints how long the run will take: on an\n"
-    "idle machine well under a minute with the default rounds.\n"
+    "It writes the installation, 34 MiB, to a new folder in the temporary folder\n"
+    "and removes it at the end; it reads and writes no registry value. A round\n"
+    "takes about half a second, so the default run about 15 s and a few more for\n"
+    "the installation; after the first, unmeasured round it prints its own\n"
+    "estimate.\n"
     "\n"
     "  --help    show this text\n"
     "\n"
