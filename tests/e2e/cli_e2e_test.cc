@@ -71,10 +71,9 @@ std::string SystemText(DWORD error) {
   return message;
 }
 
-// Runs quillmend-cli.exe with its output redirected to files, as a script
-// that keeps it does, and no console of its own.
-CliRun RunCli(const std::vector<std::string>& args) {
-  const std::string exe = testing::BesideThisProgram(QUILLMEND_CLI_EXE_FROM_TESTS);
+// Runs a program with its output redirected to files, as a script that keeps
+// it does, and no console of its own.
+CliRun RunProgram(const std::string& exe, const std::vector<std::string>& args) {
   std::string commandLine = "\"" + exe + "\"";
   for (const std::string& arg : args) commandLine += " " + Quote(arg);
   const testing::TempDir dir;
@@ -82,8 +81,8 @@ CliRun RunCli(const std::vector<std::string>& args) {
   CliRun run;
   {
     const win32::ScopedKernelHandle out = CaptureFile(outName), err = CaptureFile(errName);
-    win32::ScopedKernelHandle in(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                             OPEN_EXISTING, 0, nullptr));
+    win32::ScopedKernelHandle in(
+        CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     SetHandleInformation(in.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -94,8 +93,8 @@ CliRun RunCli(const std::vector<std::string>& args) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     PROCESS_INFORMATION started{};
-    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &started)) {
+    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &started)) {
       ADD_FAILURE() << "cannot start " << exe << ": error " << GetLastError();
       return run;
     }
@@ -109,6 +108,10 @@ CliRun RunCli(const std::vector<std::string>& args) {
   run.out = ReadFileBytes(outName);
   run.err = ReadFileBytes(errName);
   return run;
+}
+
+CliRun RunCli(const std::vector<std::string>& args) {
+  return RunProgram(testing::BesideThisProgram(QUILLMEND_CLI_EXE_FROM_TESTS), args);
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -144,10 +147,11 @@ TEST_F(CliE2eTest, StatusPatchStatusUninstallStatus) {
   const std::string statePatched = "patched; backup ";
   CliRun run = RunCli({"status"});
   EXPECT_EQ(run.exitCode, 4u);
-  EXPECT_EQ(run.out, Lines({Quoted(kReleaseControls) + ": unpatched", Quoted(kDebugControls) + ": unpatched",
-                            Quoted(kVcl100Bpl) + ": unpatched", Quoted(kReleaseVclLib) + ": unpatched",
-                            Quoted(kDebugVclLib) + ": unpatched", Quoted(kDebugSystemDcu) + ": unpatched; no System.pas",
-                            "default-handler: not applied; system-pas: not applied"}));
+  EXPECT_EQ(run.out,
+            Lines({Quoted(kReleaseControls) + ": unpatched", Quoted(kDebugControls) + ": unpatched",
+                   Quoted(kVcl100Bpl) + ": unpatched", Quoted(kReleaseVclLib) + ": unpatched",
+                   Quoted(kDebugVclLib) + ": unpatched", Quoted(kDebugSystemDcu) + ": unpatched; no System.pas",
+                   "default-handler: not applied; system-pas: not applied"}));
   EXPECT_EQ(run.err, "");
 
   run = RunCli({"patch"});
@@ -183,8 +187,8 @@ TEST_F(CliE2eTest, AFileInUseAtAMiddleRowFailsWithTheSystemsReason) {
   Install();
   {
     // Open without sharing deletion: the file may be read, but not renamed.
-    const win32::ScopedKernelHandle held(CreateFileA(Name(kReleaseVclLib).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                                     nullptr, OPEN_EXISTING, 0, nullptr));
+    const win32::ScopedKernelHandle held(
+        CreateFileA(Name(kReleaseVclLib).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held);
     const CliRun run = RunCli({"patch"});
     EXPECT_EQ(run.exitCode, 1u);
@@ -245,8 +249,8 @@ TEST_F(CliE2eTest, AnInterruptedSwapIsShownAndUninstallRecoversIt) {
   CliRun run = RunCli({"status", "--fix=default-handler"});
   EXPECT_EQ(run.exitCode, 4u);
   EXPECT_EQ(run.out.substr(0, run.out.find("\r\n")), Quoted(kReleaseControls) + ": interrupted; backup \"" +
-                                                          RootDirName(kReleaseControls) + ".org\"; leftover \"" +
-                                                          RootDirName(kReleaseControls) + ".patch.tmp\"");
+                                                         RootDirName(kReleaseControls) + ".org\"; leftover \"" +
+                                                         RootDirName(kReleaseControls) + ".patch.tmp\"");
   EXPECT_NE(run.out.find("default-handler: partly applied"), std::string::npos) << run.out;
 
   run = RunCli({"patch"});
@@ -338,6 +342,14 @@ TEST_F(CliE2eTest, ANonAsciiRootDirInTheAnsiCodePage) {
   run = RunCli({"uninstall", "--root=" + RootDir()});
   EXPECT_EQ(run.exitCode, 0u) << run.err;
   ExpectDefaultHandlerTargets(false);
+
+  // make_sandbox takes such a name as given, trail byte and all.
+  const std::string other = RootDir() + "\\" + page->folder;
+  const std::string makeSandbox = testing::BesideThisProgram("make_sandbox.exe");
+  EXPECT_EQ(RunProgram(makeSandbox, {other + "\\"}).exitCode, 0u);
+  EXPECT_TRUE(std::filesystem::is_directory(other + "\\lib")) << "a sandbox below the name";
+  EXPECT_EQ(RunProgram(makeSandbox, {"--remove", other}).exitCode, 0u);
+  EXPECT_FALSE(std::filesystem::exists(other));
 }
 
 }  // namespace
