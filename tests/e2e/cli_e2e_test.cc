@@ -19,13 +19,6 @@ using testing::FileIsThere;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
-// The C library's character conversions in the system's ANSI code page
-// while it lives, then "C" again.
-struct LocaleOfTheSystem {
-  LocaleOfTheSystem() { std::setlocale(LC_CTYPE, ""); }
-  ~LocaleOfTheSystem() { std::setlocale(LC_CTYPE, "C"); }
-};
-
 struct CliRun {
   DWORD exitCode = 0;
   std::string out, err;
@@ -122,6 +115,18 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 class CliE2eTest : public E2eTest {
  protected:
+  // The test's file helpers (std::filesystem) convert names through the C
+  // library's locale, which must use the ANSI code page as the tool does,
+  // from the first look for an old sandbox to the last removal.
+  void SetUp() override {
+    std::setlocale(LC_CTYPE, "");
+    E2eTest::SetUp();
+  }
+  void TearDown() override {
+    E2eTest::TearDown();
+    std::setlocale(LC_CTYPE, "C");
+  }
+
   std::string Quoted(SandboxRow row) const { return "\"" + RootDirName(row) + "\""; }
   // The file's name as the tool gives it, below RootDir as the registry has it.
   std::string RootDirName(SandboxRow row) const {
@@ -310,9 +315,6 @@ TEST_F(CliE2eTest, ANonAsciiRootDirInTheAnsiCodePage) {
   for (const Page& p : pages)
     if (p.codePage == GetACP()) page = &p;
   if (!page) GTEST_SKIP() << "ANSI code page " << GetACP() << " has no case here";
-  // The test's own file helpers (std::filesystem) convert names through the
-  // C library's locale, which must be the ANSI code page's as well.
-  const LocaleOfTheSystem locale;
   // Wine makes the name on the Unix side in the locale's character set.
   char temp[MAX_PATH];
   const std::string probe = std::string(temp, GetTempPathA(MAX_PATH, temp)) + page->folder;
