@@ -10,11 +10,11 @@
 namespace quillmend::testing {
 
 const char* const kTargetNames[5] = {
-    "Q:\\RAD\\lib\\Controls.dcu",   "Q:\\RAD\\lib\\Debug\\Controls.dcu", "Q:\\Windows\\system32\\vcl100.bpl",
+    "Q:\\RAD\\lib\\Controls.dcu",     "Q:\\RAD\\lib\\Debug\\Controls.dcu", "Q:\\Windows\\system32\\vcl100.bpl",
     "Q:\\RAD\\lib\\release\\vcl.lib", "Q:\\RAD\\lib\\debug\\vcl.lib",
 };
 const char* const kTargetFiles[5] = {
-    "Q:\\RAD\\Lib\\Controls.dcu",   "Q:\\RAD\\Lib\\Debug\\Controls.dcu", "Q:\\Windows\\system32\\vcl100.bpl",
+    "Q:\\RAD\\Lib\\Controls.dcu",     "Q:\\RAD\\Lib\\Debug\\Controls.dcu", "Q:\\Windows\\system32\\vcl100.bpl",
     "Q:\\RAD\\Lib\\release\\vcl.lib", "Q:\\RAD\\Lib\\Debug\\vcl.lib",
 };
 const char kReleaseUnit[] = "Q:\\RAD\\Lib\\System.dcu";

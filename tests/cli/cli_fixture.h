@@ -45,7 +45,7 @@ class DriveFileSystem : public FileSystem {
 class FakeSystem : public SystemInfo {
  public:
   std::string systemDir = "Q:\\Windows\\system32";  // empty: the query fails
-  std::optional<std::string> rootDir = "Q:\\RAD";    // nullopt: no registry value
+  std::optional<std::string> rootDir = "Q:\\RAD";   // nullopt: no registry value
   int registryReads = 0;
 
   unsigned GetSystemDirectoryA(char* buffer, unsigned size) override;

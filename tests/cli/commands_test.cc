@@ -180,7 +180,8 @@ TEST_F(CommandsTest, AFailureAtAMiddleRowGivesTheSystemsReason) {
       {"no reason kept", {}, "Cannot rename file \"Q:\\Windows\\system32\\vcl100.bpl\" to \"vcl100.bpl.org\"\n"},
   };
   const std::size_t k = FirstFault({"patch"}, [](const FaultInjectingFileSystem& fs) {
-    return fs.InjectedOperation() == FileOperation::kRename && fs.Describe().find("vcl100.bpl\" to") != std::string::npos;
+    return fs.InjectedOperation() == FileOperation::kRename &&
+           fs.Describe().find("vcl100.bpl\" to") != std::string::npos;
   });
   ASSERT_NE(k, 0u);
   const auto fresh = Files();

@@ -41,8 +41,7 @@ class SameAsWindowTest : public CliTest {
     std::string shown;
     if (form.lblDefaultHandlerPatchStatus.Visible())
       shown += "default-handler: " + form.lblDefaultHandlerPatchStatus.Caption() + "\n";
-    if (form.lblSystemPasPatchStatus.Visible())
-      shown += "system-pas: " + form.lblSystemPasPatchStatus.Caption() + "\n";
+    if (form.lblSystemPasPatchStatus.Visible()) shown += "system-pas: " + form.lblSystemPasPatchStatus.Caption() + "\n";
     return shown;
   }
 

@@ -36,16 +36,17 @@ TEST_F(StatusTest, EveryStateWithItsBackupAndLeftovers) {
   const auto before = Files();
 
   EXPECT_EQ(Run({"status"}), 4);
-  EXPECT_EQ(output_.out,
-            "\"Q:\\RAD\\lib\\Controls.dcu\": patched; backup \"Q:\\RAD\\lib\\Controls.dcu.org\"\n"
-            "\"Q:\\RAD\\lib\\Debug\\Controls.dcu\": unpatched; leftover \"Q:\\RAD\\lib\\Debug\\Controls.dcu.patch.tmp\"; "
-            "leftover \"Q:\\RAD\\lib\\Debug\\Controls.dcu.delete_temporary.tmp\"\n"
-            "\"Q:\\Windows\\system32\\vcl100.bpl\": missing\n"
-            "\"Q:\\RAD\\lib\\release\\vcl.lib\": no-signature\n"
-            "\"Q:\\RAD\\lib\\debug\\vcl.lib\": unsafe\n"
-            "\"Q:\\RAD\\Lib\\Debug\\System.dcu\": interrupted; backup \"Q:\\RAD\\Lib\\Debug\\System.dcu.debugdcu\"; "
-            "System.pas exists\n"
-            "default-handler: partly applied; system-pas: partly applied\n");
+  EXPECT_EQ(
+      output_.out,
+      "\"Q:\\RAD\\lib\\Controls.dcu\": patched; backup \"Q:\\RAD\\lib\\Controls.dcu.org\"\n"
+      "\"Q:\\RAD\\lib\\Debug\\Controls.dcu\": unpatched; leftover \"Q:\\RAD\\lib\\Debug\\Controls.dcu.patch.tmp\"; "
+      "leftover \"Q:\\RAD\\lib\\Debug\\Controls.dcu.delete_temporary.tmp\"\n"
+      "\"Q:\\Windows\\system32\\vcl100.bpl\": missing\n"
+      "\"Q:\\RAD\\lib\\release\\vcl.lib\": no-signature\n"
+      "\"Q:\\RAD\\lib\\debug\\vcl.lib\": unsafe\n"
+      "\"Q:\\RAD\\Lib\\Debug\\System.dcu\": interrupted; backup \"Q:\\RAD\\Lib\\Debug\\System.dcu.debugdcu\"; "
+      "System.pas exists\n"
+      "default-handler: partly applied; system-pas: partly applied\n");
   EXPECT_EQ(output_.err, "");
   EXPECT_EQ(Files(), before) << "status writes nothing";
 
@@ -139,33 +140,55 @@ TEST_F(StatusTest, TheSummaryAndTheExitCodeOfEachStanding) {
 }
 
 TEST_F(StatusTest, JsonInUtf8) {
-  system_.rootDir = "Q:\\R\xE4" "D";  // "RäD" in code page 1252
+  system_.rootDir =
+      "Q:\\R\xE4"
+      "D";  // "RäD" in code page 1252
   for (int row : {0, 1, 3, 4}) {
     std::string name = kTargetFiles[row];
-    Write(name.replace(0, 6, "Q:\\R\xE4" "D"), TargetContent(row, row == 0));
+    Write(name.replace(0, 6,
+                       "Q:\\R\xE4"
+                       "D"),
+          TargetContent(row, row == 0));
   }
-  Write("Q:\\R\xE4" "D\\Lib\\Controls.dcu.org", TargetContent(0));
-  Write("Q:\\R\xE4" "D\\Lib\\Controls.dcu.restorefile", "parked");
-  Write("Q:\\R\xE4" "D\\Lib\\Debug\\System.dcu", "debug System.dcu");
+  Write(
+      "Q:\\R\xE4"
+      "D\\Lib\\Controls.dcu.org",
+      TargetContent(0));
+  Write(
+      "Q:\\R\xE4"
+      "D\\Lib\\Controls.dcu.restorefile",
+      "parked");
+  Write(
+      "Q:\\R\xE4"
+      "D\\Lib\\Debug\\System.dcu",
+      "debug System.dcu");
 
   EXPECT_EQ(Run({"status", "--json"}), 4);
   EXPECT_EQ(output_.json,
             "{\n"
-            "  \"rootDir\": \"Q:\\\\R\xC3\xA4" "D\",\n"
+            "  \"rootDir\": \"Q:\\\\R\xC3\xA4"
+            "D\",\n"
             "  \"systemDir\": \"Q:\\\\Windows\\\\system32\",\n"
             "  \"targets\": [\n"
-            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4" "D\\\\lib\\\\Controls.dcu\", \"state\": "
-            "\"patched\", \"backup\": \"Q:\\\\R\xC3\xA4" "D\\\\lib\\\\Controls.dcu.org\", \"leftovers\": "
-            "[\"Q:\\\\R\xC3\xA4" "D\\\\lib\\\\Controls.dcu.restorefile\"]},\n"
-            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4" "D\\\\lib\\\\Debug\\\\Controls.dcu\", "
+            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4"
+            "D\\\\lib\\\\Controls.dcu\", \"state\": "
+            "\"patched\", \"backup\": \"Q:\\\\R\xC3\xA4"
+            "D\\\\lib\\\\Controls.dcu.org\", \"leftovers\": "
+            "[\"Q:\\\\R\xC3\xA4"
+            "D\\\\lib\\\\Controls.dcu.restorefile\"]},\n"
+            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4"
+            "D\\\\lib\\\\Debug\\\\Controls.dcu\", "
             "\"state\": \"unpatched\", \"backup\": null, \"leftovers\": []},\n"
             "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\Windows\\\\system32\\\\vcl100.bpl\", \"state\": "
             "\"missing\", \"backup\": null, \"leftovers\": []},\n"
-            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4" "D\\\\lib\\\\release\\\\vcl.lib\", "
+            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4"
+            "D\\\\lib\\\\release\\\\vcl.lib\", "
             "\"state\": \"unpatched\", \"backup\": null, \"leftovers\": []},\n"
-            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4" "D\\\\lib\\\\debug\\\\vcl.lib\", "
+            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4"
+            "D\\\\lib\\\\debug\\\\vcl.lib\", "
             "\"state\": \"unpatched\", \"backup\": null, \"leftovers\": []},\n"
-            "    {\"fix\": \"system-pas\", \"path\": \"Q:\\\\R\xC3\xA4" "D\\\\Lib\\\\Debug\\\\System.dcu\", \"state\": "
+            "    {\"fix\": \"system-pas\", \"path\": \"Q:\\\\R\xC3\xA4"
+            "D\\\\Lib\\\\Debug\\\\System.dcu\", \"state\": "
             "\"unpatched\", \"backup\": null, \"leftovers\": [], \"systemPasExists\": false}\n"
             "  ],\n"
             "  \"summary\": {\"default-handler\": \"partly applied\", \"system-pas\": \"not applied\"},\n"
