@@ -135,9 +135,9 @@ TEST(WindowRepaintTest, AStatusThatShrinksOrHidesLeavesNothingOfItsOldText) {
       {"hidden after a shorter status", psNothingToDo, psHidden},
   };
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  WindowOnScreen window;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WindowOnScreen window;
     const char* const name = "lblDefaultHandlerPatchStatus";
     ShowStatus(window.form.lblDefaultHandlerPatchStatus, c.before);
     window.Repaint();
