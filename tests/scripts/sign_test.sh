@@ -106,7 +106,7 @@ check_signed_zip() {  # check_signed_zip NAME
   cmp -s "$files/signed/$package/Quillmend.exe" "$signed_dir/Quillmend.exe" ||
     fail "$name: the signed zip's Quillmend.exe is not the signed exe"
   local file
-  for file in LICENSE README.txt; do
+  for file in CHANGELOG.md LICENSE README.txt; do
     cmp -s "$files/signed/$package/$file" "$files/unsigned/$package/$file" || fail "$name: $file differs from the unsigned zip's"
   done
   [ "$(unzip -Zl "$signed_zip" | awk '/Quillmend/ {print $7, $8}')" = "$(unzip -Zl "$zip" | awk '/Quillmend/ {print $7, $8}')" ] ||
