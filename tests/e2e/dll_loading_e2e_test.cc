@@ -1,7 +1,8 @@
 // The DLLs of the running program, as another process sees them: each from
 // the system folder or the side-by-side store, and the common controls the
 // program loads at run time are the version 6 its manifest asks for, so the
-// window keeps the visual styles.
+// window keeps the visual styles. Neither it nor the console program loads a
+// DLL from its own folder by name.
 
 #include <algorithm>
 #include <cctype>
@@ -63,13 +64,13 @@ TEST_F(E2eTest, LoadsSystemDllsAndTheCommonControls6Only) {
   EXPECT_EQ(commonControls, 1);
 }
 
-// A copy of this test under a DLL's name beside Quillmend.exe, for the life
-// of the object: where a load by name looks first unless the search is
-// restricted (the exe's folder, which the program also has as its current one).
+// A copy of this test under a DLL's name beside the program (Quillmend.exe
+// unless named), for the life of the object: where a load by name looks first
+// unless the search is restricted (the exe's folder, which the program also
+// has as its current one).
 class PlantBesideTheProgram {
  public:
-  PlantBesideTheProgram() {
-    const std::string exe = testing::BesideThisProgram(QUILLMEND_EXE_FROM_TESTS);
+  explicit PlantBesideTheProgram(const std::string& exe = testing::BesideThisProgram(QUILLMEND_EXE_FROM_TESTS)) {
     path_ = exe.substr(0, exe.find_last_of('\\') + 1) + kName;
     planted_ = CopyFileA(testing::ThisProgram().c_str(), path_.c_str(), TRUE) != FALSE;
   }
@@ -126,6 +127,48 @@ TEST_F(E2eTest, LoadsNoDllFromItsOwnFolderByName) {
   EXPECT_EQ(LoadInProcess(process.Get(), plant.Path()), "loaded") << "the plant cannot be loaded at all";
   App().Kill();
   App().WaitForExit();
+}
+
+// The console program likewise. It ends on its own, so it is held where it
+// has passed its start-up: writing its usage into a pipe that nobody reads,
+// one too small for it.
+TEST(CliDllLoadingTest, LoadsNoDllFromItsOwnFolderByName) {
+  const std::string exe = testing::BesideThisProgram(QUILLMEND_CLI_EXE_FROM_TESTS);
+  const PlantBesideTheProgram plant(exe);
+  ASSERT_TRUE(plant.Planted()) << plant.Path();
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read = nullptr, write = nullptr;
+  ASSERT_TRUE(CreatePipe(&read, &write, &inherit, 1)) << GetLastError();
+  const win32::ScopedKernelHandle readEnd(read);
+  win32::ScopedKernelHandle writeEnd(write);
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = write;
+  startup.hStdError = write;
+  std::string line = "\"" + exe + "\" --help";
+  const std::string folder = exe.substr(0, exe.find_last_of('\\'));
+  PROCESS_INFORMATION started{};
+  ASSERT_TRUE(CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                             folder.c_str(), &startup, &started))
+      << GetLastError();
+  const win32::ScopedKernelHandle process(started.hProcess), thread(started.hThread);
+  writeEnd.Reset();
+  // Output in the pipe: its start-up is over, and it waits for the reader.
+  DWORD waiting = 0;
+  for (int i = 0; i < 1000 && waiting == 0; ++i) {
+    if (!PeekNamedPipe(read, nullptr, 0, nullptr, &waiting, nullptr)) break;
+    if (waiting == 0) Sleep(10);
+  }
+  ASSERT_GT(waiting, 0u) << "no output from " << exe;
+  ASSERT_EQ(WaitForSingleObject(started.hProcess, 200), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the program ended before it could be looked at: the pipe took all its output";
+  EXPECT_EQ(LoadInProcess(started.hProcess, PlantBesideTheProgram::kName), "not loaded");
+  EXPECT_EQ(LoadInProcess(started.hProcess, plant.Path()), "loaded") << "the plant cannot be loaded at all";
+  TerminateProcess(started.hProcess, 1);
+  WaitForSingleObject(started.hProcess, 10000);
 }
 
 }  // namespace
