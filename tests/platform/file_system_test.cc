@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,42 @@ TEST(FileSystemTest, StreamFailuresNameTheFile) {
     EXPECT_FALSE(FileIsThere(name));
   }
 }
+
+#ifdef _WIN32
+// Rename, Delete and Copy answer false; the system's code and text for the
+// failing call stay for the caller's message, and a stream failure carries
+// them too.
+TEST(FileSystemTest, AFailureKeepsTheSystemsReason) {
+  TempDir dir;
+  const std::string a = dir.Join("\\a.dcu"), b = dir.Join("\\b.dcu"), missing = dir.Join("\\missing.dcu");
+  testing::WriteFileBytes(a, "A");
+  testing::WriteFileBytes(b, "B");
+  FileSystem& fs = NativeFileSystem();
+  struct Row {
+    const char* what;
+    std::function<bool()> call;
+    DWORD code;
+  };
+  const Row rows[] = {
+      {"rename onto a file", [&] { return fs.Rename(a, b); }, ERROR_ALREADY_EXISTS},
+      {"delete a missing file", [&] { return fs.Delete(missing); }, ERROR_FILE_NOT_FOUND},
+      {"copy onto a file", [&] { return fs.Copy(a, b); }, ERROR_FILE_EXISTS},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_FALSE(row.call());
+    EXPECT_EQ(fs.LastFailure().code, row.code);
+    EXPECT_FALSE(fs.LastFailure().text.empty());
+  }
+  try {
+    fs.OpenForReading(missing);
+    ADD_FAILURE() << "no failure";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Reason().code, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+    EXPECT_NE(std::string(e.what()).find(e.Reason().text), std::string::npos) << e.what();
+  }
+}
+#endif
 
 // A file is only ever created new: an existing one of the name is a failure
 // naming it, and stays as it was.
