@@ -30,10 +30,11 @@ PatchOutcome PatchFileOutcome(const std::string& fileName, FileSystem& fs);
 // NewName becomes TargetName; the former TargetName becomes BackupName when no
 // file of that name exists, and is discarded otherwise. A folder under any of
 // the three names is a failure before anything moves. The scratch name that
-// holds a discarded target is cleared only while the target exists, and a
-// scratch file that cannot be deleted afterwards is a failure (NewName is then
-// TargetName already). When the last rename fails and so does the move back,
-// the message names where the former target is.
+// holds a discarded target is cleared only while the target exists, and one
+// that cannot be cleared then is a failure; once NewName is TargetName, its
+// deletion is not looked at (the next call that needs the name clears it).
+// When the last rename fails and so does the move back, the message names
+// where the former target is.
 void ReplaceFile(const std::string& newName, const std::string& targetName, const std::string& backupName,
                  FileSystem& fs);
 

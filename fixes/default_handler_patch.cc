@@ -64,7 +64,8 @@ bool RestoreFile(const std::string& fileName, FileSystem& fs) {
     return true;
   }
   ReplaceFile(original, fileName, parked, fs);
-  RemoveTransient(parked, fs);
+  // The swap is done; a copy that stays goes with the next swap of the name.
+  fs.Delete(parked);
   return true;
 }
 

@@ -42,8 +42,8 @@ void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fil
 void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs);
 
 // Makes FileName + ".org" the file again, dropping the current file whatever it
-// holds. False when there is no ".org"; raises when the swap fails or a
-// transient file beside it cannot be removed.
+// holds. False when there is no ".org"; raises when the swap fails. Once the
+// ".org" is the file again, a parked copy that cannot be deleted stays unreported.
 bool RestoreFile(const std::string& fileName, FileSystem& fs);
 
 }  // namespace quillmend

@@ -17,7 +17,7 @@ void FinishCutShortSwap(const std::string& fileName, const std::string& backupNa
   // Without its source, nothing proves a transient file a copy: all stay.
   if (!fs.Exists(source)) return;
   for (const std::string& transient : transients)
-    if (fs.Exists(transient) && IsMadeFrom(transient, source, how, fs)) RemoveTransient(transient, fs);
+    if (fs.Exists(transient) && IsMadeFrom(transient, source, how, fs)) fs.Delete(transient);  // the swap is done
 }
 
 void ThrowCutShort(const std::string& fileName, const std::string& backupName) {

@@ -42,7 +42,8 @@ void PutDebugUnitBack(const SystemPasFiles& files, const char* parkingSuffix, Fi
   }
   const std::string parked = unit + parkingSuffix;
   ReplaceFile(files.debugBackup, unit, parked, fs);
-  RemoveTransient(parked, fs);
+  // The swap is done; a copy that stays goes with the next swap of the name.
+  fs.Delete(parked);
 }
 
 // The source file has appeared while the workaround is installed: the debug

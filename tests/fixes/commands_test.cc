@@ -13,6 +13,7 @@
 #include "fixes/install_dirs.h"
 #include "platform/exception.h"
 #include "tests/fixes/installation.h"
+#include "tests/support/fault_injecting_file_system.h"
 #include "tests/support/system_never_asked.h"
 
 namespace quillmend {
@@ -258,6 +259,72 @@ TEST(CommandsTest, ACommandAfterAFailedOneStartsWithBothLabelsHidden) {
       // The new text never shows in the failure's red.
       const widgets::TLabel& systemPas = s.form.lblSystemPasPatchStatus;
       EXPECT_EQ(systemPas.Font().Color, c.firstFails ? widgets::TColor{0x008000} : widgets::TColor{0xFF0000});
+    }
+  }
+}
+
+// Once a swap is done, a parked file that cannot be deleted fails nothing: the
+// walk goes on, the second fix runs, and a withdrawn fix stays withdrawn.
+TEST(CommandsTest, AFileThatCannotBeDeletedAfterItsSwapFailsNothing) {
+  struct Case {
+    const char* name;
+    bool installed;
+    bool source;  // System.pas is there
+    Command command;
+    std::string undeletable;  // relative to RootDir
+    const char* defaultHandlerShows;
+    const char* systemPasShows;
+    Files expected;  // some files afterwards, by their described content; "" for none
+  } const cases[] = {
+      // clang-format off
+      {"Patch over a first backup", false, false, Command::kPatch, "Lib\\Controls.dcu.delete_temporary.tmp",
+       "Patch applied", "Patch applied",
+       {{"Lib\\Controls.dcu", "patched"}, {"Lib\\Controls.dcu.delete_temporary.tmp", "unpatched"},
+        {"Lib\\Debug\\vcl.lib", "patched"}, {"Lib\\Debug\\System.dcu", "release"}}},
+      {"Uninstall", true, false, Command::kUninstall, "Lib\\Controls.dcu.restorefile", "Patch removed",
+       "Patch removed", {{"Lib\\Controls.dcu", "unpatched"}, {"Lib\\Controls.dcu.restorefile", "patched"},
+                         {"Lib\\Debug\\vcl.lib", "unpatched"}, {"Lib\\Debug\\System.dcu", "debug"}}},
+      {"Uninstall of the System.pas workaround", true, false, Command::kUninstall,
+       "Lib\\Debug\\System.dcu.patch.tmp", "Patch removed", "Patch removed",
+       {{"Lib\\Debug\\System.dcu", "debug"}, {"Lib\\Debug\\System.dcu.patch.tmp", "release"},
+        {"Lib\\Debug\\System.dcu.debugdcu", ""}}},
+      {"automatic removal", true, true, Command::kPatch, "Lib\\Debug\\System.dcu.restorefile", "Already applied",
+       "Patch removed", {{"Lib\\Debug\\System.dcu", "debug"}, {"Lib\\Debug\\System.dcu.restorefile", "release"},
+                         {"Lib\\Debug\\System.dcu.debugdcu", ""}}},
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowOverInstallation s(c.installed);
+    // A first backup from before, which a Patch keeps.
+    if (!c.installed) WriteFileBytes(s.install.Target(1).onDisk + ".org", Unpatched(1));
+    if (c.source) WriteFileBytes(s.install.SourceFile(), "unit System;");
+    testing::FaultInjectingFileSystem fs{NativeFileSystem()};
+    fs.MakeUndeletable(s.install.Root("\\" + c.undeletable));
+    const FixReporters fixes{s.form.DefaultHandlerFix(), s.form.SystemPasFix()};
+    const auto run = [&] {
+      if (c.command == Command::kPatch) {
+        RunPatchCommand(s.install.Dirs(), fixes, fs);
+      } else {
+        RunUninstallCommand(s.install.Dirs(), fixes, fs);
+      }
+    };
+
+    EXPECT_NO_THROW(run());
+    EXPECT_EQ(s.form.lblDefaultHandlerPatchStatus.Caption(), c.defaultHandlerShows);
+    EXPECT_EQ(s.form.lblSystemPasPatchStatus.Caption(), c.systemPasShows);
+    const bool withdrawn = c.source;
+    EXPECT_EQ(s.form.chkSystemPasPatch.Checked(), !withdrawn);
+    EXPECT_EQ(s.form.chkSystemPasPatch.Enabled(), !withdrawn);
+    // A second Patch in the same run leaves a withdrawn fix alone.
+    if (withdrawn) {
+      EXPECT_NO_THROW(run());
+      testing::ExpectHiddenAndEmpty(s.form.lblSystemPasPatchStatus);
+    }
+    const Files disk = s.Disk();
+    for (const auto& [name, content] : c.expected) {
+      const auto found = disk.find(name);
+      EXPECT_EQ(found == disk.end() ? "" : found->second, content) << name;
     }
   }
 }

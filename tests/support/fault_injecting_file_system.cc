@@ -157,6 +157,8 @@ void FaultInjectingFileSystem::ThrowIfStopped() const {
 
 void FaultInjectingFileSystem::MakeUnanswerable(const std::string& name) { unanswerable_.insert(Folded(name)); }
 
+void FaultInjectingFileSystem::MakeUndeletable(const std::string& name) { undeletable_.insert(Folded(name)); }
+
 bool FaultInjectingFileSystem::Exists(const std::string& name) {
   ThrowIfStopped();
   if (Hit(FileOperation::kExists, "test " + Quoted(name)) || unanswerable_.count(Folded(name))) {
@@ -210,7 +212,7 @@ bool FaultInjectingFileSystem::Rename(const std::string& from, const std::string
 
 bool FaultInjectingFileSystem::Delete(const std::string& name) {
   ThrowIfStopped();
-  if (Hit(FileOperation::kDelete, "delete " + Quoted(name))) return false;
+  if (Hit(FileOperation::kDelete, "delete " + Quoted(name)) || undeletable_.count(Folded(name))) return false;
   return inner_.Delete(name);
 }
 
