@@ -9,7 +9,8 @@ namespace {
 
 const char kNothingPatchedMessage[] =
     "No file could be patched: neither the library folder \"%s\" nor the system folder \"%s\" holds a file with "
-    "the code that this patch changes";
+    "the code that this patch changes. Untick the DefaultHandler patch to let the System.pas "
+    "workaround run on its own: while this patch fails, the command stops before it.";
 
 // Where the install paths begin below RootDir.
 constexpr const char* kLibraryFolder = "\\lib";

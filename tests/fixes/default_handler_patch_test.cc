@@ -79,7 +79,9 @@ struct Side {
 
 std::string NothingPatched(const TInstallDirs& dirs) {
   return "No file could be patched: neither the library folder \"" + dirs.RootDir + "\\lib\" nor the system folder \"" +
-         dirs.SystemDir + "\" holds a file with the code that this patch changes";
+         dirs.SystemDir +
+         "\" holds a file with the code that this patch changes. Untick the DefaultHandler patch to let the System.pas "
+         "workaround run on its own: while this patch fails, the command stops before it.";
 }
 
 std::string CutShort(const std::string& fileName) {
