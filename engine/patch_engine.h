@@ -34,7 +34,7 @@ PatchOutcome PatchFileOutcome(const std::string& fileName, FileSystem& fs);
 // that cannot be cleared then is a failure; once NewName is TargetName, its
 // deletion is not looked at (the next call that needs the name clears it).
 // When the last rename fails and so does the move back, the message names
-// where the former target is.
+// where the former target is, as far as it can still be found there.
 void ReplaceFile(const std::string& newName, const std::string& targetName, const std::string& backupName,
                  FileSystem& fs);
 
