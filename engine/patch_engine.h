@@ -58,7 +58,7 @@ void RemoveTransient(const std::string& name, FileSystem& fs);
 // How a file the tool makes relates to the file it is made from.
 enum class Derivation : std::uint8_t {
   kCopy,     // byte for byte the same
-  kPatched,  // the same with one jump byte 0x75 turned 0xEB
+  kPatched,  // the same with the jump byte that PatchFile finds turned 0x75 to 0xEB
 };
 // Whether `candidate` holds exactly what the tool makes from `source` in that
 // way. Both are read side by side in pieces, neither whole.
