@@ -12,6 +12,7 @@
 #include "fixes/commands.h"
 #include "fixes/install_dirs.h"
 #include "platform/exception.h"
+#include "platform/paths.h"
 #include "tests/fixes/installation.h"
 #include "tests/support/fault_injecting_file_system.h"
 #include "tests/support/system_never_asked.h"
@@ -326,6 +327,45 @@ TEST(CommandsTest, AFileThatCannotBeDeletedAfterItsSwapFailsNothing) {
       const auto found = disk.find(name);
       EXPECT_EQ(found == disk.end() ? "" : found->second, content) << name;
     }
+  }
+}
+
+// When the backup cannot take the missing file's name back, Uninstall fails
+// and says where the original is; nothing moves.
+TEST(CommandsTest, AnUninstallThatCannotFinishASwapCutShortFailsNamingWhereTheOriginalIs) {
+  struct Case {
+    const char* name;
+    std::string missing;  // relative to RootDir
+    std::string backup;
+    bool defaultHandler;  // the fix that finishes it
+  } const cases[] = {
+      {"a DefaultHandler target", "Lib\\Debug\\Controls.dcu", "Lib\\Debug\\Controls.dcu.org", true},
+      {"the debug System.dcu", "Lib\\Debug\\System.dcu", "Lib\\Debug\\System.dcu.debugdcu", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowOverInstallation s(true);
+    testing::RemoveFromDisk(s.install.Root("\\" + c.missing));
+    s.form.chkDefaultHandlerPatch.SetChecked(c.defaultHandler);
+    const Files before = s.Disk();
+    const std::string missing = s.install.Root("\\" + c.missing), backup = s.install.Root("\\" + c.backup);
+    testing::FaultInjectingFileSystem fs{NativeFileSystem()};
+    fs.MakeUnrenamable(backup);
+
+    try {
+      RunUninstallCommand(s.install.Dirs(), {s.form.DefaultHandlerFix(), s.form.SystemPasFix()}, fs);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot rename file \"" + backup + "\" to \"" + ExtractFileName(missing) +
+                                           "\": \"" + missing + "\" is still missing, and its original is kept in \"" +
+                                           backup + "\"");
+    }
+    const widgets::TLabel& status =
+        c.defaultHandler ? s.form.lblDefaultHandlerPatchStatus : s.form.lblSystemPasPatchStatus;
+    EXPECT_EQ(status.Caption(), "Uninstall failed");
+    const Files after = s.Disk();
+    EXPECT_EQ(after.count(c.missing), 0u) << c.missing << " was made";
+    EXPECT_EQ(after.count(c.backup) ? after.at(c.backup) : "gone", before.at(c.backup));
   }
 }
 

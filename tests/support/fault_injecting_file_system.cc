@@ -159,6 +159,8 @@ void FaultInjectingFileSystem::MakeUnanswerable(const std::string& name) { unans
 
 void FaultInjectingFileSystem::MakeUndeletable(const std::string& name) { undeletable_.insert(Folded(name)); }
 
+void FaultInjectingFileSystem::MakeUnrenamable(const std::string& name) { unrenamable_.insert(Folded(name)); }
+
 bool FaultInjectingFileSystem::Exists(const std::string& name) {
   ThrowIfStopped();
   if (Hit(FileOperation::kExists, "test " + Quoted(name)) || unanswerable_.count(Folded(name))) {
@@ -203,7 +205,9 @@ bool FaultInjectingFileSystem::Rename(const std::string& from, const std::string
     EXPECT_TRUE(state.flushed && state.closed)
         << Quoted(from) << " was renamed before it was " << (state.flushed ? "closed" : "flushed");
   }
-  if (Hit(FileOperation::kRename, "rename " + Quoted(from) + " to " + Quoted(to))) return false;
+  if (Hit(FileOperation::kRename, "rename " + Quoted(from) + " to " + Quoted(to)) || unrenamable_.count(Folded(from))) {
+    return false;
+  }
   const bool renamed = inner_.Rename(from, to);
   if (renamed && written != written_.end()) written_.erase(written);
   if (renamed && ++renames_ == stopAfterRename_) stopped_ = true;

@@ -81,6 +81,8 @@ class FaultInjectingFileSystem : public FileSystem {
   // From now on every deletion of this name (letter case aside) fails and
   // changes nothing, as for a file in use or a read-only one with other names.
   void MakeUndeletable(const std::string& name);
+  // From now on every rename of this name to another fails and changes nothing.
+  void MakeUnrenamable(const std::string& name);
 
   bool Exists(const std::string& name) override;
   bool FolderExists(const std::string& name) override;
@@ -114,6 +116,7 @@ class FaultInjectingFileSystem : public FileSystem {
   bool stopped_ = false;
   std::set<std::string> unanswerable_;                           // folded names
   std::set<std::string> undeletable_;                            // folded names
+  std::set<std::string> unrenamable_;                            // folded names
   std::map<std::string, std::shared_ptr<WrittenFile>> written_;  // by folded name
 };
 
