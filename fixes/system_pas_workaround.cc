@@ -83,6 +83,23 @@ void Install(const SystemPasFiles& files, FixReporter& report, FileSystem& fs) {
   }
 }
 
+// A run stopped after a swap's last rename leaves the release copy it parked
+// beside the debug unit; after the automatic removal no command looks there
+// again. While the debug unit is there no swap needs them: each that is the
+// release unit byte for byte goes, anything else stays. Raises nothing: what
+// cannot be looked at or deleted stays for a later start.
+void RemoveParkedReleaseCopies(const SystemPasFiles& files, FileSystem& fs) {
+  const std::string& unit = files.debugUnit;
+  try {
+    if (!fs.Exists(unit) || !fs.Exists(files.releaseUnit)) return;
+    for (const char* suffix : {kTemporaryCopySuffix, kRemovalParkingSuffix, kScratchSuffix}) {
+      const std::string parked = unit + suffix;
+      if (fs.Exists(parked) && IsMadeFrom(parked, files.releaseUnit, Derivation::kCopy, fs)) fs.Delete(parked);
+    }
+  } catch (const Exception&) {
+  }
+}
+
 enum class Installed { kNo, kYes, kSourceBack, kCutShort };
 
 // Whether the workaround is installed, and if so whether the source file has
@@ -133,6 +150,7 @@ void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, Fi
 
 void ProbeSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
   const SystemPasFiles files = FilesOf(dirs);
+  RemoveParkedReleaseCopies(files, fs);
   bool installed = false;
   try {
     if (!fs.Exists(files.sourceFile)) return;

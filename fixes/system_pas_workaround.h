@@ -20,10 +20,12 @@ void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, Fil
 // workaround is not installed; a failure shows "Uninstall failed" and goes on.
 void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs);
 
-// Run once at start-up, after RootDir is known. With the source present it
-// finds "Uninstall" when the workaround is installed, or else withdraws the
-// fix and finds "System.pas exists". Raises nothing of its own: when a name
-// cannot be looked at, the fix stays offered and the commands report it.
+// Run once at start-up, after RootDir is known. It first removes each copy of
+// the release unit, byte for byte, that a stopped run left parked beside the
+// debug unit. With the source present it finds "Uninstall" when the
+// workaround is installed, or else withdraws the fix and finds "System.pas
+// exists". Raises nothing of its own: when a name cannot be looked at, the fix
+// stays offered and the commands report it.
 void ProbeSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs);
 
 }  // namespace quillmend

@@ -90,6 +90,8 @@ void ExpectOriginalBack(const Files& disk, const Files& original) {
           return name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
         });
     EXPECT_TRUE(transient && copies.count(content)) << name << " is left over";
+    // Beside the debug unit the start-up probe removes such copies.
+    EXPECT_NE(name.rfind(kDebugUnit, 0), 0u) << name << " is left beside the debug unit";
   }
 }
 
@@ -178,6 +180,53 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
       EXPECT_EQ(uninstallControls.lblDefaultHandlerPatchStatus.Caption(), "Patch removed");
       ExpectOriginalBack(testing::FilesUnder(install.Dirs().RootDir), original);
     }
+  }
+}
+
+// A stopped run's last rename leaves the release copy it parked beside the
+// debug unit; with System.pas there no command looks at it again. The next
+// start removes it when it is the release unit byte for byte, and keeps
+// anything else.
+TEST(InterruptedRunTest, TheNextStartRemovesAReleaseCopyParkedBesideTheDebugUnit) {
+  struct Case {
+    const char* name;
+    Command stopped;
+    const char* parked;  // suffix of the debug unit
+    bool replaced;       // the parked file holds something else by the next start
+  } const cases[] = {
+      {"automatic removal", Command::kPatch, ".restorefile", false},
+      {"Uninstall", Command::kUninstall, ".patch.tmp", false},
+      {"automatic removal, another file under the name", Command::kPatch, ".restorefile", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation install;
+    LayFreshInstallation(install);
+    {
+      Controls controls;
+      RunCommand(Command::kPatch, install.Dirs(), controls, NativeFileSystem());
+    }
+    WriteFileBytes(install.SourceFile(), "unit System;");
+    FaultInjectingFileSystem stopping{NativeFileSystem()};
+    stopping.StopAfterRename(2);  // the System.pas swap's last
+    Controls stoppedControls;
+    stoppedControls.chkDefaultHandlerPatch.SetChecked(false);
+    try {
+      RunCommand(c.stopped, install.Dirs(), stoppedControls, stopping);
+    } catch (const RunStopped&) {
+    }
+    const std::string parked = install.DebugUnit() + c.parked;
+    ASSERT_TRUE(NativeFileSystem().Exists(parked));
+    if (c.replaced) {
+      testing::RemoveFromDisk(parked);
+      WriteFileBytes(parked, "someone's own file");
+    }
+
+    Controls started(install.Dirs());
+
+    EXPECT_EQ(NativeFileSystem().Exists(parked), c.replaced);
+    EXPECT_FALSE(started.chkSystemPasPatch.Enabled());
+    EXPECT_EQ(started.lblSystemPasPatchStatus.Caption(), "System.pas exists");
   }
 }
 
