@@ -38,11 +38,11 @@ void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fil
   }
 }
 
-void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
+void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs, KeptFiles* kept) {
   try {
     bool restored = false;
     for (const DefaultHandlerTarget& target : DefaultHandlerTargets)
-      restored = RestoreFile(dirs.*target.baseDir + target.uninstallPath, fs) || restored;  // every row runs
+      restored = RestoreFile(dirs.*target.baseDir + target.uninstallPath, fs, kept) || restored;  // every row runs
     report.ShowStatus(restored ? psRemoved : psNothingToDo);
   } catch (...) {
     report.ShowStatus(psUninstallFailed);
@@ -50,7 +50,7 @@ void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fi
   }
 }
 
-bool RestoreFile(const std::string& fileName, FileSystem& fs) {
+bool RestoreFile(const std::string& fileName, FileSystem& fs, KeptFiles* kept) {
   const std::string original = fileName + ".org";
   if (!fs.Exists(original)) return false;
   // The patched file is parked here while the original takes its name; a copy
@@ -60,8 +60,12 @@ bool RestoreFile(const std::string& fileName, FileSystem& fs) {
     // A patch or an uninstall stopped between its renames: what it left under
     // the transient names is the original with its jump byte patched, or else
     // not the tool's to delete.
-    FinishCutShortSwap(fileName, original, fileName, Derivation::kPatched,
-                       {fileName + ".patch.tmp", parked, fileName + ".delete_temporary.tmp"}, fs);
+    const std::string scratch = fileName + ".delete_temporary.tmp";
+    for (const std::string& left : FinishCutShortSwap(fileName, original, fileName, Derivation::kPatched,
+                                                      {fileName + ".patch.tmp", parked, scratch}, fs)) {
+      // Where a swap parks the file it replaces: its former content.
+      if (kept && (left == parked || left == scratch)) kept->push_back({left, fileName, original});
+    }
     return true;
   }
   ReplaceFile(original, fileName, parked, fs);

@@ -33,11 +33,16 @@ SystemPasFiles FilesOf(const TInstallDirs& dirs) {
 // unit a swap was cut short: the backup just gets its name back, and what the
 // cut-short run left under the transient names goes if it is a copy of the
 // release unit.
-void PutDebugUnitBack(const SystemPasFiles& files, const char* parkingSuffix, FileSystem& fs) {
+void PutDebugUnitBack(const SystemPasFiles& files, const char* parkingSuffix, FileSystem& fs, KeptFiles* kept) {
   const std::string& unit = files.debugUnit;
   if (IsNameEmpty(unit, fs)) {
-    FinishCutShortSwap(unit, files.debugBackup, files.releaseUnit, Derivation::kCopy,
-                       {unit + kTemporaryCopySuffix, unit + kRemovalParkingSuffix, unit + kScratchSuffix}, fs);
+    const std::string removalParking = unit + kRemovalParkingSuffix, scratch = unit + kScratchSuffix;
+    for (const std::string& left : FinishCutShortSwap(unit, files.debugBackup, files.releaseUnit, Derivation::kCopy,
+                                                      {unit + kTemporaryCopySuffix, removalParking, scratch}, fs)) {
+      // Where the swap parks the debug unit it replaces (the temporary
+      // copy's name also holds the install's new content: not named).
+      if (kept && (left == removalParking || left == scratch)) kept->push_back({left, unit, files.debugBackup});
+    }
     return;
   }
   const std::string parked = unit + parkingSuffix;
@@ -48,9 +53,9 @@ void PutDebugUnitBack(const SystemPasFiles& files, const char* parkingSuffix, Fi
 
 // The source file has appeared while the workaround is installed: the debug
 // unit comes back and the fix is not offered again in this run.
-void RemoveAutomatically(const SystemPasFiles& files, FixReporter& report, FileSystem& fs) {
+void RemoveAutomatically(const SystemPasFiles& files, FixReporter& report, FileSystem& fs, KeptFiles* kept) {
   try {
-    PutDebugUnitBack(files, kRemovalParkingSuffix, fs);
+    PutDebugUnitBack(files, kRemovalParkingSuffix, fs, kept);
     report.ShowStatus(psRemoved);
     report.Withdraw();
   } catch (...) {
@@ -118,13 +123,13 @@ Installed StateOf(const SystemPasFiles& files, FixReporter& report, FileSystem& 
 
 }  // namespace
 
-void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
+void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs, KeptFiles* kept) {
   const SystemPasFiles files = FilesOf(dirs);
   const Installed state = StateOf(files, report, fs);
   if (state == Installed::kNo) {
     Install(files, report, fs);
   } else if (state == Installed::kSourceBack) {
-    RemoveAutomatically(files, report, fs);
+    RemoveAutomatically(files, report, fs, kept);
   } else if (state == Installed::kCutShort) {
     report.ShowStatus(psFailed);
     ThrowCutShort(files.debugUnit, files.debugBackup);
@@ -133,14 +138,14 @@ void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, Fil
   }
 }
 
-void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
+void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs, KeptFiles* kept) {
   const SystemPasFiles files = FilesOf(dirs);
   try {
     if (!fs.Exists(files.debugBackup)) {
       report.ShowStatus(psNothingToDo);
       return;
     }
-    PutDebugUnitBack(files, kUninstallParkingSuffix, fs);
+    PutDebugUnitBack(files, kUninstallParkingSuffix, fs, kept);
     report.ShowStatus(psRemoved);
   } catch (...) {
     report.ShowStatus(psUninstallFailed);

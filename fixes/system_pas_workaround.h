@@ -6,6 +6,7 @@
 
 #include "fixes/fix_reporter.h"
 #include "fixes/install_dirs.h"
+#include "fixes/interrupted_swap.h"
 #include "platform/file_system.h"
 
 namespace quillmend {
@@ -14,11 +15,15 @@ namespace quillmend {
 // ("Already applied"), or, when the source file has appeared since, removes it
 // ("Patch removed") and withdraws the fix for this run. A failure shows
 // "Patch failed" (or "Uninstall failed" for the removal) and goes on unchanged.
-void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs);
+// A removal that finishes a swap cut short adds to `kept` what it keeps that
+// may hold the debug unit's former content.
+void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs, KeptFiles* kept = nullptr);
 
 // Puts the debug unit back ("Patch removed"), or "Nothing to do" when the
 // workaround is not installed; a failure shows "Uninstall failed" and goes on.
-void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs);
+// `kept` as for the removal above.
+void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs,
+                               KeptFiles* kept = nullptr);
 
 // Run once at start-up, after RootDir is known. It first removes each copy of
 // the release unit, byte for byte, that a stopped run left parked beside the

@@ -304,6 +304,38 @@ TEST_F(E2eTest, ASwapCutShortFailsPatchAndUninstallFinishesIt) {
   }
 }
 
+// A Patch over an existing ".org" stopped after its first rename leaves the
+// newer Controls.dcu under the scratch name, its only copy. Uninstall puts the
+// ".org" back, keeps that file, and a box names it once both statuses show.
+TEST_F(E2eTest, AnUninstallThatKeepsAFilesFormerContentNamesIt) {
+  Install();
+  const std::string cut = Name(kReleaseControls);
+  const std::string older = File(kReleaseControls).content;
+  std::string newer = older;
+  newer[0] = static_cast<char>(newer[0] ^ 1);
+  std::string newerPatched = newer;
+  newerPatched[File(kReleaseControls).jumpByteAt] = '\xEB';
+  testing::WriteFileBytes(cut + ".org", older);
+  testing::WriteFileBytes(cut + ".delete_temporary.tmp", newer);
+  testing::WriteFileBytes(cut + ".patch.tmp", newerPatched);
+  ASSERT_TRUE(std::filesystem::remove(cut));
+  ASSERT_TRUE(Start());
+
+  const std::string named = Dirs().rootDir + "\\Lib\\Controls.dcu";
+  ExpectFailure(Window(), App(), "btnUninstall", kDefaultHandlerStatus, "Patch removed",
+                "\"" + named + ".delete_temporary.tmp\" is kept: it holds what \"" + named +
+                    "\" held before a run that was cut short, and is no copy that Quillmend can make again. \"" +
+                    named + "\" holds its original from \"" + named +
+                    ".org\" again; delete the kept file once you no longer "
+                    "need it.",
+                false);
+  ExpectStatus(kDefaultHandlerStatus, "Patch removed", kGreen);
+  ExpectStatus(kSystemPasStatus, "Nothing to do", kBlue);
+  EXPECT_TRUE(testing::ReadFileBytes(cut) == older);
+  EXPECT_TRUE(testing::ReadFileBytes(cut + ".delete_temporary.tmp") == newer);
+  EXPECT_FALSE(testing::FileIsThere(cut + ".org"));
+}
+
 // "Patch applied" or "Already applied" only when some target holds the patch:
 // with nothing to patch, Patch fails saying where it looked.
 TEST_F(E2eTest, APatchWithNothingToPatchFailsSayingWhereItLooked) {

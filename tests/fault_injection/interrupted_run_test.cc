@@ -230,5 +230,66 @@ TEST(InterruptedRunTest, TheNextStartRemovesAReleaseCopyParkedBesideTheDebugUnit
   }
 }
 
+// A swap over an existing backup stopped after the file went to the scratch
+// name: that file holds content found nowhere else (a newer library file, a
+// debug unit replaced meanwhile). The command that finishes the swap puts the
+// backup back, keeps that file, and names it once both fixes have shown their
+// success.
+TEST(InterruptedRunTest, ACommandThatKeepsAFilesFormerContentNamesIt) {
+  struct Case {
+    const char* name;
+    bool systemPas;  // else the DefaultHandler patch
+    Command finishing;
+    const char* defaultHandlerShows;
+    const char* systemPasShows;
+  } const cases[] = {
+      {"Patch over an existing .org, then Uninstall", false, Command::kUninstall, "Patch removed", "Nothing to do"},
+      {"automatic removal over a leftover .restorefile, then Patch", true, Command::kPatch, "Already applied",
+       "Patch removed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation install;
+    LayFreshInstallation(install);
+    const std::string file = c.systemPas ? install.DebugUnit() : install.Target(1).uninstallName;
+    const std::string backup = file + (c.systemPas ? ".debugdcu" : ".org");
+    const std::string former = c.systemPas ? "a debug unit put there meanwhile" : testing::Unpatched(1, 1);
+    if (c.systemPas) {
+      Controls controls;
+      RunCommand(Command::kPatch, install.Dirs(), controls, NativeFileSystem());
+      WriteFileBytes(install.SourceFile(), "unit System;");
+      WriteFileBytes(file + ".restorefile", testing::ReadFileBytes(install.ReleaseUnit()));
+      testing::RemoveFromDisk(file);
+    } else {
+      testing::RemoveFromDisk(install.Target(1).onDisk);
+      WriteFileBytes(backup, testing::Unpatched(1));
+    }
+    WriteFileBytes(file, former);
+    const std::string original = testing::ReadFileBytes(backup);
+    FaultInjectingFileSystem stopping{NativeFileSystem()};
+    stopping.StopAfterRename(1);
+    Controls stoppedControls;
+    EXPECT_THROW(RunCommand(Command::kPatch, install.Dirs(), stoppedControls, stopping), RunStopped);
+    const std::string scratch = file + ".delete_temporary.tmp";
+    ASSERT_EQ(testing::ReadFileBytes(scratch), former);
+
+    Controls controls(install.Dirs());
+    try {
+      RunCommand(c.finishing, install.Dirs(), controls, NativeFileSystem());
+      ADD_FAILURE() << "the kept file was not named";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), "\"" + scratch + "\" is kept: it holds what \"" + file +
+                                           "\" held before a run that was cut short, and is no copy that Quillmend "
+                                           "can make again. \"" +
+                                           file + "\" holds its original from \"" + backup +
+                                           "\" again; delete the kept file once you no longer need it.");
+    }
+    EXPECT_EQ(controls.lblDefaultHandlerPatchStatus.Caption(), c.defaultHandlerShows);
+    EXPECT_EQ(controls.lblSystemPasPatchStatus.Caption(), c.systemPasShows);
+    EXPECT_EQ(testing::ReadFileBytes(file), original);
+    EXPECT_EQ(testing::ReadFileBytes(scratch), former);
+  }
+}
+
 }  // namespace
 }  // namespace quillmend
