@@ -61,7 +61,9 @@ enum class Derivation : std::uint8_t {
   kPatched,  // the same with the jump byte that PatchFile finds turned 0x75 to 0xEB
 };
 // Whether `candidate` holds exactly what the tool makes from `source` in that
-// way. Both are read side by side in pieces, neither whole.
+// way. Both are read side by side in pieces, neither whole; only a candidate
+// that differs by one patched jump byte has the source read once more, whole,
+// to find where a Patch would turn it.
 bool IsMadeFrom(const std::string& candidate, const std::string& source, Derivation how, FileSystem& fs);
 
 }  // namespace quillmend

@@ -15,9 +15,8 @@ void HideBothStatuses(const FixReporters& fixes) {
 }  // namespace
 
 // Each fix is asked whether it is selected when it is reached, the second only
-// after the first has finished.
-// A file kept while a swap cut short was finished is named once both fixes
-// have run, their statuses shown.
+// after the first has finished. A file kept while a swap cut short was
+// finished is named once both fixes have run, their statuses shown.
 void RunPatchCommand(const TInstallDirs& dirs, const FixReporters& fixes, FileSystem& fs) {
   HideBothStatuses(fixes);
   KeptFiles kept;
