@@ -41,13 +41,13 @@ std::vector<std::string> FinishCutShortSwap(const std::string& fileName, const s
   return kept;
 }
 
-void ThrowIfKept(const KeptFiles& kept) {
+std::string DescribeKept(const KeptFiles& kept) {
   std::string message;
   for (const KeptFile& k : kept) {
     if (!message.empty()) message += "\n\n";
     message += Format(kKeptMessage, {k.kept, k.file, k.file, k.backup});
   }
-  if (!message.empty()) throw Exception(message);
+  return message;
 }
 
 void ThrowCutShort(const std::string& fileName, const std::string& backupName) {

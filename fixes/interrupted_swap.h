@@ -32,9 +32,9 @@ struct KeptFile {
 };
 using KeptFiles = std::vector<KeptFile>;
 
-// Once a command is done: raises the message naming each kept file, so that
-// the user learns of it although every direction succeeded. Nothing when none.
-void ThrowIfKept(const KeptFiles& kept);
+// The message naming each kept file, for the box of the command that kept it;
+// empty when none was kept.
+std::string DescribeKept(const KeptFiles& kept);
 
 // The failure of an install direction that finds the file cut short.
 [[noreturn]] void ThrowCutShort(const std::string& fileName, const std::string& backupName);

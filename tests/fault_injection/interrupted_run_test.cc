@@ -240,11 +240,15 @@ TEST(InterruptedRunTest, ACommandThatKeepsAFilesFormerContentNamesIt) {
     const char* name;
     bool systemPas;  // else the DefaultHandler patch
     Command finishing;
+    bool laterRowFails;  // the last DefaultHandler row's uninstall fails
     const char* defaultHandlerShows;
     const char* systemPasShows;
   } const cases[] = {
-      {"Patch over an existing .org, then Uninstall", false, Command::kUninstall, "Patch removed", "Nothing to do"},
-      {"automatic removal over a leftover .restorefile, then Patch", true, Command::kPatch, "Already applied",
+      {"Patch over an existing .org, then Uninstall", false, Command::kUninstall, false, "Patch removed",
+       "Nothing to do"},
+      {"Patch over an existing .org, then an Uninstall that fails later", false, Command::kUninstall, true,
+       "Uninstall failed", ""},
+      {"automatic removal over a leftover .restorefile, then Patch", true, Command::kPatch, false, "Already applied",
        "Patch removed"},
   };
   for (const Case& c : cases) {
@@ -273,12 +277,20 @@ TEST(InterruptedRunTest, ACommandThatKeepsAFilesFormerContentNamesIt) {
     const std::string scratch = file + ".delete_temporary.tmp";
     ASSERT_EQ(testing::ReadFileBytes(scratch), former);
 
+    std::string failure;
+    if (c.laterRowFails) {
+      const testing::TargetNames last = install.Target(5);
+      WriteFileBytes(last.onDisk + ".org", testing::Unpatched(5));
+      testing::MakeFolder(last.onDisk + ".restorefile");
+      failure = "\"" + last.uninstallName + ".restorefile\" is a folder, not a file\n\n";
+    }
+
     Controls controls(install.Dirs());
     try {
       RunCommand(c.finishing, install.Dirs(), controls, NativeFileSystem());
       ADD_FAILURE() << "the kept file was not named";
     } catch (const Exception& e) {
-      EXPECT_EQ(std::string(e.what()), "\"" + scratch + "\" is kept: it holds what \"" + file +
+      EXPECT_EQ(std::string(e.what()), failure + "\"" + scratch + "\" is kept: it holds what \"" + file +
                                            "\" held before a run that was cut short, and is no copy that Quillmend "
                                            "can make again. \"" +
                                            file + "\" holds its original from \"" + backup +
