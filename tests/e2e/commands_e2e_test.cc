@@ -398,5 +398,33 @@ TEST_F(E2eTest, ReadOnlyPatchedFilesLeaveNothingBehind) {
       ::SetFileAttributesA((Name(row) + suffix).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A read-only leftover that has another name keeps its attribute, as clearing
+// it would change the other name's file too; the box says what to do, and
+// doing it lets the next Patch through.
+TEST_F(E2eTest, AReadOnlyLeftoverWithAnotherNameSaysWhatToDo) {
+  Install();
+  const std::string leftover = Name(kReleaseControls) + ".patch.tmp";
+  const std::string otherName = Name(kReleaseControls) + ".another-name";
+  testing::WriteFileBytes(otherName, "someone's file");
+  ASSERT_TRUE(::CreateHardLinkA(leftover.c_str(), otherName.c_str(), nullptr)) << ::GetLastError();
+  ASSERT_TRUE(::SetFileAttributesA(leftover.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(Start());
+
+  ExpectFailure(
+      Window(), App(), "btnPatch", kDefaultHandlerStatus, "Patch failed",
+      "Cannot delete the leftover file \"" + Dirs().rootDir +
+          "\\lib\\Controls.dcu.patch.tmp\". If it is read-only, clear that attribute or remove the file "
+          "yourself (Quillmend leaves the attribute of a file that has other names, such as hard links), then "
+          "try again.",
+      false);
+  EXPECT_TRUE(testing::FileIsThere(leftover));
+  ASSERT_TRUE(::SetFileAttributesA(leftover.c_str(), FILE_ATTRIBUTE_NORMAL));
+  Window().Click("btnPatch");
+  ExpectStatus(kDefaultHandlerStatus, "Patch applied", kGreen);
+  ExpectDefaultHandlerTargets(true);
+  EXPECT_TRUE(testing::ReadFileBytes(otherName) == "someone's file");
+  std::filesystem::remove(otherName);
+}
+
 }  // namespace
 }  // namespace quillmend::e2e
