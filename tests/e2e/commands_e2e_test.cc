@@ -426,5 +426,30 @@ TEST_F(E2eTest, AReadOnlyLeftoverWithAnotherNameSaysWhatToDo) {
   std::filesystem::remove(otherName);
 }
 
+// Once a swap is done, a parked name that cannot be deleted (here a leftover
+// .restorefile, read-only with another name) fails nothing: both fixes are
+// removed and no box shows.
+TEST_F(E2eTest, AParkedFileThatCannotBeDeletedAfterItsSwapFailsNothing) {
+  Install();
+  ASSERT_TRUE(Start());
+  Window().Click("btnPatch");
+  ExpectStatus(kDefaultHandlerStatus, "Patch applied", kGreen);
+  const std::string parked = Name(kReleaseControls) + ".restorefile";
+  const std::string otherName = Name(kReleaseControls) + ".another-name";
+  testing::WriteFileBytes(otherName, "someone's file");
+  ASSERT_TRUE(::CreateHardLinkA(parked.c_str(), otherName.c_str(), nullptr)) << ::GetLastError();
+  ASSERT_TRUE(::SetFileAttributesA(parked.c_str(), FILE_ATTRIBUTE_READONLY));
+
+  Window().Click("btnUninstall");
+  ExpectStatus(kDefaultHandlerStatus, "Patch removed", kGreen);
+  ExpectStatus(kSystemPasStatus, "Patch removed", kGreen);
+  EXPECT_EQ(App().FindMessageBox(), nullptr);
+  EXPECT_TRUE(testing::ReadFileBytes(Name(kReleaseControls)) == File(kReleaseControls).content);
+  EXPECT_FALSE(testing::FileIsThere(Name(kReleaseControls) + ".org"));
+  ExpectSystemDcu(false);
+  ::SetFileAttributesA(parked.c_str(), FILE_ATTRIBUTE_NORMAL);
+  std::filesystem::remove(otherName);
+}
+
 }  // namespace
 }  // namespace quillmend::e2e
