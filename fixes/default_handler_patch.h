@@ -8,6 +8,7 @@
 
 #include "fixes/fix_reporter.h"
 #include "fixes/install_dirs.h"
+#include "fixes/interrupted_swap.h"
 #include "platform/file_system.h"
 
 namespace quillmend {
@@ -38,12 +39,14 @@ void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fil
 
 // Puts every target's ".org" back and shows "Patch removed" when any was
 // restored, else "Nothing to do"; a failure shows "Uninstall failed" and goes on.
-// A swap cut short is finished: the ".org" takes the missing file's name.
-void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs);
+// A swap cut short is finished: the ".org" takes the missing file's name, and
+// what it keeps that may hold the file's former content is added to `kept`.
+void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs,
+                               KeptFiles* kept = nullptr);
 
 // Makes FileName + ".org" the file again, dropping the current file whatever it
-// holds. False when there is no ".org"; raises when the swap fails or a
-// transient file beside it cannot be removed.
-bool RestoreFile(const std::string& fileName, FileSystem& fs);
+// holds. False when there is no ".org"; raises when the swap fails. Once the
+// ".org" is the file again, a parked copy that cannot be deleted stays unreported.
+bool RestoreFile(const std::string& fileName, FileSystem& fs, KeptFiles* kept = nullptr);
 
 }  // namespace quillmend
