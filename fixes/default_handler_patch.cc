@@ -14,6 +14,11 @@ const char kNothingPatchedMessage[] =
 // Where the install paths begin below RootDir.
 constexpr const char* kLibraryFolder = "\\lib";
 
+// Makes FileName + ".org" the file again, dropping the current file whatever it
+// holds. False when there is no ".org"; raises when the swap fails or a
+// transient file beside it cannot be removed.
+bool RestoreFile(const std::string& fileName, FileSystem& fs);
+
 }  // namespace
 
 void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
@@ -49,6 +54,8 @@ void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fi
   }
 }
 
+namespace {
+
 bool RestoreFile(const std::string& fileName, FileSystem& fs) {
   const std::string original = fileName + ".org";
   if (!fs.Exists(original)) return false;
@@ -68,4 +75,5 @@ bool RestoreFile(const std::string& fileName, FileSystem& fs) {
   return true;
 }
 
+}  // namespace
 }  // namespace quillmend

@@ -41,9 +41,4 @@ void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fil
 // A swap cut short is finished: the ".org" takes the missing file's name.
 void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs);
 
-// Makes FileName + ".org" the file again, dropping the current file whatever it
-// holds. False when there is no ".org"; raises when the swap fails or a
-// transient file beside it cannot be removed.
-bool RestoreFile(const std::string& fileName, FileSystem& fs);
-
 }  // namespace quillmend
