@@ -1,16 +1,18 @@
 # Fails when a source of the tool includes a header from a layer above its own:
-# app -> fixes -> engine -> platform, with widgets below app only; and
+# app -> fixes -> engine -> platform, with widgets below app only, and cli
+# beside app over fixes, engine and platform (never widgets); and
 # when <windows.h> or <commctrl.h> is included anywhere but the one wrapper.
 # Run as: cmake -DSOURCE_DIR=... -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # What each layer may include besides itself.
 set(below_app fixes engine platform widgets)
+set(below_cli fixes engine platform)
 set(below_fixes engine platform)
 set(below_engine platform)
 set(below_widgets platform)
 set(below_platform "")
-set(layers app fixes engine widgets platform)
+set(layers app cli fixes engine widgets platform)
 set(windows_wrapper platform/win32/windows_api.h)
 
 set(failures "")

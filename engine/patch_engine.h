@@ -27,6 +27,12 @@ bool PatchFile(const std::string& fileName, FileSystem& fs);
 enum class PatchOutcome : std::uint8_t { kNoFile, kNoSignature, kAlreadyPatched, kPatched };
 PatchOutcome PatchFileOutcome(const std::string& fileName, FileSystem& fs);
 
+// What PatchFile would find in the file, found by reading alone: kNoSignature
+// where it skips the file (neither key occurs), kUnsafe where it refuses it
+// (the bytes around the key or the jump byte decide against it).
+enum class FileState : std::uint8_t { kNoFile, kNoSignature, kUnsafe, kUnpatched, kPatched };
+FileState InspectFile(const std::string& fileName, FileSystem& fs);
+
 // NewName becomes TargetName; the former TargetName becomes BackupName when no
 // file of that name exists, and is discarded otherwise. A folder under any of
 // the three names is a failure before anything moves. The scratch name that
@@ -45,7 +51,8 @@ Content ReadFileToString(const std::string& fileName, FileSystem& fs);
 // removed first, never written through (it may be a link to anyone's file).
 void WriteStringToFile(const std::string& fileName, std::string_view content, FileSystem& fs);
 
-// Renames, never replacing; raises "Cannot rename file ..." when it fails.
+// Renames, never replacing; raises "Cannot rename file ..." when it fails,
+// with the system's reason attached.
 void RenameFile(const std::string& from, const std::string& to, FileSystem& fs);
 
 // Removes a file under one of the tool's own transient names, a read-only

@@ -27,6 +27,7 @@ void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fil
     bool holdsPatch = false;  // some target has the patched byte now
     for (const DefaultHandlerTarget& target : DefaultHandlerTargets) {
       const std::string fileName = dirs.*target.baseDir + target.installPath;
+      if (report.StopRequested()) ThrowStopped(fileName);
       const PatchOutcome outcome = PatchFileOutcome(fileName, fs);  // every row runs
       // A missing file beside its backup is a swap cut short, not a file absent.
       if (outcome == PatchOutcome::kNoFile && fs.Exists(fileName + ".org")) ThrowCutShort(fileName, fileName + ".org");
@@ -45,8 +46,11 @@ void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fil
 void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
   try {
     bool restored = false;
-    for (const DefaultHandlerTarget& target : DefaultHandlerTargets)
-      restored = RestoreFile(dirs.*target.baseDir + target.uninstallPath, fs) || restored;  // every row runs
+    for (const DefaultHandlerTarget& target : DefaultHandlerTargets) {
+      const std::string fileName = dirs.*target.baseDir + target.uninstallPath;
+      if (report.StopRequested()) ThrowStopped(fileName);
+      restored = RestoreFile(fileName, fs) || restored;  // every row runs
+    }
     report.ShowStatus(restored ? psRemoved : psNothingToDo);
   } catch (...) {
     report.ShowStatus(psUninstallFailed);

@@ -17,9 +17,10 @@ constexpr const char* kNoRootDir = "Cannot obtain Delphi root directory. Is Delp
 // as the fixes join their relative names: by plain concatenation.
 constexpr const char* kLibraryFolder = "\\Lib";
 
-// The directory as the query gives it; empty on failure. A directory longer
-// than the first buffer is asked for again with the size the system named,
-// rather than taken as a truncated or garbage text.
+}  // namespace
+
+// A directory longer than the first buffer is asked for again with the size
+// the system named, rather than taken as a truncated or garbage text.
 std::string QuerySystemDirectory(SystemInfo& system) {
   std::string buffer(kSystemDirBufferSize, '\0');
   unsigned length = system.GetSystemDirectoryA(buffer.data(), kSystemDirBufferSize);
@@ -33,8 +34,7 @@ std::string QuerySystemDirectory(SystemInfo& system) {
   return buffer;
 }
 
-// The value's text; empty when the key or the value is missing, or the value
-// is not text. The key is closed on every path.
+// The key is closed on every path.
 std::string ReadRootDirValue(SystemInfo& system) {
   const std::unique_ptr<SystemInfo::RegistryKey> key = system.OpenLocalMachineKeyReadOnly(kRegistryKey);
   if (!key || !key->ValueExists(kRootDirValue)) return {};
@@ -46,6 +46,8 @@ std::string ReadRootDirValue(SystemInfo& system) {
     return {};
   }
 }
+
+namespace {
 
 bool IsDriveLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
 

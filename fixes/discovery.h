@@ -19,6 +19,13 @@ namespace quillmend {
 std::string DiscoverInstallDirs(SystemInfo& system, FileSystem& files, TInstallDirs& dirs,
                                 LeadByteTest isLeadByte = IsAnsiLeadByte);
 
+// The two answers DiscoverInstallDirs checks, for a front end that takes one
+// of them from elsewhere: the system directory as the query gives it, and the
+// registry's RootDir; each empty when it cannot be had (a RootDir value that
+// is not text included).
+std::string QuerySystemDirectory(SystemInfo& system);
+std::string ReadRootDirValue(SystemInfo& system);
+
 // The checks each value goes through, wherever it comes from. Each stores the
 // value, without one trailing backslash, and returns the fatal start-up error
 // when it is unusable, else an empty text. A system directory must not be

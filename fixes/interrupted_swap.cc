@@ -6,6 +6,7 @@ namespace quillmend {
 namespace {
 
 const char kCutShortMessage[] = "\"%s\" is missing; its original is kept in \"%s\". Uninstall puts it back.";
+const char kStoppedMessage[] = "Stopped before \"%s\": that file and the ones after it were left as they were";
 
 }  // namespace
 
@@ -23,5 +24,7 @@ void FinishCutShortSwap(const std::string& fileName, const std::string& backupNa
 void ThrowCutShort(const std::string& fileName, const std::string& backupName) {
   throw Exception::CreateFmt(kCutShortMessage, {fileName, backupName});
 }
+
+void ThrowStopped(const std::string& fileName) { throw Exception::CreateFmt(kStoppedMessage, {fileName}); }
 
 }  // namespace quillmend

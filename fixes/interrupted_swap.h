@@ -12,6 +12,10 @@
 
 namespace quillmend {
 
+// The tool's transient names beside a file: its new content before the swap,
+// the parked file of an uninstall, the scratch name of a replaced target.
+inline constexpr const char* kTransientSuffixes[] = {".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
+
 // Whether nothing at all is under the name: a swap cut short there leaves it
 // empty, while a folder there is a failure of the swap itself.
 bool IsNameEmpty(const std::string& name, FileSystem& fs);
@@ -24,5 +28,8 @@ void FinishCutShortSwap(const std::string& fileName, const std::string& backupNa
 
 // The failure of an install direction that finds the file cut short.
 [[noreturn]] void ThrowCutShort(const std::string& fileName, const std::string& backupName);
+
+// The failure of a walk asked to stop before it reaches `fileName`.
+[[noreturn]] void ThrowStopped(const std::string& fileName);
 
 }  // namespace quillmend

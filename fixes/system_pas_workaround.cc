@@ -19,15 +19,6 @@ constexpr const char* kScratchSuffix = ".delete_temporary.tmp";
 // The uninstall parks the release copy under the temporary copy's name.
 constexpr const char* kUninstallParkingSuffix = kTemporaryCopySuffix;
 
-struct SystemPasFiles {
-  std::string sourceFile, releaseUnit, debugUnit, debugBackup;
-};
-
-SystemPasFiles FilesOf(const TInstallDirs& dirs) {
-  const std::string debugUnit = dirs.RootDir + kDebugUnit;
-  return {dirs.RootDir + kSourceFile, dirs.RootDir + kReleaseUnit, debugUnit, debugUnit + kDebugBackupSuffix};
-}
-
 // The debug backup takes the debug unit's name again; the release copy it
 // replaces is parked under `parkingSuffix` and then dropped. Without a debug
 // unit a swap was cut short: the backup just gets its name back, and what the
@@ -70,7 +61,8 @@ void Install(const SystemPasFiles& files, FixReporter& report, FileSystem& fs) {
   }
   if (!fs.Copy(files.releaseUnit, temporaryCopy)) {
     report.ShowStatus(psFailed);
-    throw Exception::CreateFmt("Cannot copy file \"%s\" to \"%s\"", {files.releaseUnit, temporaryCopy});
+    throw Exception::CreateFmt("Cannot copy file \"%s\" to \"%s\"", {files.releaseUnit, temporaryCopy})
+        .WithReason(fs.LastFailure());
   }
   try {
     ReplaceFile(temporaryCopy, files.debugUnit, files.debugBackup, fs);
@@ -100,8 +92,13 @@ Installed StateOf(const SystemPasFiles& files, FixReporter& report, FileSystem& 
 
 }  // namespace
 
+SystemPasFiles SystemPasFilesOf(const TInstallDirs& dirs) {
+  const std::string debugUnit = dirs.RootDir + kDebugUnit;
+  return {dirs.RootDir + kSourceFile, dirs.RootDir + kReleaseUnit, debugUnit, debugUnit + kDebugBackupSuffix};
+}
+
 void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
-  const SystemPasFiles files = FilesOf(dirs);
+  const SystemPasFiles files = SystemPasFilesOf(dirs);
   const Installed state = StateOf(files, report, fs);
   if (state == Installed::kNo) {
     Install(files, report, fs);
@@ -116,7 +113,7 @@ void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, Fil
 }
 
 void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
-  const SystemPasFiles files = FilesOf(dirs);
+  const SystemPasFiles files = SystemPasFilesOf(dirs);
   try {
     if (!fs.Exists(files.debugBackup)) {
       report.ShowStatus(psNothingToDo);
@@ -131,7 +128,7 @@ void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, Fi
 }
 
 void ProbeSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
-  const SystemPasFiles files = FilesOf(dirs);
+  const SystemPasFiles files = SystemPasFilesOf(dirs);
   bool installed = false;
   try {
     if (!fs.Exists(files.sourceFile)) return;

@@ -4,11 +4,22 @@
 // ".debugdcu". It counts as installed exactly while that backup exists, and
 // takes itself back once the source is present.
 
+#include <string>
+
 #include "fixes/fix_reporter.h"
 #include "fixes/install_dirs.h"
 #include "platform/file_system.h"
 
 namespace quillmend {
+
+// The workaround's files in an installation.
+struct SystemPasFiles {
+  std::string sourceFile;   // System.pas: with it, the workaround is not needed
+  std::string releaseUnit;  // the release System.dcu, copied over the debug one
+  std::string debugUnit;    // the debug System.dcu
+  std::string debugBackup;  // the debug unit kept while the workaround is installed
+};
+SystemPasFiles SystemPasFilesOf(const TInstallDirs& dirs);
 
 // Installs the workaround ("Patch applied"), or reports it installed already
 // ("Already applied"), or, when the source file has appeared since, removes it

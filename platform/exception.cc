@@ -1,5 +1,7 @@
 #include "platform/exception.h"
 
+#include <utility>
+
 namespace quillmend {
 
 std::string Format(const std::string& pattern, std::initializer_list<std::string> args) {
@@ -19,6 +21,12 @@ std::string Format(const std::string& pattern, std::initializer_list<std::string
 
 Exception Exception::CreateFmt(const std::string& pattern, std::initializer_list<std::string> args) {
   return Exception(Format(pattern, args));
+}
+
+Exception Exception::WithReason(SystemReason reason) const {
+  Exception withReason(*this);
+  withReason.reason_ = std::move(reason);
+  return withReason;
 }
 
 }  // namespace quillmend

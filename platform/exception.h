@@ -1,11 +1,19 @@
 #pragma once
 // The tool's one error type: a message formatted from a pattern with "%s" placeholders.
 
+#include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
 
 namespace quillmend {
+
+// What the system said of a failing call: its error code (a Windows one) and
+// its own text for it; {0, ""} where it said nothing.
+struct SystemReason {
+  std::uint32_t code = 0;
+  std::string text;
+};
 
 class Exception : public std::runtime_error {
  public:
@@ -14,6 +22,15 @@ class Exception : public std::runtime_error {
   // Each "%s" of the pattern takes the next argument's text; nothing else in the
   // pattern is special, so file names with '%' in them are harmless.
   static Exception CreateFmt(const std::string& pattern, std::initializer_list<std::string> args);
+
+  // The same message with the system's reason for the failing call attached.
+  // The reason is no part of what(): the window's error box shows the message
+  // alone, a console can add the reason.
+  Exception WithReason(SystemReason reason) const;
+  const SystemReason& Reason() const { return reason_; }
+
+ private:
+  SystemReason reason_;
 };
 
 // The pattern with each "%s" replaced by the next argument (missing ones give "").

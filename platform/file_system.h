@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/exception.h"
+
 namespace quillmend {
 
 class ReadStream {
@@ -57,6 +59,10 @@ class FileSystem {
   // exists under `to`. True only when the whole content has reached the disk
   // under the new name.
   virtual bool Copy(const std::string& from, const std::string& to) = 0;
+
+  // Why the last Rename, Delete or Copy that answered false failed, as the
+  // system said; empty where the platform keeps no reason.
+  virtual SystemReason LastFailure() const { return {}; }
 };
 
 // The platform's file system.

@@ -31,7 +31,8 @@ std::string SystemMessage(DWORD error) {
 }
 
 [[noreturn]] void Fail(const char* pattern, const std::string& name, DWORD error) {
-  throw Exception::CreateFmt(pattern, {name, SystemMessage(error)});
+  const std::string text = SystemMessage(error);
+  throw Exception::CreateFmt(pattern, {name, text}).WithReason({error, text});
 }
 
 // The only answers that say there is nothing of a name.
@@ -185,7 +186,7 @@ class WinFileSystem : public FileSystem {
   // Without MOVEFILE_REPLACE_EXISTING an existing `to` makes it fail, and
   // without MOVEFILE_COPY_ALLOWED it is a rename, never a copy and delete.
   bool Rename(const std::string& from, const std::string& to) override {
-    return ::MoveFileExA(from.c_str(), to.c_str(), 0) != FALSE;
+    return ::MoveFileExA(from.c_str(), to.c_str(), 0) != FALSE || Failed();
   }
 
   // DeleteFileA refuses a read-only file; the attribute goes first then, and
@@ -194,6 +195,7 @@ class WinFileSystem : public FileSystem {
   // perhaps to someone else's file) keeps it, and this name stays.
   bool Delete(const std::string& name) override {
     if (::DeleteFileA(name.c_str())) return true;
+    Failed();
     const DWORD attributes = ::GetFileAttributesA(name.c_str());
     const DWORD readOnly = FILE_ATTRIBUTE_READONLY;
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
@@ -202,6 +204,7 @@ class WinFileSystem : public FileSystem {
       return false;
     }
     if (::DeleteFileA(name.c_str())) return true;
+    Failed();
     ::SetFileAttributesA(name.c_str(), attributes);
     return false;
   }
@@ -211,23 +214,39 @@ class WinFileSystem : public FileSystem {
     {
       const ScopedKernelHandle source(::CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (!source || !SizeOf(source.Get(), &sourceSize)) return false;
+      if (!source || !SizeOf(source.Get(), &sourceSize)) return Failed();
     }
     // Whatever lies under `to` already is someone else's: never replaced
     // (the fail-if-exists flag), nor removed. A copy that fails for another
     // reason may have left a part of itself there, which goes.
-    if (::GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    if (::GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES) return Failed(ERROR_FILE_EXISTS);
     if (!::CopyFileA(from.c_str(), to.c_str(), TRUE)) {
       const DWORD error = ::GetLastError();
+      Failed();
       if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) RemoveCopy(to);
       return false;
     }
     // From here on, what lies under `to` is the copy: it goes again on every
     // way to failure.
     const bool whole = MakeWritable(to) && FlushedWhole(to, sourceSize);
-    if (!whole) RemoveCopy(to);
+    if (!whole) {
+      Failed();
+      RemoveCopy(to);
+    }
     return whole;
   }
+
+  SystemReason LastFailure() const override { return lastFailure_; }
+
+ private:
+  // Keeps the system's reason for the call that just failed (none when it
+  // set no error code); always false.
+  bool Failed(DWORD error = ::GetLastError()) {
+    lastFailure_ = error == ERROR_SUCCESS ? SystemReason{} : SystemReason{error, SystemMessage(error)};
+    return false;
+  }
+
+  SystemReason lastFailure_;
 };
 
 }  // namespace

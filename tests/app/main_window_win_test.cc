@@ -1001,6 +1001,19 @@ IconPicture IconShownBy(HWND box) {
   return icon ? PictureOf(reinterpret_cast<HICON>(SendMessageA(icon, STM_GETICON, 0, 0))) : IconPicture();
 }
 
+BOOL CALLBACK CollectVisibleButton(HWND window, LPARAM ids) {
+  if (ClassOf(window) == "Button" && IsWindowVisible(window))
+    reinterpret_cast<std::vector<int>*>(ids)->push_back(GetDlgCtrlID(window));
+  return TRUE;
+}
+
+// The IDs of the buttons a message box offers.
+std::vector<int> ButtonsOf(HWND box) {
+  std::vector<int> ids;
+  EnumChildWindows(box, CollectVisibleButton, reinterpret_cast<LPARAM>(&ids));
+  return ids;
+}
+
 // The system's error icon; a box of another kind shows another picture.
 IconPicture ErrorIcon() {
   const IconPicture error = PictureOf(LoadIconA(nullptr, IDI_ERROR));
@@ -1036,16 +1049,19 @@ TEST_F(MainWindowTest, AnExceptionFromAHandlerIsShownAndTheWindowStaysUsable) {
     HWND owner = nullptr;
     bool enabledMeanwhile = true;
     IconPicture icon;
+    std::vector<int> buttons;
     {
       MessageBoxCloser closer([&](HWND box) {
         owner = GetWindow(box, GW_OWNER);
         enabledMeanwhile = IsWindowEnabled(window);
         icon = IconShownBy(box);
+        buttons = ButtonsOf(box);
       });
       SendMessageA(Control("btnPatch"), BM_CLICK, 0, 0);
       EXPECT_EQ(closer.Text(), message);
     }
     EXPECT_TRUE(icon.pixels == ErrorIcon().pixels) << "not the error icon";
+    EXPECT_EQ(buttons, std::vector<int>{IDOK}) << "OK alone: there is nothing to cancel";
     EXPECT_EQ(owner, window);
     EXPECT_FALSE(enabledMeanwhile) << "Patch could be pressed again while the error shows";
     EXPECT_TRUE(IsWindow(window));
@@ -1071,15 +1087,18 @@ TEST(StartUpMessageTest, AFatalStartUpErrorShowsTheErrorBox) {
   FormWithWindows<> windows(noSystemDirectory);
   IconPicture icon;
   HWND owner = windows.Window();
+  std::vector<int> buttons;
   {
     MessageBoxCloser closer([&](HWND box) {
       icon = IconShownBy(box);
       owner = GetWindow(box, GW_OWNER);
+      buttons = ButtonsOf(box);
     });
     windows.form.FormCreate(&windows.form);
     EXPECT_EQ(closer.Text(), "Cannot obtain System directory");
   }
   EXPECT_TRUE(icon.pixels == ErrorIcon().pixels) << "not the error icon";
+  EXPECT_EQ(buttons, std::vector<int>{IDOK});
   EXPECT_EQ(owner, nullptr);
   EXPECT_FALSE(IsWindowVisible(windows.Window()));
   EXPECT_TRUE(widgets::Application().Terminated());

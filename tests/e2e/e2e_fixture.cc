@@ -29,6 +29,15 @@ void MakeFoldersAbove(const std::string& name) {
     std::filesystem::create_directory(name.substr(0, cut), ec);
 }
 
+// Where the last backslash is that is no trail byte of a double-byte
+// character (code page 932 ends many a name in 0x5C).
+std::size_t LastSeparator(const std::string& name) {
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < name.size(); i += IsDBCSLeadByte(static_cast<BYTE>(name[i])) ? 2 : 1)
+    if (name[i] == '\\') last = i;
+  return last;
+}
+
 // One line of text in the font the row gives its control, made here.
 struct TextExtent {
   int width, height;
@@ -128,7 +137,7 @@ void E2eTest::Reset() {
   };
   std::error_code ec;
   for (std::string folder = installation_.rootDir; !isOwnDir(folder);) {
-    folder.resize(folder.rfind('\\'));
+    folder.resize(LastSeparator(folder));
     std::filesystem::remove(folder, ec);
   }
 }

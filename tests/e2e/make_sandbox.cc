@@ -7,6 +7,7 @@
 // Only a folder that make_sandbox made is ever written to again or removed.
 // SYSTEMDIR defaults to the system directory, which is where Quillmend looks.
 
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/paths.h"
 #include "tests/e2e/sandbox.h"
 
 namespace {
@@ -30,6 +32,9 @@ int Usage() {
 
 int main(int argc, char** argv) {
   using namespace quillmend::e2e;
+  // Names in the ANSI code page: the C library's conversions, which
+  // std::filesystem goes through, must use it as well.
+  std::setlocale(LC_CTYPE, "");
   bool remove = false;
   bool systemPas = false;
   std::vector<std::string> dirs;
@@ -47,8 +52,9 @@ int main(int argc, char** argv) {
   }
   if (dirs.empty() || dirs.size() > 2 || (remove && systemPas)) return Usage();
   try {
+    // A trail byte 0x5C ends many a name in code page 932: no separator.
     for (std::string& dir : dirs)
-      if (dir.size() > 3 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+      if (dir.size() > 3) dir = quillmend::ExcludeTrailingPathDelimiter(dir);
     const Installation installation{dirs[0], dirs.size() == 2 ? dirs[1] : SystemDirectory()};
     if (remove) {
       if (!IsSandbox(installation)) {

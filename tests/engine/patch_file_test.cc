@@ -106,7 +106,8 @@ std::vector<PatchCase> CasesOfForm(SignatureForm form) {
   };
 }
 
-TEST(PatchFileTest, JumpByteSignaturesAndRefusals) {
+// Every row of both forms, then those where the two forms meet.
+std::vector<PatchCase> AllCases() {
   const std::string sig1 = SignatureBytes(SignatureForm::kRegister);
   const std::string sig2 = SignatureBytes(SignatureForm::kStackFrame);
   const std::string head = Filler(700);
@@ -127,8 +128,11 @@ TEST(PatchFileTest, JumpByteSignaturesAndRefusals) {
             kNotFound),
   };
   for (PatchCase& c : mixed) cases.push_back(std::move(c));
+  return cases;
+}
 
-  for (const PatchCase& c : cases) {
+TEST(PatchFileTest, JumpByteSignaturesAndRefusals) {
+  for (const PatchCase& c : AllCases()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string target = dir.Join("\\Controls.dcu");
@@ -152,6 +156,31 @@ TEST(PatchFileTest, JumpByteSignaturesAndRefusals) {
       EXPECT_EQ(ReadFolder(dir.Path()), (FolderContent{{"Controls.dcu", c.content}}));
     }
   }
+}
+
+// InspectFile foresees PatchFile on every row: unpatched where it patches,
+// patched or without a signature where it leaves the file alone, unsafe where
+// it refuses; and it changes nothing.
+TEST(PatchFileTest, InspectionForeseesThePatch) {
+  for (const PatchCase& c : AllCases()) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string target = dir.Join("\\Controls.dcu"), copy = dir.Join("\\copy\\Controls.dcu");
+    WriteFileBytes(target, c.content);
+    const FileState state = InspectFile(target, NativeFileSystem());
+    EXPECT_EQ(ReadFolder(dir.Path()), (FolderContent{{"Controls.dcu", c.content}}));
+    WriteFileBytes(copy, c.content);
+    FileState foreseen = FileState::kUnsafe;
+    try {
+      const PatchOutcome outcome = PatchFileOutcome(copy, NativeFileSystem());
+      foreseen = outcome == PatchOutcome::kPatched          ? FileState::kUnpatched
+                 : outcome == PatchOutcome::kAlreadyPatched ? FileState::kPatched
+                                                            : FileState::kNoSignature;
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(static_cast<int>(state), static_cast<int>(foreseen));
+  }
+  EXPECT_EQ(InspectFile(TempDir().Join("\\missing.dcu"), NativeFileSystem()), FileState::kNoFile);
 }
 
 TEST(PatchFileTest, NoSuchFileCreatesNothing) {

@@ -10,13 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/exception.h"
+#include "tests/support/links.h"
 #include "tests/support/temp_dir.h"
 
 #ifdef _WIN32
+#include "platform/win32/scoped_handle.h"
 #include "platform/win32/windows_api.h"
 #include "tests/support/this_program.h"
 #else
@@ -28,8 +31,12 @@ namespace quillmend {
 namespace {
 
 using testing::FileIsThere;
+using testing::Link;
+using testing::Listed;
 using testing::LocalPath;
+using testing::MakeLink;
 using testing::ReadFileBytes;
+using testing::RemoveLink;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
@@ -63,6 +70,15 @@ struct TwoNameCase {
   bool result;
   std::vector<File> after;  // "<none>": the file must not exist
 };
+
+// A failure's message names the file and ends with the system's text as one
+// line: a message box shows it whole, with no blank line after it.
+void ExpectMessageNaming(const Exception& e, const std::string& name) {
+  const std::string message = e.what();
+  EXPECT_NE(message.find("\"" + name + "\""), std::string::npos) << message;
+  EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << "a line break in: " << message;
+  EXPECT_TRUE(!message.empty() && message.back() != ' ') << "ends in a space: " << message;
+}
 
 void Lay(const TempDir& dir, const std::vector<File>& files) {
   for (const File& f : files)
@@ -181,7 +197,7 @@ TEST(FileSystemTest, ANameThatCannotBeLookedAtIsAFailure) {
         const bool there = folder ? NativeFileSystem().FolderExists(name) : NativeFileSystem().Exists(name);
         ADD_FAILURE() << "answered " << there;
       } catch (const Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("\"" + name + "\""), std::string::npos) << e.what();
+        ExpectMessageNaming(e, name);
       }
     }
   }
@@ -204,11 +220,47 @@ TEST(FileSystemTest, StreamFailuresNameTheFile) {
       }
       ADD_FAILURE() << "no failure";
     } catch (const Exception& e) {
-      EXPECT_NE(std::string(e.what()).find("\"" + name + "\""), std::string::npos) << e.what();
+      ExpectMessageNaming(e, name);
     }
     EXPECT_FALSE(FileIsThere(name));
   }
 }
+
+#ifdef _WIN32
+// Rename, Delete and Copy answer false; the system's code and text for the
+// failing call stay for the caller's message, and a stream failure carries
+// them too.
+TEST(FileSystemTest, AFailureKeepsTheSystemsReason) {
+  TempDir dir;
+  const std::string a = dir.Join("\\a.dcu"), b = dir.Join("\\b.dcu"), missing = dir.Join("\\missing.dcu");
+  testing::WriteFileBytes(a, "A");
+  testing::WriteFileBytes(b, "B");
+  FileSystem& fs = NativeFileSystem();
+  struct Row {
+    const char* what;
+    std::function<bool()> call;
+    DWORD code;
+  };
+  const Row rows[] = {
+      {"rename onto a file", [&] { return fs.Rename(a, b); }, ERROR_ALREADY_EXISTS},
+      {"delete a missing file", [&] { return fs.Delete(missing); }, ERROR_FILE_NOT_FOUND},
+      {"copy onto a file", [&] { return fs.Copy(a, b); }, ERROR_FILE_EXISTS},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_FALSE(row.call());
+    EXPECT_EQ(fs.LastFailure().code, row.code);
+    EXPECT_FALSE(fs.LastFailure().text.empty());
+  }
+  try {
+    fs.OpenForReading(missing);
+    ADD_FAILURE() << "no failure";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Reason().code, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+    EXPECT_NE(std::string(e.what()).find(e.Reason().text), std::string::npos) << e.what();
+  }
+}
+#endif
 
 // A file is only ever created new: an existing one of the name is a failure
 // naming it, and stays as it was.
@@ -220,7 +272,7 @@ TEST(FileSystemTest, CreateMakesOnlyNewFilesAndStreamsMoveEveryByte) {
     NativeFileSystem().CreateForWriting(name);
     ADD_FAILURE() << "created over an existing file";
   } catch (const Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("\"" + name + "\""), std::string::npos) << e.what();
+    ExpectMessageNaming(e, name);
   }
   EXPECT_EQ(ReadFileBytes(name), std::string(1000, 'x'));
   ASSERT_TRUE(std::filesystem::remove(LocalPath(name)));
@@ -272,6 +324,52 @@ TEST(FileSystemTest, SizesFromTwoGiBUp) {
   }
 }
 
+// A hard link or a symbolic link left under a new file's name (by anyone,
+// before an elevated run) is never written through: the file it leads to
+// keeps its content, or stays missing, and the link stays as it was.
+TEST(FileSystemTest, NothingIsWrittenThroughALinkUnderANewName) {
+  const struct Case {
+    const char* name;
+    Link kind;
+    bool victimThere;
+  } cases[] = {
+      {"hard link", Link::kHard, true},
+      {"symbolic link", Link::kSymbolic, true},
+      {"symbolic link to a missing file", Link::kSymbolic, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string victim = dir.Join("\\victim.txt");
+    const std::string source = dir.Join("\\System.dcu");
+    const std::string link = dir.Join("\\Debug.dcu.patch.tmp");
+    WriteFileBytes(victim, "someone else's file");
+    WriteFileBytes(source, "release unit");
+    ASSERT_TRUE(MakeLink(c.kind, victim, link));
+    ASSERT_TRUE(Listed(link));
+    if (!c.victimThere) {
+      ASSERT_TRUE(std::filesystem::remove(LocalPath(victim)));
+    }
+
+    EXPECT_THROW(NativeFileSystem().CreateForWriting(link), Exception);
+    EXPECT_FALSE(NativeFileSystem().Copy(source, link));
+
+    bool victimThere = false;
+    const std::string content = ReadFileBytes(victim, &victimThere);
+    EXPECT_EQ(victimThere, c.victimThere) << "written through to a file that was missing: " << content;
+    if (c.victimThere) {
+      EXPECT_EQ(content, "someone else's file");
+    } else {
+      WriteFileBytes(victim, "back");  // under Wine, a link is seen only while its target is
+    }
+    EXPECT_TRUE(Listed(link)) << "the link is gone";
+#ifndef _WIN32
+    EXPECT_EQ(std::filesystem::is_symlink(std::filesystem::symlink_status(LocalPath(link))), c.kind == Link::kSymbolic);
+#endif
+    EXPECT_TRUE(RemoveLink(c.kind, link));  // the temporary folder's removal would follow a Unix link under Wine
+  }
+}
+
 #ifdef _WIN32
 
 // The tool reads files that the IDE may hold open for writing, and must not
@@ -305,6 +403,27 @@ TEST(FileSystemTest, DeleteLeavesTheAttributeOfAFileWithOtherNames) {
   ::SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A read-only file that cannot be deleted all the same (another program has
+// it open without letting it go) stays read-only: its attribute is put back.
+TEST(FileSystemTest, DeleteThatFailsLeavesAReadOnlyFileReadOnly) {
+  TempDir dir;
+  const std::string name = dir.Join("\\System.dcu.delete_temporary.tmp");
+  WriteFileBytes(name, "held open");
+  ASSERT_TRUE(::SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_READONLY));
+  {
+    const win32::ScopedKernelHandle holder(::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder) << ::GetLastError();
+
+    EXPECT_FALSE(NativeFileSystem().Delete(name));
+
+    EXPECT_EQ(::GetFileAttributesA(name.c_str()) & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))
+        << "the attribute was cleared";
+  }
+  EXPECT_EQ(ReadFileBytes(name), "held open");
+  EXPECT_TRUE(NativeFileSystem().Delete(name)) << "once the other program has let it go";
+}
+
 // A read-only release unit still gives a copy that is flushed, and that a
 // later copy or deletion is not stopped by.
 TEST(FileSystemTest, CopyOfAReadOnlyFile) {
@@ -315,67 +434,57 @@ TEST(FileSystemTest, CopyOfAReadOnlyFile) {
   ASSERT_TRUE(::SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(NativeFileSystem().Copy(from, to));
   EXPECT_EQ(ReadFileBytes(to), "release unit");
+  EXPECT_EQ(::GetFileAttributesA(to.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << "the copy is read-only";
   EXPECT_FALSE(NativeFileSystem().Copy(from, to)) << "replaced the first copy";
   EXPECT_EQ(ReadFileBytes(to), "release unit");
   EXPECT_TRUE(NativeFileSystem().Delete(to));
   ::SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// A copy that fails part way leaves nothing under the new name, and one that
-// finds a file there leaves that file alone. Run under a file size limit
-// (see tests/platform/CMakeLists.txt), where copying this test program, larger
-// than the limit, stops part way as on a full disk; skipped otherwise.
+// A copy that fails part way leaves nothing under the new name, also when it
+// took the read-only attribute of its source, and one that finds a file there
+// leaves that file alone. Run under a file size limit (see
+// tests/platform/CMakeLists.txt), where copying this test program, or the
+// read-only copy of it made beside it before the limit, stops part way as on
+// a full disk; skipped otherwise.
 TEST(FileSizeLimitTest, ACopyThatFailsPartWayLeavesNothing) {
   const char* const limit = std::getenv("QUILLMEND_TEST_FILE_SIZE_LIMIT");
   if (limit == nullptr) GTEST_SKIP() << "runs under a file size limit only";
   const std::string self = testing::ThisProgram();
   ASSERT_FALSE(self.empty());
   ASSERT_GT(ReadFileBytes(self).size(), std::stoul(limit));
-  for (const bool leftover : {false, true}) {
-    SCOPED_TRACE(leftover ? "over a leftover copy" : "to a new name");
+  const char* const readOnlyCopy = std::getenv("QUILLMEND_TEST_READ_ONLY_COPY");
+  ASSERT_NE(readOnlyCopy, nullptr);
+  const struct Case {
+    const char* name;
+    bool leftover, readOnly;
+  } cases[] = {
+      {"to a new name", false, false},
+      {"over a leftover copy", true, false},
+      {"from a read-only file", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     TempDir dir;
+    const std::string from = c.readOnly ? testing::BesideThisProgram(readOnlyCopy) : self;
     const std::string to = dir.Join("\\System.dcu.patch.tmp");
-    if (leftover) WriteFileBytes(to, "left over");
+    if (c.leftover) WriteFileBytes(to, "left over");
+    ASSERT_EQ((::GetFileAttributesA(from.c_str()) & FILE_ATTRIBUTE_READONLY) != 0, c.readOnly) << from;
 
-    EXPECT_FALSE(NativeFileSystem().Copy(self, to));
+    EXPECT_FALSE(NativeFileSystem().Copy(from, to));
 
     bool there = false;
     const std::string content = ReadFileBytes(to, &there);
-    if (leftover) {
+    if (c.leftover) {
       EXPECT_EQ(content, "left over");
     } else {
       EXPECT_FALSE(there) << content.size() << " bytes are left";
     }
+    ::SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);  // for the folder's removal
   }
 }
 
 #else
-
-// A hard link or a symbolic link left under a new file's name (by anyone,
-// before an elevated run) is never written through: the file it leads to
-// keeps its content.
-TEST(FileSystemTest, NothingIsWrittenThroughALinkUnderANewName) {
-  for (const bool symbolic : {false, true}) {
-    SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
-    TempDir dir;
-    const std::string victim = dir.Join("\\victim.txt");
-    const std::string source = dir.Join("\\System.dcu");
-    const std::string link = dir.Join("\\Debug.dcu.patch.tmp");
-    WriteFileBytes(victim, "someone else's file");
-    WriteFileBytes(source, "release unit");
-    if (symbolic) {
-      std::filesystem::create_symlink(LocalPath(victim), LocalPath(link));
-    } else {
-      std::filesystem::create_hard_link(LocalPath(victim), LocalPath(link));
-    }
-
-    EXPECT_THROW(NativeFileSystem().CreateForWriting(link), Exception);
-    EXPECT_FALSE(NativeFileSystem().Copy(source, link));
-
-    EXPECT_EQ(ReadFileBytes(victim), "someone else's file");
-    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(LocalPath(link))) == symbolic);
-  }
-}
 
 // Windows names reach files whatever their letter case; new names keep theirs.
 TEST(WindowsNamesTest, LetterCaseIsNotSignificant) {

@@ -22,7 +22,9 @@ std::string Folded(std::string name) {
   return name;
 }
 
-[[noreturn]] void Throw(const char* pattern, const std::string& name) { throw Exception::CreateFmt(pattern, {name}); }
+[[noreturn]] void Throw(const FaultInjectingFileSystem& fs, const char* pattern, const std::string& name) {
+  throw Exception::CreateFmt(pattern, {name}).WithReason(fs.InjectedReason());
+}
 
 // What a transfer of `count` bytes moves when the mode cuts it short.
 std::size_t CutShort(FaultMode mode, std::size_t count) {
@@ -40,7 +42,7 @@ class InjectingReadStream : public ReadStream {
   std::size_t Read(void* buffer, std::size_t count) override {
     fs_.ThrowIfStopped();
     if (!fs_.Hit(FileOperation::kRead, "read " + Quoted(name_))) return inner_->Read(buffer, count);
-    if (fs_.Mode() == FaultMode::kFail) Throw("Cannot read file \"%s\". Injected read error.", name_);
+    if (fs_.Mode() == FaultMode::kFail) Throw(fs_, "Cannot read file \"%s\". Injected read error.", name_);
     const std::size_t part = CutShort(fs_.Mode(), count);
     return part == 0 ? 0 : inner_->Read(buffer, part);
   }
@@ -63,14 +65,14 @@ class InjectingWriteStream : public WriteStream {
     if (!fs_.Hit(FileOperation::kWrite, "write " + Quoted(name_))) return inner_->Write(data, count);
     const std::size_t part = CutShort(fs_.Mode() == FaultMode::kFail ? FaultMode::kShortTransfer : fs_.Mode(), count);
     const std::size_t written = part == 0 ? 0 : inner_->Write(data, part);
-    if (fs_.Mode() == FaultMode::kFail) Throw("Cannot write file \"%s\". Injected disk full.", name_);
+    if (fs_.Mode() == FaultMode::kFail) Throw(fs_, "Cannot write file \"%s\". Injected disk full.", name_);
     return written;
   }
 
   void Flush() override {
     fs_.ThrowIfStopped();
     if (fs_.Hit(FileOperation::kFlush, "flush " + Quoted(name_))) {
-      Throw("Cannot write file \"%s\". Injected flush error.", name_);
+      Throw(fs_, "Cannot write file \"%s\". Injected flush error.", name_);
     }
     inner_->Flush();
     state_->flushed = true;
@@ -80,7 +82,7 @@ class InjectingWriteStream : public WriteStream {
     fs_.ThrowIfStopped();
     if (fs_.Hit(FileOperation::kClose, "close " + Quoted(name_))) {
       inner_.reset();  // a failed close still releases the file
-      Throw("Cannot write file \"%s\". Injected close error.", name_);
+      Throw(fs_, "Cannot write file \"%s\". Injected close error.", name_);
     }
     if (inner_) inner_->Close();
     state_->closed = true;
@@ -145,6 +147,11 @@ std::string FaultInjectingFileSystem::Describe() const {
   return fault + ": " + OperationName(injectedOperation_) + " (" + injectedDescription_ + ")";
 }
 
+bool FaultInjectingFileSystem::InjectedFailure() {
+  lastFailure_ = injectedReason_;
+  return false;
+}
+
 void FaultInjectingFileSystem::StopAfterRename(std::size_t k) {
   stopAfterRename_ = k;
   renames_ = 0;
@@ -160,7 +167,7 @@ void FaultInjectingFileSystem::MakeUnanswerable(const std::string& name) { unans
 bool FaultInjectingFileSystem::Exists(const std::string& name) {
   ThrowIfStopped();
   if (Hit(FileOperation::kExists, "test " + Quoted(name)) || unanswerable_.count(Folded(name))) {
-    Throw("Cannot access file \"%s\". Injected access denied.", name);
+    Throw(*this, "Cannot access file \"%s\". Injected access denied.", name);
   }
   return inner_.Exists(name);
 }
@@ -168,7 +175,7 @@ bool FaultInjectingFileSystem::Exists(const std::string& name) {
 bool FaultInjectingFileSystem::FolderExists(const std::string& name) {
   ThrowIfStopped();
   if (Hit(FileOperation::kFolderExists, "test folder " + Quoted(name)) || unanswerable_.count(Folded(name))) {
-    Throw("Cannot access folder \"%s\". Injected access denied.", name);
+    Throw(*this, "Cannot access folder \"%s\". Injected access denied.", name);
   }
   return inner_.FolderExists(name);
 }
@@ -176,7 +183,7 @@ bool FaultInjectingFileSystem::FolderExists(const std::string& name) {
 std::unique_ptr<ReadStream> FaultInjectingFileSystem::OpenForReading(const std::string& name) {
   ThrowIfStopped();
   if (Hit(FileOperation::kOpenForReading, "open " + Quoted(name))) {
-    Throw("Cannot open file \"%s\". Injected sharing violation.", name);
+    Throw(*this, "Cannot open file \"%s\". Injected sharing violation.", name);
   }
   return std::make_unique<InjectingReadStream>(*this, name, inner_.OpenForReading(name));
 }
@@ -184,7 +191,7 @@ std::unique_ptr<ReadStream> FaultInjectingFileSystem::OpenForReading(const std::
 std::unique_ptr<WriteStream> FaultInjectingFileSystem::CreateForWriting(const std::string& name) {
   ThrowIfStopped();
   if (Hit(FileOperation::kCreateForWriting, "create " + Quoted(name))) {
-    Throw("Cannot create file \"%s\". Injected access denied.", name);
+    Throw(*this, "Cannot create file \"%s\". Injected access denied.", name);
   }
   std::unique_ptr<WriteStream> inner = inner_.CreateForWriting(name);
   auto state = std::make_shared<WrittenFile>();
@@ -201,8 +208,9 @@ bool FaultInjectingFileSystem::Rename(const std::string& from, const std::string
     EXPECT_TRUE(state.flushed && state.closed)
         << Quoted(from) << " was renamed before it was " << (state.flushed ? "closed" : "flushed");
   }
-  if (Hit(FileOperation::kRename, "rename " + Quoted(from) + " to " + Quoted(to))) return false;
+  if (Hit(FileOperation::kRename, "rename " + Quoted(from) + " to " + Quoted(to))) return InjectedFailure();
   const bool renamed = inner_.Rename(from, to);
+  if (!renamed) lastFailure_ = inner_.LastFailure();
   if (renamed && written != written_.end()) written_.erase(written);
   if (renamed && ++renames_ == stopAfterRename_) stopped_ = true;
   return renamed;
@@ -210,14 +218,18 @@ bool FaultInjectingFileSystem::Rename(const std::string& from, const std::string
 
 bool FaultInjectingFileSystem::Delete(const std::string& name) {
   ThrowIfStopped();
-  if (Hit(FileOperation::kDelete, "delete " + Quoted(name))) return false;
-  return inner_.Delete(name);
+  if (Hit(FileOperation::kDelete, "delete " + Quoted(name))) return InjectedFailure();
+  if (inner_.Delete(name)) return true;
+  lastFailure_ = inner_.LastFailure();
+  return false;
 }
 
 bool FaultInjectingFileSystem::Copy(const std::string& from, const std::string& to) {
   ThrowIfStopped();
-  if (Hit(FileOperation::kCopy, "copy " + Quoted(from) + " to " + Quoted(to))) return false;
-  return inner_.Copy(from, to);
+  if (Hit(FileOperation::kCopy, "copy " + Quoted(from) + " to " + Quoted(to))) return InjectedFailure();
+  if (inner_.Copy(from, to)) return true;
+  lastFailure_ = inner_.LastFailure();
+  return false;
 }
 
 }  // namespace quillmend::testing

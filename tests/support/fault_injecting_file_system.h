@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/file_system.h"
 
@@ -75,6 +76,12 @@ class FaultInjectingFileSystem : public FileSystem {
   // Throws RunStopped once the run is stopped.
   void ThrowIfStopped() const;
 
+  // The system's reason an injected failure gives: attached to what a
+  // throwing operation raises, and LastFailure() of a failing Rename, Delete
+  // or Copy. A sharing violation unless set.
+  void InjectReason(SystemReason reason) { injectedReason_ = std::move(reason); }
+  const SystemReason& InjectedReason() const { return injectedReason_; }
+
   // From now on every existence test of this name (letter case aside) fails,
   // as for a name too long or a folder that may not be entered.
   void MakeUnanswerable(const std::string& name);
@@ -86,9 +93,12 @@ class FaultInjectingFileSystem : public FileSystem {
   bool Rename(const std::string& from, const std::string& to) override;
   bool Delete(const std::string& name) override;
   bool Copy(const std::string& from, const std::string& to) override;
+  SystemReason LastFailure() const override { return lastFailure_; }
 
   // Whether this operation is the chosen one; counts it when the mode counts it.
   bool Hit(FileOperation operation, const std::string& description);
+  // An injected failure of Rename, Delete or Copy: keeps the reason; false.
+  bool InjectedFailure();
   FaultMode Mode() const { return mode_; }
 
   // How far a file created for writing has come: flushed since its last
@@ -109,6 +119,8 @@ class FaultInjectingFileSystem : public FileSystem {
   std::size_t stopAfterRename_ = 0;
   std::size_t renames_ = 0;
   bool stopped_ = false;
+  SystemReason injectedReason_{32, "The process cannot access the file because it is being used by another process."};
+  SystemReason lastFailure_;
   std::set<std::string> unanswerable_;                           // folded names
   std::map<std::string, std::shared_ptr<WrittenFile>> written_;  // by folded name
 };

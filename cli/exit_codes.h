@@ -1,0 +1,14 @@
+#pragma once
+// quillmend-cli's exit codes, the same for text and JSON.
+
+namespace quillmend::cli {
+
+enum ExitCode : int {
+  kSucceeded = 0,       // what was asked now holds
+  kFailed = 1,          // a command failed
+  kUsageError = 2,      // the command line is wrong
+  kNoInstallation = 3,  // no system folder, or no usable RootDir
+  kNotApplied = 4,      // status only: an asked fix is not applied, or only partly
+};
+
+}  // namespace quillmend::cli

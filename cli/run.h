@@ -1,0 +1,36 @@
+#pragma once
+// One run of quillmend-cli, from its arguments to its exit code, over the
+// file system and the system it is given and writing to the given output.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/run_report.h"
+#include "platform/file_system.h"
+#include "platform/system_info.h"
+
+namespace quillmend::cli {
+
+class Output {
+ public:
+  virtual ~Output() = default;
+  // Whole lines of text in the ANSI code page.
+  virtual void Out(const std::string& text) = 0;
+  virtual void Err(const std::string& text) = 0;
+  // A document in UTF-8 for standard output.
+  virtual void OutUtf8(const std::string& text) = 0;
+};
+
+struct Environment {
+  SystemInfo& system;
+  FileSystem& files;
+  Output& output;
+  // Asked between files: true once the run is to end (Ctrl+C, the console closed).
+  std::function<bool()> stopRequested;
+  AnsiToUtf8 ansiToUtf8;
+};
+
+int RunCli(const std::vector<std::string>& args, Environment& env);
+
+}  // namespace quillmend::cli

@@ -1,0 +1,102 @@
+#include "cli/win32/console_win.h"
+
+#include <atomic>
+
+#include "platform/win32/windows_api.h"
+
+namespace quillmend::cli::win32 {
+namespace {
+
+// Below the five seconds Windows grants a handler of a closed console.
+constexpr DWORD kCloseGrace = 4000;
+
+std::atomic<bool> stopRequested{false};
+HANDLE runFinished = nullptr;  // a manual-reset event while the handler is installed
+
+std::wstring Widened(const std::string& text, UINT codePage) {
+  if (text.empty()) return {};
+  const int length = ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+  return wide;
+}
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+void WriteBytes(HANDLE handle, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr) ||
+        written == 0)
+      return;  // a closed pipe: nothing else can be told
+    done += written;
+  }
+}
+
+// `lines`: the text is lines, written CR LF ended where it goes to a file.
+void Write(DWORD which, const std::string& text, UINT codePage, bool lines) {
+  const HANDLE handle = ::GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return;
+  DWORD mode = 0;
+  if (::GetConsoleMode(handle, &mode)) {
+    const std::wstring wide = Widened(text, codePage);
+    DWORD written = 0;
+    ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  WriteBytes(handle, lines ? WithCrLf(text) : text);
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  stopRequested = true;
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && runFinished != nullptr) {
+    // The process ends when this returns: the file under way is finished first.
+    ::WaitForSingleObject(runFinished, kCloseGrace);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void ConsoleOutput::Out(const std::string& text) { Write(STD_OUTPUT_HANDLE, text, CP_ACP, true); }
+void ConsoleOutput::Err(const std::string& text) { Write(STD_ERROR_HANDLE, text, CP_ACP, true); }
+void ConsoleOutput::OutUtf8(const std::string& text) { Write(STD_OUTPUT_HANDLE, text, CP_UTF8, false); }
+
+std::string AnsiToUtf8(const std::string& ansi) {
+  const std::wstring wide = Widened(ansi, CP_ACP);
+  if (wide.empty()) return {};
+  const int length =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  if (length > 0)
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], length, nullptr, nullptr);
+  return utf8;
+}
+
+StopOnConsoleEvent::StopOnConsoleEvent() {
+  runFinished = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+StopOnConsoleEvent::~StopOnConsoleEvent() {
+  Finished();
+  ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+  // The event stays: a handler still waiting on it may not find it closed.
+}
+
+bool StopOnConsoleEvent::Requested() { return stopRequested; }
+
+void StopOnConsoleEvent::Finished() {
+  if (runFinished != nullptr) ::SetEvent(runFinished);
+}
+
+}  // namespace quillmend::cli::win32

@@ -1,0 +1,132 @@
+// quillmend-cli's command line: every option, every wrong use of one, and
+// what --help, /? and --version print.
+
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/cli/cli_fixture.h"
+
+namespace quillmend::cli {
+namespace {
+
+std::string Describe(const CommandLine& line) {
+  const char* const commands[] = {"status", "patch", "uninstall"};
+  std::string text = commands[static_cast<int>(line.command)];
+  if (line.defaultHandler) text += " dh";
+  if (line.systemPas) text += " sp";
+  if (line.rootDir) text += " root=" + *line.rootDir;
+  if (line.systemDir) text += " system=" + *line.systemDir;
+  if (line.json) text += " json";
+  if (line.quiet) text += " quiet";
+  return text;
+}
+
+TEST(CommandLineTest, EachOptionTakesEffect) {
+  struct Row {
+    std::vector<std::string> args;
+    const char* parsed;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {{"status"}, "status"},
+      {{"patch"}, "patch"},
+      {{"uninstall"}, "uninstall"},
+      {{"patch", "--fix=default-handler"}, "patch dh"},
+      {{"patch", "--fix=system-pas"}, "patch sp"},
+      {{"patch", "--fix=system-pas", "--fix=default-handler"}, "patch dh sp"},
+      {{"patch", "--fix=system-pas", "--fix=system-pas"}, "patch sp"},
+      {{"--json", "uninstall"}, "uninstall json"},
+      {{"status", "--quiet"}, "status quiet"},
+      {{"status", "--root=D:\\RAD Studio\\5.0"}, "status root=D:\\RAD Studio\\5.0"},
+      {{"status", "--system-dir=C:\\WINDOWS\\system32"}, "status system=C:\\WINDOWS\\system32"},
+      {{"status", "--root=relative"}, "status root=relative"},  // judged later, as the registry's value is
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    const ParsedCommandLine parsed = ParseCommandLine(row.args);
+    EXPECT_EQ(parsed.error, "") << row.parsed;
+    EXPECT_EQ(parsed.line.request, Request::kRun) << row.parsed;
+    EXPECT_EQ(Describe(parsed.line), row.parsed);
+  }
+}
+
+class CommandLineRunTest : public testing::CliTest {};
+
+TEST_F(CommandLineRunTest, EachWrongUseIsAUsageErrorNamingTheArgument) {
+  struct Row {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {{}, "no command; give status, patch or uninstall"},
+      {{"--json"}, "no command; give status, patch or uninstall"},
+      {{"repair"}, "\"repair\": no such command; there are status, patch and uninstall"},
+      {{"Patch"}, "\"Patch\": no such command; there are status, patch and uninstall"},
+      {{"patch", "status"}, "more than one command: \"status\" after \"patch\""},
+      {{"patch", "--force"}, "\"--force\": no such option"},
+      {{"patch", "-q"}, "\"-q\": no such option"},
+      {{"patch", "/quiet"}, "\"/quiet\": no such option"},
+      {{"patch", "--fix"}, "\"--fix\" needs a value: --fix=default-handler or --fix=system-pas"},
+      {{"patch", "--fix="}, "\"--fix=\": no such fix; there are default-handler and system-pas"},
+      {{"patch", "--fix=all"}, "\"--fix=all\": no such fix; there are default-handler and system-pas"},
+      {{"patch", "--root"}, "\"--root\" needs a folder: --root=DIR"},
+      {{"patch", "--root="}, "\"--root=\" needs a folder: --root=DIR"},
+      {{"patch", "--root=C:\\A", "--root=C:\\B"}, "\"--root=C:\\B\": --root is given twice"},
+      {{"patch", "--system-dir"}, "\"--system-dir\" needs a folder: --system-dir=DIR"},
+      {{"patch", "--system-dir=C:\\A", "--system-dir=C:\\A"}, "\"--system-dir=C:\\A\": --system-dir is given twice"},
+      {{"patch", "--json=yes"}, "\"--json=yes\": --json takes no value"},
+      {{"patch", "--quiet=1"}, "\"--quiet=1\": --quiet takes no value"},
+      {{"patch", "--json", "--quiet"}, "--json and --quiet exclude each other"},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    std::string args;
+    for (const std::string& arg : row.args) args += " " + arg;
+    EXPECT_EQ(Run(row.args), 2) << args;
+    EXPECT_EQ(output_.err, std::string("quillmend-cli: ") + row.error + "\nquillmend-cli --help gives the usage.\n")
+        << args;
+    EXPECT_EQ(output_.out + output_.json, "") << args;
+  }
+  EXPECT_EQ(system_.registryReads, 0) << "a usage error looks at nothing";
+  EXPECT_EQ(files_.Count(), 0u) << "a usage error looks at nothing";
+}
+
+TEST_F(CommandLineRunTest, HelpAndVersionWinOverAnythingElse) {
+  struct Row {
+    std::vector<std::string> args;
+    bool help;
+  };
+  const Row rows[] = {
+      {{"--help"}, true},
+      {{"/?"}, true},
+      {{"patch", "--bogus", "/?"}, true},
+      {{"--version", "--help"}, true},
+      {{"--version"}, false},
+      {{"status", "--fix=none", "--version"}, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Run(row.args), 0) << row.args.back();
+    if (row.help) {
+      EXPECT_EQ(output_.out, kUsage) << row.args.back();
+    } else {
+      EXPECT_EQ(output_.out, "quillmend-cli " QUILLMEND_PROJECT_VERSION "\n") << row.args.back();
+    }
+    EXPECT_EQ(output_.err, "") << row.args.back();
+  }
+  EXPECT_EQ(files_.Count(), 0u);
+}
+
+TEST(CommandLineTest, HelpNamesEveryExitCode) {
+  const std::string usage = kUsage;
+  for (const char* line : {"  0  what was asked now holds", "  1  a command failed", "  2  a usage error",
+                           "  3  no installation", "  4  status only"})
+    EXPECT_NE(usage.find(line), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace quillmend::cli

@@ -1,0 +1,219 @@
+// quillmend-cli status: each target's state, its backup and leftovers, the
+// summing-up line, the JSON document, and the exit code; nothing written.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tests/cli/cli_fixture.h"
+
+namespace quillmend::testing {
+namespace {
+
+class StatusTest : public CliTest {
+ public:
+  void PatchRow(int row) {
+    Write(kTargetFiles[row], TargetContent(row, true));
+    Write(std::string(kTargetFiles[row]) + ".org", TargetContent(row));
+  }
+  void InstallWorkaround() {
+    Write(std::string(kDebugUnit) + ".debugdcu", "debug System.dcu");
+    Write(kDebugUnit, "release System.dcu");
+  }
+};
+
+TEST_F(StatusTest, EveryStateWithItsBackupAndLeftovers) {
+  WriteInstallation(true);
+  PatchRow(0);
+  Write(std::string(kTargetFiles[1]) + ".patch.tmp", "part of a copy");
+  Write(std::string(kTargetFiles[1]) + ".delete_temporary.tmp", "scratch");
+  Remove(kTargetFiles[2]);
+  Write(kTargetFiles[3], ContentWithoutCode());
+  Write(kTargetFiles[4], UnsafeTargetContent());
+  Write(std::string(kDebugUnit) + ".debugdcu", "debug System.dcu");
+  Remove(kDebugUnit);
+  const auto before = Files();
+
+  EXPECT_EQ(Run({"status"}), 4);
+  EXPECT_EQ(
+      output_.out,
+      "\"Q:\\RAD\\lib\\Controls.dcu\": patched; backup \"Q:\\RAD\\lib\\Controls.dcu.org\"\n"
+      "\"Q:\\RAD\\lib\\Debug\\Controls.dcu\": unpatched; leftover \"Q:\\RAD\\lib\\Debug\\Controls.dcu.patch.tmp\"; "
+      "leftover \"Q:\\RAD\\lib\\Debug\\Controls.dcu.delete_temporary.tmp\"\n"
+      "\"Q:\\Windows\\system32\\vcl100.bpl\": missing\n"
+      "\"Q:\\RAD\\lib\\release\\vcl.lib\": no-signature\n"
+      "\"Q:\\RAD\\lib\\debug\\vcl.lib\": unsafe\n"
+      "\"Q:\\RAD\\Lib\\Debug\\System.dcu\": interrupted; backup \"Q:\\RAD\\Lib\\Debug\\System.dcu.debugdcu\"; "
+      "System.pas exists\n"
+      "default-handler: partly applied; system-pas: partly applied\n");
+  EXPECT_EQ(output_.err, "");
+  EXPECT_EQ(Files(), before) << "status writes nothing";
+
+  EXPECT_EQ(Run({"status", "--quiet"}), 4);
+  EXPECT_EQ(output_.out + output_.err, "");
+}
+
+TEST_F(StatusTest, TheSummaryAndTheExitCodeOfEachStanding) {
+  struct Row {
+    const char* name;
+    std::function<void(StatusTest&)> make;
+    std::vector<std::string> args;
+    const char* summary;
+    int exitCode;
+  };
+  const auto patchAll = [](StatusTest& t) {
+    for (int row = 0; row < 5; ++row) t.PatchRow(row);
+  };
+  const Row rows[] = {
+      {"nothing applied", [](StatusTest&) {}, {}, "not applied; system-pas: not applied", 4},
+      {"both applied",
+       [&](StatusTest& t) {
+         patchAll(t);
+         t.InstallWorkaround();
+       },
+       {},
+       "applied; system-pas: applied",
+       0},
+      {"the patch alone, both asked", patchAll, {}, "applied; system-pas: not applied", 4},
+      {"the patch alone, asked alone", patchAll, {"--fix=default-handler"}, "applied; system-pas: not applied", 0},
+      {"the workaround alone, asked alone",
+       [](StatusTest& t) { t.InstallWorkaround(); },
+       {"--fix=system-pas"},
+       "not applied; system-pas: applied",
+       0},
+      {"targets missing or without the code beside patched ones",
+       [](StatusTest& t) {
+         t.PatchRow(0);
+         t.Remove(kTargetFiles[2]);
+         t.Write(kTargetFiles[1], ContentWithoutCode());
+         t.Write(kTargetFiles[3], ContentWithoutCode());
+         t.Write(kTargetFiles[4], ContentWithoutCode());
+       },
+       {"--fix=default-handler"},
+       "applied; system-pas: not applied",
+       0},
+      {"one row left unpatched",
+       [](StatusTest& t) {
+         for (int row = 0; row < 4; ++row) t.PatchRow(row);
+       },
+       {"--fix=default-handler"},
+       "partly applied; system-pas: not applied",
+       4},
+      {"a swap cut short and nothing patched",
+       [](StatusTest& t) {
+         t.Write(std::string(kTargetFiles[2]) + ".org", TargetContent(2));
+         t.Remove(kTargetFiles[2]);
+       },
+       {"--fix=default-handler"},
+       "partly applied; system-pas: not applied",
+       4},
+      // The window offers the workaround no more: without --fix it is not asked.
+      {"System.pas there, the patch applied",
+       [&](StatusTest& t) {
+         patchAll(t);
+         t.Write(kSourceFile, "unit System;");
+       },
+       {},
+       "applied; system-pas: not applied",
+       0},
+      {"System.pas there, the workaround asked by name",
+       [&](StatusTest& t) {
+         patchAll(t);
+         t.Write(kSourceFile, "unit System;");
+       },
+       {"--fix=system-pas"},
+       "applied; system-pas: not applied",
+       4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const auto& [name, content] : Files()) Remove("Q:\\" + name);
+    WriteInstallation();
+    row.make(*this);
+    std::vector<std::string> args{"status"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    EXPECT_EQ(Run(args), row.exitCode);
+    const std::string last = output_.out.substr(output_.out.rfind('\n', output_.out.size() - 2) + 1);
+    EXPECT_EQ(last, std::string("default-handler: ") + row.summary + "\n");
+  }
+}
+
+TEST_F(StatusTest, JsonInUtf8) {
+  system_.rootDir =
+      "Q:\\R\xE4"
+      "D";  // "RäD" in code page 1252
+  for (int row : {0, 1, 3, 4}) {
+    std::string name = kTargetFiles[row];
+    Write(name.replace(0, 6,
+                       "Q:\\R\xE4"
+                       "D"),
+          TargetContent(row, row == 0));
+  }
+  Write(
+      "Q:\\R\xE4"
+      "D\\Lib\\Controls.dcu.org",
+      TargetContent(0));
+  Write(
+      "Q:\\R\xE4"
+      "D\\Lib\\Controls.dcu.restorefile",
+      "parked");
+  Write(
+      "Q:\\R\xE4"
+      "D\\Lib\\Debug\\System.dcu",
+      "debug System.dcu");
+
+  EXPECT_EQ(Run({"status", "--json"}), 4);
+  EXPECT_EQ(output_.json,
+            "{\n"
+            "  \"rootDir\": \"Q:\\\\R\xC3\xA4"
+            "D\",\n"
+            "  \"systemDir\": \"Q:\\\\Windows\\\\system32\",\n"
+            "  \"targets\": [\n"
+            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4"
+            "D\\\\lib\\\\Controls.dcu\", \"state\": "
+            "\"patched\", \"backup\": \"Q:\\\\R\xC3\xA4"
+            "D\\\\lib\\\\Controls.dcu.org\", \"leftovers\": "
+            "[\"Q:\\\\R\xC3\xA4"
+            "D\\\\lib\\\\Controls.dcu.restorefile\"]},\n"
+            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4"
+            "D\\\\lib\\\\Debug\\\\Controls.dcu\", "
+            "\"state\": \"unpatched\", \"backup\": null, \"leftovers\": []},\n"
+            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\Windows\\\\system32\\\\vcl100.bpl\", \"state\": "
+            "\"missing\", \"backup\": null, \"leftovers\": []},\n"
+            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4"
+            "D\\\\lib\\\\release\\\\vcl.lib\", "
+            "\"state\": \"unpatched\", \"backup\": null, \"leftovers\": []},\n"
+            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4"
+            "D\\\\lib\\\\debug\\\\vcl.lib\", "
+            "\"state\": \"unpatched\", \"backup\": null, \"leftovers\": []},\n"
+            "    {\"fix\": \"system-pas\", \"path\": \"Q:\\\\R\xC3\xA4"
+            "D\\\\Lib\\\\Debug\\\\System.dcu\", \"state\": "
+            "\"unpatched\", \"backup\": null, \"leftovers\": [], \"systemPasExists\": false}\n"
+            "  ],\n"
+            "  \"summary\": {\"default-handler\": \"partly applied\", \"system-pas\": \"not applied\"},\n"
+            "  \"error\": null,\n"
+            "  \"reason\": null\n"
+            "}\n");
+  EXPECT_EQ(output_.out + output_.err, "");
+}
+
+TEST_F(StatusTest, ATargetThatCannotBeReadFailsNamingIt) {
+  WriteInstallation();
+  // The first file status opens is the first target.
+  std::size_t k = 1;
+  for (; k < 200; ++k) {
+    files_.FailAt(k);
+    Run({"status"});
+    if (files_.Injected() && files_.InjectedOperation() == FileOperation::kOpenForReading) break;
+  }
+  files_.FailAt(k);
+  EXPECT_EQ(Run({"status"}), 1);
+  EXPECT_EQ(output_.out, "");
+  EXPECT_EQ(output_.err,
+            "Cannot open file \"Q:\\RAD\\lib\\Controls.dcu\". Injected sharing violation.\n"
+            "The process cannot access the file because it is being used by another process.\n");
+}
+
+}  // namespace
+}  // namespace quillmend::testing

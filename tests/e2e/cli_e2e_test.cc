@@ -1,0 +1,358 @@
+// quillmend-cli.exe itself on generated installations: its output as a
+// script reads it (redirected), its exit codes, and the files it leaves,
+// byte for byte those the window leaves.
+
+#include <clocale>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/this_program.h"
+
+namespace quillmend::e2e {
+namespace {
+
+using testing::FileIsThere;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+struct CliRun {
+  DWORD exitCode = 0;
+  std::string out, err;
+};
+
+// An inheritable file for one of the program's standard handles.
+win32::ScopedKernelHandle CaptureFile(const std::string& name) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return win32::ScopedKernelHandle(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                                               CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr));
+}
+
+// One argument as the runtime's parser takes it back: quoted, with the
+// backslashes before a quote (the closing one too) doubled. A lead byte and
+// its trail byte are one character, whatever the trail byte is.
+std::string Quote(const std::string& arg) {
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (std::size_t i = 0; i < arg.size(); ++i) {
+    const char c = arg[i];
+    if (c == '\\') {
+      ++backslashes;
+      quoted += c;
+      continue;
+    }
+    if (c == '"') quoted.append(backslashes + 1, '\\');
+    backslashes = 0;
+    quoted += c;
+    if (IsDBCSLeadByte(static_cast<BYTE>(c)) && i + 1 < arg.size()) quoted += arg[++i];
+  }
+  return quoted.append(backslashes, '\\') + "\"";
+}
+
+// The system's own text for an error code, as FormatMessage gives it here.
+std::string SystemText(DWORD error) {
+  char text[512] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, sizeof text,
+                 nullptr);
+  std::string message = text;
+  while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' '))
+    message.pop_back();
+  return message;
+}
+
+// Runs a program with its output redirected to files, as a script that keeps
+// it does, and no console of its own.
+CliRun RunProgram(const std::string& exe, const std::vector<std::string>& args) {
+  std::string commandLine = "\"" + exe + "\"";
+  for (const std::string& arg : args) commandLine += " " + Quote(arg);
+  const testing::TempDir dir;
+  const std::string outName = dir.Join("\\out.txt"), errName = dir.Join("\\err.txt");
+  CliRun run;
+  {
+    const win32::ScopedKernelHandle out = CaptureFile(outName), err = CaptureFile(errName);
+    win32::ScopedKernelHandle in(
+        CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    SetHandleInformation(in.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in.Get();
+    startup.hStdOutput = out.Get();
+    startup.hStdError = err.Get();
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &started)) {
+      ADD_FAILURE() << "cannot start " << exe << ": error " << GetLastError();
+      return run;
+    }
+    const win32::ScopedKernelHandle process(started.hProcess), thread(started.hThread);
+    if (WaitForSingleObject(process.Get(), static_cast<DWORD>(kScenarioLimit.count())) != WAIT_OBJECT_0) {
+      TerminateProcess(process.Get(), 99);
+      ADD_FAILURE() << "quillmend-cli did not end";
+    }
+    GetExitCodeProcess(process.Get(), &run.exitCode);
+  }
+  run.out = ReadFileBytes(outName);
+  run.err = ReadFileBytes(errName);
+  return run;
+}
+
+CliRun RunCli(const std::vector<std::string>& args) {
+  return RunProgram(testing::BesideThisProgram(QUILLMEND_CLI_EXE_FROM_TESTS), args);
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+class CliE2eTest : public E2eTest {
+ protected:
+  // The test's file helpers (std::filesystem) convert names through the C
+  // library's locale, which must use the ANSI code page as the tool does,
+  // from the first look for an old sandbox to the last removal.
+  void SetUp() override {
+    std::setlocale(LC_CTYPE, "");
+    E2eTest::SetUp();
+  }
+  void TearDown() override {
+    E2eTest::TearDown();
+    std::setlocale(LC_CTYPE, "C");
+  }
+
+  std::string Quoted(SandboxRow row) const { return "\"" + RootDirName(row) + "\""; }
+  // The file's name as the tool gives it, below RootDir as the registry has it.
+  std::string RootDirName(SandboxRow row) const {
+    const SandboxFile& file = File(row);
+    return (file.inSystemDir ? Dirs().systemDir : RootDir()) + file.relativeName;
+  }
+  // Every file of the installation with its content: those below RootDir and
+  // the system folder's vcl100.bpl with its backup.
+  std::map<std::string, std::string> InstalledFiles() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Dirs().rootDir))
+      if (entry.is_regular_file()) files[entry.path().string()] = ReadFileBytes(entry.path().string());
+    for (const char* suffix : {"", ".org", ".patch.tmp"}) {
+      const std::string name = Name(kVcl100Bpl) + suffix;
+      if (FileIsThere(name)) files[name] = ReadFileBytes(name);
+    }
+    return files;
+  }
+};
+
+TEST_F(CliE2eTest, StatusPatchStatusUninstallStatus) {
+  Install();
+  const std::string statePatched = "patched; backup ";
+  CliRun run = RunCli({"status"});
+  EXPECT_EQ(run.exitCode, 4u);
+  EXPECT_EQ(run.out,
+            Lines({Quoted(kReleaseControls) + ": unpatched", Quoted(kDebugControls) + ": unpatched",
+                   Quoted(kVcl100Bpl) + ": unpatched", Quoted(kReleaseVclLib) + ": unpatched",
+                   Quoted(kDebugVclLib) + ": unpatched", Quoted(kDebugSystemDcu) + ": unpatched; no System.pas",
+                   "default-handler: not applied; system-pas: not applied"}));
+  EXPECT_EQ(run.err, "");
+
+  run = RunCli({"patch"});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_EQ(run.out, Lines({"default-handler: Patch applied", "system-pas: Patch applied"}));
+  ExpectDefaultHandlerTargets(true);
+  ExpectSystemDcu(true);
+
+  run = RunCli({"status"});
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.out.substr(0, run.out.find("\r\n")),
+            Quoted(kReleaseControls) + ": patched; backup \"" + RootDirName(kReleaseControls) + ".org\"");
+  EXPECT_NE(run.out.find("\r\ndefault-handler: applied; system-pas: applied\r\n"), std::string::npos) << run.out;
+
+  run = RunCli({"patch"});
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.out, Lines({"default-handler: Already applied", "system-pas: Already applied"}));
+
+  run = RunCli({"uninstall", "--quiet"});
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.out + run.err, "");
+  ExpectDefaultHandlerTargets(false);
+  ExpectSystemDcu(false);
+
+  run = RunCli({"status", "--fix=default-handler"});
+  EXPECT_EQ(run.exitCode, 4u);
+  run = RunCli({"uninstall"});
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.out, Lines({"default-handler: Nothing to do", "system-pas: Nothing to do"}));
+}
+
+TEST_F(CliE2eTest, AFileInUseAtAMiddleRowFailsWithTheSystemsReason) {
+  Install();
+  {
+    // Open without sharing deletion: the file may be read, but not renamed.
+    const win32::ScopedKernelHandle held(
+        CreateFileA(Name(kReleaseVclLib).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    const CliRun run = RunCli({"patch"});
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.out, Lines({"default-handler: Patch failed"}));
+    EXPECT_EQ(run.err, Lines({"Cannot rename file " + Quoted(kReleaseVclLib) + " to \"vcl.lib.org\"",
+                              SystemText(ERROR_SHARING_VIOLATION)}));
+  }
+  for (SandboxRow row : {kReleaseControls, kDebugControls, kVcl100Bpl})
+    EXPECT_TRUE(FileIsThere(Name(row) + ".org")) << "patched before: " << Name(row);
+  for (SandboxRow row : {kReleaseVclLib, kDebugVclLib}) {
+    EXPECT_TRUE(ReadFileBytes(Name(row)) == File(row).content) << "left as it was: " << Name(row);
+    EXPECT_FALSE(FileIsThere(Name(row) + ".org")) << Name(row);
+    EXPECT_FALSE(FileIsThere(Name(row) + ".patch.tmp")) << Name(row);
+  }
+  ExpectSystemDcu(false);
+  // Once the file is free, the next run finishes the walk.
+  EXPECT_EQ(RunCli({"patch"}).exitCode, 0u);
+  ExpectDefaultHandlerTargets(true);
+}
+
+TEST_F(CliE2eTest, NoInstallationAndABadRoot) {
+  Install(Sandbox(false), std::nullopt);
+  CliRun run = RunCli({"status"});
+  EXPECT_EQ(run.exitCode, 3u);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, Lines({"Cannot obtain Delphi root directory. Is Delphi 2007 installed?"}));
+
+  for (const std::string& root : {RootDir() + "\\Lib", std::string("quillmend-e2e"), std::string("C:")}) {
+    run = RunCli({"patch", "--root=" + root});
+    EXPECT_EQ(run.exitCode, 3u) << root;
+    EXPECT_EQ(run.err, Lines({"--root=" + root +
+                              " is no RAD Studio 2007 root folder: it must be a full path, and the folder must "
+                              "hold \"Lib\""}));
+  }
+  run = RunCli({"patch", "--rot=" + RootDir()});
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.err, Lines({"quillmend-cli: \"--rot=" + RootDir() + "\": no such option",
+                            "quillmend-cli --help gives the usage."}));
+
+  // The registry's value is not needed where --root names the folder.
+  run = RunCli({"patch", "--root=" + RootDir() + "\\", "--json"});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_NE(run.out.find("\"results\": {\"default-handler\": \"Patch applied\", \"system-pas\": \"Patch applied\"}"),
+            std::string::npos)
+      << run.out;
+  ExpectDefaultHandlerTargets(true);
+}
+
+TEST_F(CliE2eTest, AnInterruptedSwapIsShownAndUninstallRecoversIt) {
+  Install();
+  // What a patch cut short between its renames leaves: no Controls.dcu, its
+  // original in the backup, the patched copy under the transient name.
+  std::string patched = File(kReleaseControls).content;
+  patched[File(kReleaseControls).jumpByteAt] = '\xEB';
+  ASSERT_TRUE(MoveFileA(Name(kReleaseControls).c_str(), (Name(kReleaseControls) + ".org").c_str()));
+  WriteFileBytes(Name(kReleaseControls) + ".patch.tmp", patched);
+
+  CliRun run = RunCli({"status", "--fix=default-handler"});
+  EXPECT_EQ(run.exitCode, 4u);
+  EXPECT_EQ(run.out.substr(0, run.out.find("\r\n")), Quoted(kReleaseControls) + ": interrupted; backup \"" +
+                                                         RootDirName(kReleaseControls) + ".org\"; leftover \"" +
+                                                         RootDirName(kReleaseControls) + ".patch.tmp\"");
+  EXPECT_NE(run.out.find("default-handler: partly applied"), std::string::npos) << run.out;
+
+  run = RunCli({"patch"});
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_EQ(run.err, Lines({Quoted(kReleaseControls) + " is missing; its original is kept in \"" +
+                            RootDirName(kReleaseControls) + ".org\". Uninstall puts it back."}));
+
+  run = RunCli({"uninstall"});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_EQ(run.out, Lines({"default-handler: Patch removed", "system-pas: Nothing to do"}));
+  ExpectDefaultHandlerTargets(false);
+  EXPECT_EQ(RunCli({"status"}).exitCode, 4u);
+}
+
+TEST_F(CliE2eTest, TheWindowAndTheConsoleLeaveTheSameFiles) {
+  struct Command {
+    const char* button;
+    const char* argument;
+    const char* status;
+  } const commands[] = {{"btnPatch", "patch", "Patch applied"}, {"btnUninstall", "uninstall", "Patch removed"}};
+  Install();
+  std::vector<std::map<std::string, std::string>> byWindow;
+  ASSERT_TRUE(Start());
+  for (const Command& command : commands) {
+    Window().Click(command.button);
+    ExpectStatus("lblDefaultHandlerPatchStatus", command.status, kGreen);
+    ExpectStatus("lblSystemPasPatchStatus", command.status, kGreen);
+    byWindow.push_back(InstalledFiles());
+  }
+  Reset();
+  Install();
+  for (std::size_t i = 0; i < std::size(commands); ++i) {
+    SCOPED_TRACE(commands[i].argument);
+    EXPECT_EQ(RunCli({commands[i].argument}).exitCode, 0u);
+    const auto byConsole = InstalledFiles();
+    EXPECT_EQ(byConsole.size(), byWindow[i].size());
+    for (const auto& [name, content] : byWindow[i]) {
+      const auto found = byConsole.find(name);
+      EXPECT_TRUE(found != byConsole.end() && found->second == content) << name;
+    }
+  }
+}
+
+// The ANSI code page decides: 1252 in Wine's default locale, 932 under a
+// Japanese one (the cp932 run of this test).
+TEST_F(CliE2eTest, ANonAsciiRootDirInTheAnsiCodePage) {
+  struct Page {
+    UINT codePage;
+    const char* folder;  // in that code page
+    const char* utf8;    // the same in UTF-8
+  } const pages[] = {
+      {1252, "Biblioth\xE8que", "Biblioth\xC3\xA8que"},
+      // A trail byte 0x5C (the second byte of U+8868) where a backslash would end the name.
+      {932, "\x83\x65\x83\x58\x83\x67\x95\x5C", "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\xE8\xA1\xA8"},
+  };
+  const Page* page = nullptr;
+  for (const Page& p : pages)
+    if (p.codePage == GetACP()) page = &p;
+  if (!page) GTEST_SKIP() << "ANSI code page " << GetACP() << " has no case here";
+  // Wine makes the name on the Unix side in the locale's character set.
+  char temp[MAX_PATH];
+  const std::string probe = std::string(temp, GetTempPathA(MAX_PATH, temp)) + page->folder;
+  if (!CreateDirectoryA(probe.c_str(), nullptr)) GTEST_SKIP() << "the Unix locale cannot hold the name";
+  RemoveDirectoryA(probe.c_str());
+  MoveRootDir(std::string("\\") + page->folder);
+  Install();
+
+  CliRun run = RunCli({"patch"});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  ExpectDefaultHandlerTargets(true);
+  run = RunCli({"status"});
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.out.substr(0, run.out.find("\r\n")),
+            Quoted(kReleaseControls) + ": patched; backup \"" + RootDirName(kReleaseControls) + ".org\"")
+      << "the lines in the ANSI code page";
+
+  run = RunCli({"status", "--json"});
+  EXPECT_EQ(run.exitCode, 0u);
+  std::string rootDir = RootDir().substr(0, RootDir().size() - std::string(page->folder).size()) + page->utf8;
+  std::string escaped;
+  for (const char c : rootDir) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_NE(run.out.find("\"rootDir\": \"" + escaped + "\",\n"), std::string::npos) << "the JSON in UTF-8";
+  EXPECT_NE(run.out.find("\"path\": \"" + escaped + "\\\\lib\\\\Controls.dcu\", \"state\": \"patched\""),
+            std::string::npos);
+
+  run = RunCli({"uninstall", "--root=" + RootDir()});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  ExpectDefaultHandlerTargets(false);
+
+  // make_sandbox takes such a name as given, trail byte and all.
+  const std::string other = RootDir() + "\\" + page->folder;
+  const std::string makeSandbox = testing::BesideThisProgram("make_sandbox.exe");
+  EXPECT_EQ(RunProgram(makeSandbox, {other + "\\"}).exitCode, 0u);
+  EXPECT_TRUE(std::filesystem::is_directory(other + "\\lib")) << "a sandbox below the name";
+  EXPECT_EQ(RunProgram(makeSandbox, {"--remove", other}).exitCode, 0u);
+  EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+}  // namespace
+}  // namespace quillmend::e2e
