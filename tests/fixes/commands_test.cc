@@ -12,7 +12,7 @@
 #include "fixes/commands.h"
 #include "fixes/install_dirs.h"
 #include "platform/exception.h"
-#include "tests/fixes/installation.h"
+#include "tests/support/installation.h"
 #include "tests/support/system_never_asked.h"
 
 namespace quillmend {

@@ -14,7 +14,7 @@
 // After it: the checksum calls of the image help library.
 #include <imagehlp.h>
 
-#include "tests/app/pe_file.h"
+#include "tests/exe/pe_file.h"
 #include "tests/support/this_program.h"
 
 namespace {

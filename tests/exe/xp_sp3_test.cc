@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/win32/windows_api.h"
-#include "tests/app/pe_file.h"
+#include "tests/exe/pe_file.h"
 #include "tests/support/this_program.h"
 
 namespace {
