@@ -63,6 +63,8 @@ int RunFixes(const CommandLine& line, const TInstallDirs& dirs, ConsoleFix& defa
     } else {
       RunUninstallCommand(dirs, {defaultHandler, systemPas}, env.files);
     }
+  } catch (const KeptFilesNote& note) {
+    report.note = note.what();
   } catch (const Exception& error) {
     report.error = ErrorOf(error);
   }
@@ -147,6 +149,7 @@ int RunCli(const std::vector<std::string>& args, Environment& env) {
   } else if (!line.quiet) {
     env.output.Out(TextReport(report));
   }
+  if (report.note) env.output.Err(*report.note + "\n");
   if (report.error) env.output.Err(ErrorText(*report.error));
   return code;
 }

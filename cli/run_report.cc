@@ -145,7 +145,8 @@ std::string JsonReport(const RunReport& report, const AnsiToUtf8& toUtf8) {
   }
   out += "  \"error\": " + (report.error ? json.Text(report.error->message) : std::string("null")) + ",\n";
   const bool hasReason = report.error && !report.error->reason.empty();
-  out += "  \"reason\": " + (hasReason ? json.Text(report.error->reason) : std::string("null")) + "\n";
+  out += "  \"reason\": " + (hasReason ? json.Text(report.error->reason) : std::string("null")) + ",\n";
+  out += "  \"note\": " + json.TextOrNull(report.note) + "\n";
   return out + "}\n";
 }
 

@@ -31,6 +31,7 @@ struct RunReport {
   std::vector<FixResult> results;   // each fix that ran, in order
   std::vector<FixResult> findings;  // a fix not offered, with what the start-up found
   std::optional<RunError> error;
+  std::optional<std::string> note;  // a file the command kept, which the user should know of
 };
 
 // "default-handler", "system-pas": the names of --fix.
@@ -43,7 +44,7 @@ const char* SummaryName(FixSummary summary);
 // status: a line per target and a summing-up line; patch and uninstall: a
 // line per fix that ran.
 std::string TextReport(const RunReport& report);
-// The error's lines for standard error: the message, the system's reason and,
+// The note's and the error's lines for standard error: the message, the system's reason and,
 // when access was denied, that the command must run elevated.
 std::string ErrorText(const RunError& error);
 

@@ -1,12 +1,14 @@
-# The zip a Windows user downloads: Quillmend.exe, a short readme, the licence
-# and SHA256SUMS, in a folder of the package's name. The same commit gives the
-# same zip wherever it is built (cmake/PackageZip.cmake). Its name and the
-# readme take the project version.
+# The zip a Windows user downloads: Quillmend.exe, a short readme, the licence,
+# the changelog and SHA256SUMS, in a folder of the package's name. The same
+# commit gives the same zip wherever it is built (cmake/PackageZip.cmake). Its
+# name and the readme take the project version.
 configure_file(${QUILLMEND_SOURCE_ROOT}/packaging/README.txt.in ${CMAKE_BINARY_DIR}/packaging/README.txt
   @ONLY NEWLINE_STYLE CRLF)
-# With Windows' line ends, like the readme, for whoever opens it there.
+# With Windows' line ends, like the readme, for whoever opens them there.
 configure_file(${QUILLMEND_SOURCE_ROOT}/LICENSE ${CMAKE_BINARY_DIR}/packaging/LICENSE @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/LICENSE DESTINATION .)
+configure_file(${QUILLMEND_SOURCE_ROOT}/CHANGELOG.md ${CMAKE_BINARY_DIR}/packaging/CHANGELOG.md @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/CHANGELOG.md DESTINATION .)
 
 # The stripped exe; its symbols stay in the build (app/CMakeLists.txt).
 install(PROGRAMS ${CMAKE_BINARY_DIR}/app/Quillmend.exe DESTINATION .)

@@ -36,10 +36,11 @@ FileState InspectFile(const std::string& fileName, FileSystem& fs);
 // NewName becomes TargetName; the former TargetName becomes BackupName when no
 // file of that name exists, and is discarded otherwise. A folder under any of
 // the three names is a failure before anything moves. The scratch name that
-// holds a discarded target is cleared only while the target exists, and a
-// scratch file that cannot be deleted afterwards is a failure (NewName is then
-// TargetName already). When the last rename fails and so does the move back,
-// the message names where the former target is.
+// holds a discarded target is cleared only while the target exists, and one
+// that cannot be cleared then is a failure; once NewName is TargetName, its
+// deletion is not looked at (the next call that needs the name clears it).
+// When the last rename fails and so does the move back, the message names
+// where the former target is, as far as it can still be found there.
 void ReplaceFile(const std::string& newName, const std::string& targetName, const std::string& backupName,
                  FileSystem& fs);
 
@@ -62,10 +63,12 @@ void RemoveTransient(const std::string& name, FileSystem& fs);
 // How a file the tool makes relates to the file it is made from.
 enum class Derivation : std::uint8_t {
   kCopy,     // byte for byte the same
-  kPatched,  // the same with one jump byte 0x75 turned 0xEB
+  kPatched,  // the same with the jump byte that PatchFile finds turned 0x75 to 0xEB
 };
 // Whether `candidate` holds exactly what the tool makes from `source` in that
-// way. Both are read side by side in pieces, neither whole.
+// way. Both are read side by side in pieces, neither whole; only a candidate
+// that differs by one patched jump byte has the source read once more, whole,
+// to find where a Patch would turn it.
 bool IsMadeFrom(const std::string& candidate, const std::string& source, Derivation how, FileSystem& fs);
 
 }  // namespace quillmend

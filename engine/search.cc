@@ -164,6 +164,8 @@ search::FilterPass FilterFor(InstructionSet set) {
   // False also where the system does not keep the AVX registers across task switches.
   __builtin_cpu_init();
   if (set == InstructionSet::kAvx2) return __builtin_cpu_supports("avx2") ? search::Avx2Filter() : nullptr;
+  // The processors of Windows XP's time include some without SSE2 (Pentium III, Athlon XP).
+  if (set == InstructionSet::kSse2) return __builtin_cpu_supports("sse2") ? search::Sse2Filter() : nullptr;
 #endif
   return set == InstructionSet::kSse2 ? search::Sse2Filter() : nullptr;
 }

@@ -1,4 +1,5 @@
-// The search's filter with SSE2, which every processor the tool runs on has.
+// The search's filter with SSE2, taken where the processor supports it. This
+// file alone is compiled with -msse2 (every x86-64 processor has SSE2).
 
 #include "engine/search_pass.h"
 

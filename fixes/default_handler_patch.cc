@@ -9,15 +9,16 @@ namespace {
 
 const char kNothingPatchedMessage[] =
     "No file could be patched: neither the library folder \"%s\" nor the system folder \"%s\" holds a file with "
-    "the code that this patch changes";
+    "the code that this patch changes. Untick the DefaultHandler patch to let the System.pas "
+    "workaround run on its own: while this patch fails, the command stops before it.";
 
 // Where the install paths begin below RootDir.
 constexpr const char* kLibraryFolder = "\\lib";
 
 // Makes FileName + ".org" the file again, dropping the current file whatever it
-// holds. False when there is no ".org"; raises when the swap fails or a
-// transient file beside it cannot be removed.
-bool RestoreFile(const std::string& fileName, FileSystem& fs);
+// holds. False when there is no ".org"; raises when the swap fails. Once the
+// ".org" is the file again, a parked copy that cannot be deleted stays unreported.
+bool RestoreFile(const std::string& fileName, FileSystem& fs, KeptFiles* kept);
 
 }  // namespace
 
@@ -43,13 +44,13 @@ void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fil
   }
 }
 
-void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
+void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs, KeptFiles* kept) {
   try {
     bool restored = false;
     for (const DefaultHandlerTarget& target : DefaultHandlerTargets) {
       const std::string fileName = dirs.*target.baseDir + target.uninstallPath;
       if (report.StopRequested()) ThrowStopped(fileName);
-      restored = RestoreFile(fileName, fs) || restored;  // every row runs
+      restored = RestoreFile(fileName, fs, kept) || restored;  // every row runs
     }
     report.ShowStatus(restored ? psRemoved : psNothingToDo);
   } catch (...) {
@@ -60,7 +61,7 @@ void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fi
 
 namespace {
 
-bool RestoreFile(const std::string& fileName, FileSystem& fs) {
+bool RestoreFile(const std::string& fileName, FileSystem& fs, KeptFiles* kept) {
   const std::string original = fileName + ".org";
   if (!fs.Exists(original)) return false;
   // The patched file is parked here while the original takes its name; a copy
@@ -70,12 +71,17 @@ bool RestoreFile(const std::string& fileName, FileSystem& fs) {
     // A patch or an uninstall stopped between its renames: what it left under
     // the transient names is the original with its jump byte patched, or else
     // not the tool's to delete.
-    FinishCutShortSwap(fileName, original, fileName, Derivation::kPatched,
-                       {fileName + ".patch.tmp", parked, fileName + ".delete_temporary.tmp"}, fs);
+    const std::string scratch = fileName + ".delete_temporary.tmp";
+    for (const std::string& left : FinishCutShortSwap(fileName, original, fileName, Derivation::kPatched,
+                                                      {fileName + ".patch.tmp", parked, scratch}, fs)) {
+      // Where a swap parks the file it replaces: its former content.
+      if (kept && (left == parked || left == scratch)) kept->push_back({left, fileName, original});
+    }
     return true;
   }
   ReplaceFile(original, fileName, parked, fs);
-  RemoveTransient(parked, fs);
+  // The swap is done; a copy that stays goes with the next swap of the name.
+  fs.Delete(parked);
   return true;
 }
 

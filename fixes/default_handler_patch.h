@@ -8,6 +8,7 @@
 
 #include "fixes/fix_reporter.h"
 #include "fixes/install_dirs.h"
+#include "fixes/interrupted_swap.h"
 #include "platform/file_system.h"
 
 namespace quillmend {
@@ -38,7 +39,9 @@ void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fil
 
 // Puts every target's ".org" back and shows "Patch removed" when any was
 // restored, else "Nothing to do"; a failure shows "Uninstall failed" and goes on.
-// A swap cut short is finished: the ".org" takes the missing file's name.
-void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs);
+// A swap cut short is finished: the ".org" takes the missing file's name, and
+// what it keeps that may hold the file's former content is added to `kept`.
+void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs,
+                               KeptFiles* kept = nullptr);
 
 }  // namespace quillmend

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/patch_engine.h"
 #include "platform/file_system.h"
@@ -22,9 +23,22 @@ bool IsNameEmpty(const std::string& name, FileSystem& fs);
 
 // Gives the backup its file's name back, then removes each transient file
 // that holds only what the tool can make again from `source` in the way
-// `how` says; anything else under those names is kept.
-void FinishCutShortSwap(const std::string& fileName, const std::string& backupName, const std::string& source,
-                        Derivation how, std::initializer_list<std::string> transients, FileSystem& fs);
+// `how` says; anything else under those names is kept, and returned.
+std::vector<std::string> FinishCutShortSwap(const std::string& fileName, const std::string& backupName,
+                                            const std::string& source, Derivation how,
+                                            std::initializer_list<std::string> transients, FileSystem& fs);
+
+// A file that finishing a swap kept under a name where the swap had parked
+// the file's former content: it is no copy the tool can make again, and may
+// hold the only copy of what `file` held before the run that was cut short.
+struct KeptFile {
+  std::string kept, file, backup;
+};
+using KeptFiles = std::vector<KeptFile>;
+
+// The message naming each kept file, for the box of the command that kept it;
+// empty when none was kept.
+std::string DescribeKept(const KeptFiles& kept);
 
 // The failure of an install direction that finds the file cut short.
 [[noreturn]] void ThrowCutShort(const std::string& fileName, const std::string& backupName);

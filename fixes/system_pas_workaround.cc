@@ -24,23 +24,29 @@ constexpr const char* kUninstallParkingSuffix = kTemporaryCopySuffix;
 // unit a swap was cut short: the backup just gets its name back, and what the
 // cut-short run left under the transient names goes if it is a copy of the
 // release unit.
-void PutDebugUnitBack(const SystemPasFiles& files, const char* parkingSuffix, FileSystem& fs) {
+void PutDebugUnitBack(const SystemPasFiles& files, const char* parkingSuffix, FileSystem& fs, KeptFiles* kept) {
   const std::string& unit = files.debugUnit;
   if (IsNameEmpty(unit, fs)) {
-    FinishCutShortSwap(unit, files.debugBackup, files.releaseUnit, Derivation::kCopy,
-                       {unit + kTemporaryCopySuffix, unit + kRemovalParkingSuffix, unit + kScratchSuffix}, fs);
+    const std::string removalParking = unit + kRemovalParkingSuffix, scratch = unit + kScratchSuffix;
+    for (const std::string& left : FinishCutShortSwap(unit, files.debugBackup, files.releaseUnit, Derivation::kCopy,
+                                                      {unit + kTemporaryCopySuffix, removalParking, scratch}, fs)) {
+      // Where the swap parks the debug unit it replaces (the temporary
+      // copy's name also holds the install's new content: not named).
+      if (kept && (left == removalParking || left == scratch)) kept->push_back({left, unit, files.debugBackup});
+    }
     return;
   }
   const std::string parked = unit + parkingSuffix;
   ReplaceFile(files.debugBackup, unit, parked, fs);
-  RemoveTransient(parked, fs);
+  // The swap is done; a copy that stays goes with the next swap of the name.
+  fs.Delete(parked);
 }
 
 // The source file has appeared while the workaround is installed: the debug
 // unit comes back and the fix is not offered again in this run.
-void RemoveAutomatically(const SystemPasFiles& files, FixReporter& report, FileSystem& fs) {
+void RemoveAutomatically(const SystemPasFiles& files, FixReporter& report, FileSystem& fs, KeptFiles* kept) {
   try {
-    PutDebugUnitBack(files, kRemovalParkingSuffix, fs);
+    PutDebugUnitBack(files, kRemovalParkingSuffix, fs, kept);
     report.ShowStatus(psRemoved);
     report.Withdraw();
   } catch (...) {
@@ -74,6 +80,23 @@ void Install(const SystemPasFiles& files, FixReporter& report, FileSystem& fs) {
   }
 }
 
+// A run stopped after a swap's last rename leaves the release copy it parked
+// beside the debug unit; after the automatic removal no command looks there
+// again. While the debug unit is there no swap needs them: each that is the
+// release unit byte for byte goes, anything else stays. Raises nothing: what
+// cannot be looked at or deleted stays for a later start.
+void RemoveParkedReleaseCopies(const SystemPasFiles& files, FileSystem& fs) {
+  const std::string& unit = files.debugUnit;
+  try {
+    if (!fs.Exists(unit) || !fs.Exists(files.releaseUnit)) return;
+    for (const char* suffix : {kTemporaryCopySuffix, kRemovalParkingSuffix, kScratchSuffix}) {
+      const std::string parked = unit + suffix;
+      if (fs.Exists(parked) && IsMadeFrom(parked, files.releaseUnit, Derivation::kCopy, fs)) fs.Delete(parked);
+    }
+  } catch (const Exception&) {
+  }
+}
+
 enum class Installed { kNo, kYes, kSourceBack, kCutShort };
 
 // Whether the workaround is installed, and if so whether the source file has
@@ -97,13 +120,13 @@ SystemPasFiles SystemPasFilesOf(const TInstallDirs& dirs) {
   return {dirs.RootDir + kSourceFile, dirs.RootDir + kReleaseUnit, debugUnit, debugUnit + kDebugBackupSuffix};
 }
 
-void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
+void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs, KeptFiles* kept) {
   const SystemPasFiles files = SystemPasFilesOf(dirs);
   const Installed state = StateOf(files, report, fs);
   if (state == Installed::kNo) {
     Install(files, report, fs);
   } else if (state == Installed::kSourceBack) {
-    RemoveAutomatically(files, report, fs);
+    RemoveAutomatically(files, report, fs, kept);
   } else if (state == Installed::kCutShort) {
     report.ShowStatus(psFailed);
     ThrowCutShort(files.debugUnit, files.debugBackup);
@@ -112,14 +135,14 @@ void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, Fil
   }
 }
 
-void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
+void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs, KeptFiles* kept) {
   const SystemPasFiles files = SystemPasFilesOf(dirs);
   try {
     if (!fs.Exists(files.debugBackup)) {
       report.ShowStatus(psNothingToDo);
       return;
     }
-    PutDebugUnitBack(files, kUninstallParkingSuffix, fs);
+    PutDebugUnitBack(files, kUninstallParkingSuffix, fs, kept);
     report.ShowStatus(psRemoved);
   } catch (...) {
     report.ShowStatus(psUninstallFailed);
@@ -129,6 +152,7 @@ void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, Fi
 
 void ProbeSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
   const SystemPasFiles files = SystemPasFilesOf(dirs);
+  RemoveParkedReleaseCopies(files, fs);
   bool installed = false;
   try {
     if (!fs.Exists(files.sourceFile)) return;

@@ -8,6 +8,7 @@
 
 #include "fixes/fix_reporter.h"
 #include "fixes/install_dirs.h"
+#include "fixes/interrupted_swap.h"
 #include "platform/file_system.h"
 
 namespace quillmend {
@@ -25,16 +26,22 @@ SystemPasFiles SystemPasFilesOf(const TInstallDirs& dirs);
 // ("Already applied"), or, when the source file has appeared since, removes it
 // ("Patch removed") and withdraws the fix for this run. A failure shows
 // "Patch failed" (or "Uninstall failed" for the removal) and goes on unchanged.
-void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs);
+// A removal that finishes a swap cut short adds to `kept` what it keeps that
+// may hold the debug unit's former content.
+void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs, KeptFiles* kept = nullptr);
 
 // Puts the debug unit back ("Patch removed"), or "Nothing to do" when the
 // workaround is not installed; a failure shows "Uninstall failed" and goes on.
-void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs);
+// `kept` as for the removal above.
+void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs,
+                               KeptFiles* kept = nullptr);
 
-// Run once at start-up, after RootDir is known. With the source present it
-// finds "Uninstall" when the workaround is installed, or else withdraws the
-// fix and finds "System.pas exists". Raises nothing of its own: when a name
-// cannot be looked at, the fix stays offered and the commands report it.
+// Run once at start-up, after RootDir is known. It first removes each copy of
+// the release unit, byte for byte, that a stopped run left parked beside the
+// debug unit. With the source present it finds "Uninstall" when the
+// workaround is installed, or else withdraws the fix and finds "System.pas
+// exists". Raises nothing of its own: when a name cannot be looked at, the fix
+// stays offered and the commands report it.
 void ProbeSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs);
 
 }  // namespace quillmend

@@ -70,7 +70,8 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
        },
        {"patch"}, 1, "default-handler: Patch failed\n",
        "No file could be patched: neither the library folder \"Q:\\RAD\\lib\" nor the system folder "
-       "\"Q:\\Windows\\system32\" holds a file with the code that this patch changes\n"},
+       "\"Q:\\Windows\\system32\" holds a file with the code that this patch changes. Untick the DefaultHandler "
+       "patch to let the System.pas workaround run on its own: while this patch fails, the command stops before it.\n"},
       {"patch, a target unsafe", [](CommandsTest& t) { t.Write(kTargetFiles[1], UnsafeTargetContent()); },
        {"patch"}, 1, "default-handler: Patch failed\n",
        "It is unsafe to patch the file \"Q:\\RAD\\lib\\Debug\\Controls.dcu\"\n"},
@@ -88,6 +89,18 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
          t.Remove(kTargetFiles[2]);
        },
        {"uninstall"}, 0, "default-handler: Patch removed\nsystem-pas: Nothing to do\n", ""},
+      // What the kept file holds is told, but the uninstall did what was asked.
+      {"uninstall, a swap cut short that kept a newer file",
+       [](CommandsTest& t) {
+         t.Write(std::string(kTargetFiles[2]) + ".org", TargetContent(2));
+         t.Write(std::string(kTargetFiles[2]) + ".delete_temporary.tmp", "a newer vcl100.bpl");
+         t.Remove(kTargetFiles[2]);
+       },
+       {"uninstall"}, 0, "default-handler: Patch removed\nsystem-pas: Nothing to do\n",
+       "\"Q:\\Windows\\system32\\vcl100.bpl.delete_temporary.tmp\" is kept: it holds what "
+       "\"Q:\\Windows\\system32\\vcl100.bpl\" held before a run that was cut short, and is no copy that Quillmend "
+       "can make again. \"Q:\\Windows\\system32\\vcl100.bpl\" holds its original from "
+       "\"Q:\\Windows\\system32\\vcl100.bpl.org\" again; delete the kept file once you no longer need it.\n"},
       // Where System.pas is, the window offers the workaround no more.
       {"patch, System.pas there", systemPas, {"patch"}, 0,
        "default-handler: Patch applied\nsystem-pas: System.pas exists\n", ""},
@@ -139,7 +152,7 @@ TEST_F(CommandsTest, JsonOfAFailureAndOfNoInstallation) {
   const std::string& json = output_.json;
   EXPECT_NE(json.find("  \"results\": {\"default-handler\": \"Patch failed\"},\n"
                       "  \"error\": \"It is unsafe to patch the file \\\"Q:\\\\RAD\\\\lib\\\\debug\\\\vcl.lib\\\"\",\n"
-                      "  \"reason\": null\n}\n"),
+                      "  \"reason\": null,\n  \"note\": null\n}\n"),
             std::string::npos)
       << json;
   EXPECT_NE(json.find("\"path\": \"Q:\\\\RAD\\\\lib\\\\Controls.dcu\", \"state\": \"patched\""), std::string::npos)
@@ -157,7 +170,8 @@ TEST_F(CommandsTest, JsonOfAFailureAndOfNoInstallation) {
             "  \"targets\": [],\n"
             "  \"results\": {},\n"
             "  \"error\": \"Cannot obtain Delphi root directory. Is Delphi 2007 installed?\",\n"
-            "  \"reason\": null\n"
+            "  \"reason\": null,\n"
+            "  \"note\": null\n"
             "}\n");
 }
 

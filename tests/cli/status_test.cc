@@ -193,7 +193,8 @@ TEST_F(StatusTest, JsonInUtf8) {
             "  ],\n"
             "  \"summary\": {\"default-handler\": \"partly applied\", \"system-pas\": \"not applied\"},\n"
             "  \"error\": null,\n"
-            "  \"reason\": null\n"
+            "  \"reason\": null,\n"
+            "  \"note\": null\n"
             "}\n");
   EXPECT_EQ(output_.out + output_.err, "");
 }

@@ -1,6 +1,7 @@
 #include "tests/e2e/app_driver.h"
 
 #include <cctype>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -142,10 +143,29 @@ HWND AppProcess::WaitForMainWindow(Milliseconds limit) {
   WaitUntil(
       [&] {
         window = FindMainWindow();
-        return (window && IsWindowVisible(window)) || !Running();
+        const HWND box = FindMessageBox();
+        return (window && IsWindowVisible(window)) || (box && IsWindowVisible(box)) || !Running();
       },
       limit);
   return window && IsWindowVisible(window) ? window : nullptr;
+}
+
+std::string AppProcess::State() const {
+  DWORD code = 0;
+  if (!Running() && GetExitCodeProcess(process_.Get(), &code)) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
+    return "it ended with exit code " + std::to_string(code) + " (" + hex + ")";
+  }
+  const HWND box = FindMessageBox();
+  if (box) return "it shows a message box: \"" + MessageBoxText(box) + "\"";
+  std::string windows;
+  for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+    if (ProcessOf(window) != processId_) continue;
+    windows += std::string(windows.empty() ? "" : ", ") + ClassOf(window) + " \"" + TextOf(window) + "\"" +
+               (IsWindowVisible(window) ? " visible" : " hidden");
+  }
+  return "it runs, with " + (windows.empty() ? "no top-level window" : "the top-level windows " + windows);
 }
 
 HWND AppProcess::FindMessageBox() const { return FindTopLevel(processId_, true); }

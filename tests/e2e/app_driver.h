@@ -17,6 +17,10 @@ namespace quillmend::e2e {
 
 using Milliseconds = std::chrono::milliseconds;
 constexpr Milliseconds kPatience{15000};
+// How long a start may take before the driver gives up on it, far beyond
+// what Wine needs on a loaded machine: only a program that hangs costs it,
+// every other start ends the wait as soon as it is decided.
+constexpr Milliseconds kStartLimit{90000};
 // The longest one program may run in a scenario before it is killed.
 constexpr Milliseconds kScenarioLimit{120000};
 
@@ -52,12 +56,16 @@ class AppProcess {
   bool Running() const;
   bool WaitForExit(Milliseconds limit = kPatience);
   void Kill();
+  // What became of the program so far, for a failure message: its exit code
+  // once it has ended, else the message box or the windows it shows.
+  std::string State() const;
 
   // The top-level window captioned "Quillmend" that is not a message box,
   // visible or not; null when there is none.
   HWND FindMainWindow() const;
-  // The main window once it is visible; null after the limit.
-  HWND WaitForMainWindow(Milliseconds limit = kPatience);
+  // The main window once it is visible; null when the program ends or shows a
+  // message box first, or after the limit.
+  HWND WaitForMainWindow(Milliseconds limit = kStartLimit);
   // A message box (#32770) of this process, or null.
   HWND FindMessageBox() const;
   HWND WaitForMessageBox(Milliseconds limit = kPatience);

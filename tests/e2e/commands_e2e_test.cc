@@ -304,6 +304,38 @@ TEST_F(E2eTest, ASwapCutShortFailsPatchAndUninstallFinishesIt) {
   }
 }
 
+// A Patch over an existing ".org" stopped after its first rename leaves the
+// newer Controls.dcu under the scratch name, its only copy. Uninstall puts the
+// ".org" back, keeps that file, and a box names it once both statuses show.
+TEST_F(E2eTest, AnUninstallThatKeepsAFilesFormerContentNamesIt) {
+  Install();
+  const std::string cut = Name(kReleaseControls);
+  const std::string older = File(kReleaseControls).content;
+  std::string newer = older;
+  newer[0] = static_cast<char>(newer[0] ^ 1);
+  std::string newerPatched = newer;
+  newerPatched[File(kReleaseControls).jumpByteAt] = '\xEB';
+  testing::WriteFileBytes(cut + ".org", older);
+  testing::WriteFileBytes(cut + ".delete_temporary.tmp", newer);
+  testing::WriteFileBytes(cut + ".patch.tmp", newerPatched);
+  ASSERT_TRUE(std::filesystem::remove(cut));
+  ASSERT_TRUE(Start());
+
+  const std::string named = Dirs().rootDir + "\\Lib\\Controls.dcu";
+  ExpectFailure(Window(), App(), "btnUninstall", kDefaultHandlerStatus, "Patch removed",
+                "\"" + named + ".delete_temporary.tmp\" is kept: it holds what \"" + named +
+                    "\" held before a run that was cut short, and is no copy that Quillmend can make again. \"" +
+                    named + "\" holds its original from \"" + named +
+                    ".org\" again; delete the kept file once you no longer "
+                    "need it.",
+                false);
+  ExpectStatus(kDefaultHandlerStatus, "Patch removed", kGreen);
+  ExpectStatus(kSystemPasStatus, "Nothing to do", kBlue);
+  EXPECT_TRUE(testing::ReadFileBytes(cut) == older);
+  EXPECT_TRUE(testing::ReadFileBytes(cut + ".delete_temporary.tmp") == newer);
+  EXPECT_FALSE(testing::FileIsThere(cut + ".org"));
+}
+
 // "Patch applied" or "Already applied" only when some target holds the patch:
 // with nothing to patch, Patch fails saying where it looked.
 TEST_F(E2eTest, APatchWithNothingToPatchFailsSayingWhereItLooked) {
@@ -327,7 +359,8 @@ TEST_F(E2eTest, APatchWithNothingToPatchFailsSayingWhereItLooked) {
     ExpectFailure(Window(), App(), "btnPatch", kDefaultHandlerStatus, "Patch failed",
                   "No file could be patched: neither the library folder \"" + Dirs().rootDir +
                       "\\lib\" nor the system folder \"" + Dirs().systemDir +
-                      "\" holds a file with the code that this patch changes",
+                      "\" holds a file with the code that this patch changes. Untick the DefaultHandler patch to let "
+                      "the System.pas workaround run on its own: while this patch fails, the command stops before it.",
                   false);
     ExpectStatus(kDefaultHandlerStatus, "Patch failed", kRed);
     ExpectHidden(kSystemPasStatus);
@@ -363,6 +396,59 @@ TEST_F(E2eTest, ReadOnlyPatchedFilesLeaveNothingBehind) {
   for (SandboxRow row : readOnly)
     for (const char* suffix : {"", ".restorefile", ".patch.tmp", ".delete_temporary.tmp"})
       ::SetFileAttributesA((Name(row) + suffix).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A read-only leftover that has another name keeps its attribute, as clearing
+// it would change the other name's file too; the box says what to do, and
+// doing it lets the next Patch through.
+TEST_F(E2eTest, AReadOnlyLeftoverWithAnotherNameSaysWhatToDo) {
+  Install();
+  const std::string leftover = Name(kReleaseControls) + ".patch.tmp";
+  const std::string otherName = Name(kReleaseControls) + ".another-name";
+  testing::WriteFileBytes(otherName, "someone's file");
+  ASSERT_TRUE(::CreateHardLinkA(leftover.c_str(), otherName.c_str(), nullptr)) << ::GetLastError();
+  ASSERT_TRUE(::SetFileAttributesA(leftover.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(Start());
+
+  ExpectFailure(
+      Window(), App(), "btnPatch", kDefaultHandlerStatus, "Patch failed",
+      "Cannot delete the leftover file \"" + Dirs().rootDir +
+          "\\lib\\Controls.dcu.patch.tmp\". If it is read-only, clear that attribute or remove the file "
+          "yourself (Quillmend leaves the attribute of a file that has other names, such as hard links), then "
+          "try again.",
+      false);
+  EXPECT_TRUE(testing::FileIsThere(leftover));
+  ASSERT_TRUE(::SetFileAttributesA(leftover.c_str(), FILE_ATTRIBUTE_NORMAL));
+  Window().Click("btnPatch");
+  ExpectStatus(kDefaultHandlerStatus, "Patch applied", kGreen);
+  ExpectDefaultHandlerTargets(true);
+  EXPECT_TRUE(testing::ReadFileBytes(otherName) == "someone's file");
+  std::filesystem::remove(otherName);
+}
+
+// Once a swap is done, a parked name that cannot be deleted (here a leftover
+// .restorefile, read-only with another name) fails nothing: both fixes are
+// removed and no box shows.
+TEST_F(E2eTest, AParkedFileThatCannotBeDeletedAfterItsSwapFailsNothing) {
+  Install();
+  ASSERT_TRUE(Start());
+  Window().Click("btnPatch");
+  ExpectStatus(kDefaultHandlerStatus, "Patch applied", kGreen);
+  const std::string parked = Name(kReleaseControls) + ".restorefile";
+  const std::string otherName = Name(kReleaseControls) + ".another-name";
+  testing::WriteFileBytes(otherName, "someone's file");
+  ASSERT_TRUE(::CreateHardLinkA(parked.c_str(), otherName.c_str(), nullptr)) << ::GetLastError();
+  ASSERT_TRUE(::SetFileAttributesA(parked.c_str(), FILE_ATTRIBUTE_READONLY));
+
+  Window().Click("btnUninstall");
+  ExpectStatus(kDefaultHandlerStatus, "Patch removed", kGreen);
+  ExpectStatus(kSystemPasStatus, "Patch removed", kGreen);
+  EXPECT_EQ(App().FindMessageBox(), nullptr);
+  EXPECT_TRUE(testing::ReadFileBytes(Name(kReleaseControls)) == File(kReleaseControls).content);
+  EXPECT_FALSE(testing::FileIsThere(Name(kReleaseControls) + ".org"));
+  ExpectSystemDcu(false);
+  ::SetFileAttributesA(parked.c_str(), FILE_ATTRIBUTE_NORMAL);
+  std::filesystem::remove(otherName);
 }
 
 }  // namespace

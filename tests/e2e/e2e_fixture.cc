@@ -1,5 +1,6 @@
 #include "tests/e2e/e2e_fixture.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -148,15 +149,20 @@ AppProcess& E2eTest::Launch() {
   return *app_;
 }
 
-HWND E2eTest::Start() {
+::testing::AssertionResult E2eTest::Start() {
   Launch();
-  HWND form = app_->WaitForMainWindow();
+  const auto began = std::chrono::steady_clock::now();
+  const HWND form = app_->WaitForMainWindow();
   if (!form) {
+    const auto waited = std::chrono::duration_cast<Milliseconds>(std::chrono::steady_clock::now() - began);
+    const std::string state = app_->State();
     app_->Kill();
-    return nullptr;
+    return ::testing::AssertionFailure() << "Quillmend.exe did not show its main window (a visible top-level "
+                                         << "window captioned \"Quillmend\"); waited " << waited.count()
+                                         << " ms of at most " << kStartLimit.count() << " ms: " << state;
   }
   window_ = std::make_unique<MainWindow>(form);
-  return form;
+  return ::testing::AssertionSuccess();
 }
 
 void E2eTest::ExpectStatus(const char* label, const char* text, COLORREF colour) {

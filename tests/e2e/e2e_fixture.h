@@ -49,8 +49,9 @@ class E2eTest : public ::testing::Test {
 
   // Starts Quillmend.exe.
   AppProcess& Launch();
-  // Launch, then the window once visible, or null.
-  HWND Start();
+  // Launch, then the window once visible (Window()). A failure says why when
+  // the program ends or shows a message box first, or after kStartLimit.
+  ::testing::AssertionResult Start();
   MainWindow& Window() { return *window_; }
   AppProcess& App() { return *app_; }
 

@@ -2,6 +2,7 @@
 // shows it, and the refusal to start without an installation.
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace quillmend::e2e {
 namespace {
@@ -101,6 +102,27 @@ TEST_F(E2eTest, WithoutARootDirectoryOnlyTheMessageShows) {
     ExpectSystemDcu(false);
     Reset();
   }
+}
+
+// A stopped automatic removal leaves its parked copy of the release unit
+// beside the debug unit, where no command looks again once System.pas is
+// there: the next start removes it, and keeps another file under such a name.
+TEST_F(E2eTest, StartUpRemovesAReleaseCopyParkedBesideTheDebugUnit) {
+  std::vector<SandboxFile> files = Sandbox(true);
+  SandboxFile parked = files[kReleaseSystemDcu];
+  parked.relativeName = files[kDebugSystemDcu].relativeName + ".restorefile";
+  SandboxFile other = files[kDebugSystemDcu];
+  other.relativeName += ".patch.tmp";
+  other.content = "not a copy of the release unit";
+  files.push_back(parked);
+  files.push_back(other);
+  Install(files, Dirs().rootDir);
+  ASSERT_TRUE(Start());
+
+  EXPECT_FALSE(testing::FileIsThere(FullName(Dirs(), parked)));
+  EXPECT_TRUE(testing::FileIsThere(FullName(Dirs(), other)));
+  EXPECT_FALSE(Window().Read("chkSystemPasPatch").enabled);
+  ExpectStatus("lblSystemPasPatchStatus", "System.pas exists", kGreen);
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 // Prints one line and exits with
 //   0  "window": a visible top-level window of PROGRAM.exe
 //   3  "message: TEXT": a visible message box of PROGRAM.exe, with its text
-//   4  "not running": no process PROGRAM.exe (any more)
-//   5  "nothing within SECONDS s"
-// A process of that name that appears within the first seconds counts, so the
-// program may be started just before.
+//   4  "ended after N s": the process PROGRAM.exe ran, and none runs any more
+//   5  "no window nor message box of PROGRAM.exe within SECONDS s", or "no
+//      process PROGRAM.exe within SECONDS s"
+// The program may be started just before: until a process of that name has
+// been seen, however long Wine takes to start it, only the limit ends the wait.
 
 #include <chrono>
 #include <cstdio>
@@ -26,8 +27,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kStartGrace = std::chrono::seconds(10);  // Wine may take this long to start a program
-
 std::set<DWORD> ProcessesNamed(const std::string& name) {
   std::set<DWORD> found;
   quillmend::win32::ScopedKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -80,8 +79,9 @@ int main(int argc, char** argv) {
   bool seen = false;
   while (Clock::now() < limit) {
     const std::set<DWORD> processes = ProcessesNamed(program);
-    if (processes.empty() && (seen || Clock::now() - start > kStartGrace)) {
-      std::puts("not running");
+    if (processes.empty() && seen) {
+      const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+      std::printf("ended after %.1f s\n", static_cast<double>(ran.count()) / 1000);
       return 4;
     }
     seen = seen || !processes.empty();
@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  std::printf("nothing within %s s\n", argv[2]);
+  std::printf(seen ? "no window nor message box of %s within %s s\n" : "no process %s within %s s\n", program.c_str(),
+              argv[2]);
   return 5;
 }

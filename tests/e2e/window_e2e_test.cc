@@ -15,8 +15,8 @@ TEST_F(E2eTest, WindowLayoutAsDesigned) {
     ASSERT_EQ(Dpi(), std::atoi(runAt)) << "the system does not run at the DPI of this run";
   }
   Install();
-  const HWND form = Start();
-  ASSERT_TRUE(form);
+  ASSERT_TRUE(Start());
+  const HWND form = Window().Handle();
 
   char caption[64] = "";
   GetWindowTextA(form, caption, sizeof caption);

@@ -1,5 +1,7 @@
 // Which leftover files count as the tool's own making: only those may be
-// deleted, so anything else under a transient name must fail the test.
+// deleted, so anything else under a transient name must fail the test. The
+// patched copy is the source with the jump byte that a Patch finds turned, and
+// nothing else.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,8 @@ using testing::WriteFileBytes;
 
 // Larger than one read piece, so that differences past the first piece count.
 constexpr std::size_t kSize = (1 << 18) + 4096;
-constexpr std::size_t kJump = 1000, kFarJump = (1 << 18) + 100;
+constexpr std::size_t kSignatureAt = 1000, kFarSignatureAt = (1 << 18) + 100;
+constexpr std::size_t kLoneJump = 5, kFarLoneJump = (1 << 18) + 2000;  // a 0x75 that is no jump byte
 
 std::string With(std::string content, std::size_t at, char byte) { return content.replace(at, 1, 1, byte); }
 
@@ -27,11 +30,21 @@ std::string Changed(const std::string& content, std::size_t at) {
   return With(content, at, static_cast<char>(content[at] ^ 1));
 }
 
+// Filler holding no 0x75 with the signature at `at`, and a lone 0x75 at `lone`.
+std::string Library(std::size_t at, std::size_t lone) {
+  std::string content = CodeLikeFiller(kSize, 3);
+  content.replace(at, testing::SignatureBytes(testing::SignatureForm::kRegister).size(),
+                  testing::SignatureBytes(testing::SignatureForm::kRegister));
+  return With(content, lone, '\x75');
+}
+
 TEST(IsMadeFromTest, OnlyTheToolsOwnCopiesCount) {
-  const std::string filler = CodeLikeFiller(kSize, 3);  // holds no 0x75
-  const std::string source = With(filler, kJump, '\x75');
-  const std::string twoJumps = With(source, kFarJump, '\x75');
-  const std::string patched = With(source, kJump, '\xEB');
+  const std::size_t jump = kSignatureAt + testing::JumpByteOffset(testing::SignatureForm::kRegister);
+  const std::size_t farJump = kFarSignatureAt + testing::JumpByteOffset(testing::SignatureForm::kRegister);
+  const std::string source = Library(kSignatureAt, kFarLoneJump);
+  const std::string farSource = Library(kFarSignatureAt, kLoneJump);
+  const std::string patched = With(source, jump, '\xEB');
+  const std::string noSignature = With(CodeLikeFiller(kSize, 3), kLoneJump, '\x75');
   struct Case {
     const char* name;
     std::string source, candidate;
@@ -40,16 +53,23 @@ TEST(IsMadeFromTest, OnlyTheToolsOwnCopiesCount) {
   } const cases[] = {
       {"a copy", source, source, Derivation::kCopy, true},
       {"a copy with one byte changed", source, Changed(source, 5), Derivation::kCopy, false},
-      {"a copy with a byte changed past the first piece", source, Changed(source, kFarJump), Derivation::kCopy, false},
+      {"a copy with a byte changed past the first piece", source, Changed(source, kFarLoneJump), Derivation::kCopy,
+       false},
       {"a copy one byte short", source, source.substr(0, kSize - 1), Derivation::kCopy, false},
       {"a copy with one byte more", source, source + '\x90', Derivation::kCopy, false},
       {"the patched copy", source, patched, Derivation::kPatched, true},
-      {"patched past the first piece", twoJumps, With(twoJumps, kFarJump, '\xEB'), Derivation::kPatched, true},
+      {"patched past the first piece", farSource, With(farSource, farJump, '\xEB'), Derivation::kPatched, true},
       {"the unpatched copy", source, source, Derivation::kPatched, false},
-      {"both jumps patched", twoJumps, With(With(twoJumps, kJump, '\xEB'), kFarJump, '\xEB'), Derivation::kPatched,
+      {"the jump byte and another 0x75 turned", source, With(patched, kFarLoneJump, '\xEB'), Derivation::kPatched,
        false},
+      {"another 0x75 turned, past the first piece", source, With(source, kFarLoneJump, '\xEB'), Derivation::kPatched,
+       false},
+      {"another 0x75 turned, before the signature", farSource, With(farSource, kLoneJump, '\xEB'), Derivation::kPatched,
+       false},
+      {"a 0x75 turned in a source without the signature", noSignature, With(noSignature, kLoneJump, '\xEB'),
+       Derivation::kPatched, false},
       {"another byte changed to 0xEB", source, With(source, 5, '\xEB'), Derivation::kPatched, false},
-      {"the jump changed to another byte", source, With(source, kJump, '\x74'), Derivation::kPatched, false},
+      {"the jump changed to another byte", source, With(source, jump, '\x74'), Derivation::kPatched, false},
       {"patched and another byte changed", source, Changed(patched, 5), Derivation::kPatched, false},
       {"patched one byte short", source, patched.substr(0, kSize - 1), Derivation::kPatched, false},
       {"the patched copy taken as a copy", source, patched, Derivation::kCopy, false},

@@ -9,6 +9,7 @@
 
 #include "engine/patch_engine.h"
 #include "platform/exception.h"
+#include "tests/support/fault_injecting_file_system.h"
 #include "tests/support/folder_content.h"
 #include "tests/support/signature_content.h"
 #include "tests/support/temp_dir.h"
@@ -19,6 +20,7 @@ namespace {
 using testing::CodeLikeFiller;
 using testing::FolderContent;
 using testing::JumpByteOffset;
+using testing::LayFolder;
 using testing::ReadFolder;
 using testing::SignatureBytes;
 using testing::SignatureForm;
@@ -281,6 +283,38 @@ TEST(PatchFileTest, MessagesNameTheFileAsPassed) {
       EXPECT_EQ(e.what(), Format(c.message, {asPassed}));
     }
     EXPECT_EQ(ReadFolder(dir.Join("\\lib")), (FolderContent{{"Controls.dcu", c.content}}));
+  }
+}
+
+// A leftover under a name the patch needs that cannot be deleted (read-only
+// with other names, in use) stops the patch before anything moves, and the
+// message says how to get it out of the way.
+TEST(PatchFileTest, ALeftoverThatCannotBeDeletedSaysWhatToDo) {
+  const std::string former = Filler(300) + SignatureBytes(SignatureForm::kRegister) + Filler(40, 2);
+  struct Case {
+    const char* leftover;
+    FolderContent before;
+  } const cases[] = {
+      {"Controls.dcu.patch.tmp", {{"Controls.dcu", former}, {"Controls.dcu.patch.tmp", "left over"}}},
+      {"Controls.dcu.delete_temporary.tmp",
+       {{"Controls.dcu", former}, {"Controls.dcu.org", "first backup"}, {"Controls.dcu.delete_temporary.tmp", "x"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leftover);
+    TempDir dir;
+    LayFolder(dir.Path(), c.before);
+    testing::FaultInjectingFileSystem fs{NativeFileSystem()};
+    fs.MakeUndeletable(dir.Join("\\") + c.leftover);
+    try {
+      PatchFile(dir.Join("\\Controls.dcu"), fs);
+      ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.what(), "Cannot delete the leftover file \"" + dir.Join("\\") + c.leftover +
+                              "\". If it is read-only, clear that attribute or remove the file yourself (Quillmend "
+                              "leaves the attribute of a file that has other names, such as hard links), then try "
+                              "again.");
+    }
+    EXPECT_EQ(ReadFolder(dir.Path()), c.before);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/patch_engine.h"
 #include "platform/exception.h"
@@ -171,6 +172,44 @@ TEST(ReplaceFileTest, AFailedMoveBackNamesWhereTheTargetIs) {
     EXPECT_THROW(ReplaceFile(target + ".patch.tmp", target, target + ".org", NativeFileSystem()), Exception);
     EXPECT_EQ(ReadFolder(dir.Path()), after);
   }
+}
+
+// A second program finishes the swap in the middle of it: just before the new
+// file is to take the target's name, the parked file takes it back, as a
+// second window's Uninstall would.
+class OtherProgramPutsTheTargetBack : public testing::FaultInjectingFileSystem {
+ public:
+  OtherProgramPutsTheTargetBack(std::string newName, std::string parkedName, FileSystem& inner)
+      : FaultInjectingFileSystem(inner), newName_(std::move(newName)), parkedName_(std::move(parkedName)) {}
+  bool Rename(const std::string& from, const std::string& to) override {
+    if (from == newName_) {
+      FaultInjectingFileSystem::Rename(parkedName_, to);
+      return false;
+    }
+    return FaultInjectingFileSystem::Rename(from, to);
+  }
+
+ private:
+  std::string newName_, parkedName_;
+};
+
+// The failed move back then names no file that is gone: nothing is lost, the
+// target is back under its name.
+TEST(ReplaceFileTest, AFailedMoveBackNamesNoFileThatIsGone) {
+  TempDir dir;
+  const FolderContent before = {{"Controls.dcu", "target"}, {"Controls.dcu.patch.tmp", "new"}};
+  LayFolder(dir.Path(), before);
+  const std::string target = dir.Join("\\Controls.dcu");
+  OtherProgramPutsTheTargetBack fs(target + ".patch.tmp", target + ".org", NativeFileSystem());
+  try {
+    ReplaceFile(target + ".patch.tmp", target, target + ".org", fs);
+    ADD_FAILURE() << "no failure";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.what(), "Cannot rename file \"" + target + ".patch.tmp\" to \"Controls.dcu\", nor move \"" + target +
+                            "\" back: \"" + target + ".org\" is no longer there, and \"" + target +
+                            "\" is there again");
+  }
+  EXPECT_EQ(ReadFolder(dir.Path()), before);
 }
 
 // A folder in a file's place is never moved, neither into nor out of it: no

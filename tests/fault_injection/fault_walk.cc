@@ -102,22 +102,16 @@ void ExpectSoundOutcome(const Scenario& scenario, const FaultInjectingFileSystem
   }
 
   if (!run.failed) {
-    // A deletion that failed silently would leave its file behind.
-    EXPECT_EQ(MismatchWithSuccess(scenario, after, false), "");
+    // Only a deletion after the work may fail silently, leaving its file.
+    EXPECT_EQ(MismatchWithSuccess(scenario, after, failedDeletion), "");
     return;
   }
 
   if (injected && (op == FileOperation::kOpenForReading || op == FileOperation::kRead)) {
     EXPECT_TRUE(after == scenario.before) << "a failed read changed the folder";
   }
-  const std::string fromBefore = MismatchWithBefore(scenario, after);
-  if (failedDeletion) {
-    // A file that could not be deleted is reported; the work may be done.
-    EXPECT_TRUE(fromBefore.empty() || MismatchWithSuccess(scenario, after, true).empty())
-        << fromBefore << "/ " << MismatchWithSuccess(scenario, after, true);
-  } else {
-    EXPECT_EQ(fromBefore, "");
-  }
+  // A call that did its work is no failure, whatever it could not delete.
+  EXPECT_EQ(MismatchWithBefore(scenario, after), "");
 }
 
 }  // namespace quillmend::testing

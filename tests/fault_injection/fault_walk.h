@@ -41,12 +41,12 @@ void WalkEveryFault(const Scenario& scenario,
 // Checks the folder after one run of the walk:
 // - a fault that came made the call fail, unless it was a short transfer
 //   (which the caller goes on from) or a deletion of a name that held nothing;
-// - after success the folder is exactly `success`: nothing is left behind;
+// - after success the folder is exactly `success`: nothing is left behind,
+//   except after a failed deletion, which comes after the work and leaves the
+//   file it could not delete, a whole copy of a file from before;
 // - after failure each file of `before` is unchanged or, if in `mayVanish`,
-//   gone, and nothing new is there; after a failure while reading, nothing at
-//   all has changed. A failed deletion may instead have come after the work:
-//   the folder is then `success` with the file it could not delete, which
-//   holds a whole copy of a file from before.
+//   gone, and nothing new is there (a call that did its work never fails);
+//   after a failure while reading, nothing at all has changed.
 void ExpectSoundOutcome(const Scenario& scenario, const FaultInjectingFileSystem& fs, const RunResult& run,
                         const FolderContent& after);
 

@@ -90,6 +90,8 @@ void ExpectOriginalBack(const Files& disk, const Files& original) {
           return name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
         });
     EXPECT_TRUE(transient && copies.count(content)) << name << " is left over";
+    // Beside the debug unit the start-up probe removes such copies.
+    EXPECT_NE(name.rfind(kDebugUnit, 0), 0u) << name << " is left beside the debug unit";
   }
 }
 
@@ -178,6 +180,126 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
       EXPECT_EQ(uninstallControls.lblDefaultHandlerPatchStatus.Caption(), "Patch removed");
       ExpectOriginalBack(testing::FilesUnder(install.Dirs().RootDir), original);
     }
+  }
+}
+
+// A stopped run's last rename leaves the release copy it parked beside the
+// debug unit; with System.pas there no command looks at it again. The next
+// start removes it when it is the release unit byte for byte, and keeps
+// anything else.
+TEST(InterruptedRunTest, TheNextStartRemovesAReleaseCopyParkedBesideTheDebugUnit) {
+  struct Case {
+    const char* name;
+    Command stopped;
+    const char* parked;  // suffix of the debug unit
+    bool replaced;       // the parked file holds something else by the next start
+  } const cases[] = {
+      {"automatic removal", Command::kPatch, ".restorefile", false},
+      {"Uninstall", Command::kUninstall, ".patch.tmp", false},
+      {"automatic removal, another file under the name", Command::kPatch, ".restorefile", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation install;
+    LayFreshInstallation(install);
+    {
+      Controls controls;
+      RunCommand(Command::kPatch, install.Dirs(), controls, NativeFileSystem());
+    }
+    WriteFileBytes(install.SourceFile(), "unit System;");
+    FaultInjectingFileSystem stopping{NativeFileSystem()};
+    stopping.StopAfterRename(2);  // the System.pas swap's last
+    Controls stoppedControls;
+    stoppedControls.chkDefaultHandlerPatch.SetChecked(false);
+    try {
+      RunCommand(c.stopped, install.Dirs(), stoppedControls, stopping);
+    } catch (const RunStopped&) {
+    }
+    const std::string parked = install.DebugUnit() + c.parked;
+    ASSERT_TRUE(NativeFileSystem().Exists(parked));
+    if (c.replaced) {
+      testing::RemoveFromDisk(parked);
+      WriteFileBytes(parked, "someone's own file");
+    }
+
+    Controls started(install.Dirs());
+
+    EXPECT_EQ(NativeFileSystem().Exists(parked), c.replaced);
+    EXPECT_FALSE(started.chkSystemPasPatch.Enabled());
+    EXPECT_EQ(started.lblSystemPasPatchStatus.Caption(), "System.pas exists");
+  }
+}
+
+// A swap over an existing backup stopped after the file went to the scratch
+// name: that file holds content found nowhere else (a newer library file, a
+// debug unit replaced meanwhile). The command that finishes the swap puts the
+// backup back, keeps that file, and names it once both fixes have shown their
+// success.
+TEST(InterruptedRunTest, ACommandThatKeepsAFilesFormerContentNamesIt) {
+  struct Case {
+    const char* name;
+    bool systemPas;  // else the DefaultHandler patch
+    Command finishing;
+    bool laterRowFails;  // the last DefaultHandler row's uninstall fails
+    const char* defaultHandlerShows;
+    const char* systemPasShows;
+  } const cases[] = {
+      {"Patch over an existing .org, then Uninstall", false, Command::kUninstall, false, "Patch removed",
+       "Nothing to do"},
+      {"Patch over an existing .org, then an Uninstall that fails later", false, Command::kUninstall, true,
+       "Uninstall failed", ""},
+      {"automatic removal over a leftover .restorefile, then Patch", true, Command::kPatch, false, "Already applied",
+       "Patch removed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation install;
+    LayFreshInstallation(install);
+    const std::string file = c.systemPas ? install.DebugUnit() : install.Target(1).uninstallName;
+    const std::string backup = file + (c.systemPas ? ".debugdcu" : ".org");
+    const std::string former = c.systemPas ? "a debug unit put there meanwhile" : testing::Unpatched(1, 1);
+    if (c.systemPas) {
+      Controls controls;
+      RunCommand(Command::kPatch, install.Dirs(), controls, NativeFileSystem());
+      WriteFileBytes(install.SourceFile(), "unit System;");
+      WriteFileBytes(file + ".restorefile", testing::ReadFileBytes(install.ReleaseUnit()));
+      testing::RemoveFromDisk(file);
+    } else {
+      testing::RemoveFromDisk(install.Target(1).onDisk);
+      WriteFileBytes(backup, testing::Unpatched(1));
+    }
+    WriteFileBytes(file, former);
+    const std::string original = testing::ReadFileBytes(backup);
+    FaultInjectingFileSystem stopping{NativeFileSystem()};
+    stopping.StopAfterRename(1);
+    Controls stoppedControls;
+    EXPECT_THROW(RunCommand(Command::kPatch, install.Dirs(), stoppedControls, stopping), RunStopped);
+    const std::string scratch = file + ".delete_temporary.tmp";
+    ASSERT_EQ(testing::ReadFileBytes(scratch), former);
+
+    std::string failure;
+    if (c.laterRowFails) {
+      const testing::TargetNames last = install.Target(5);
+      WriteFileBytes(last.onDisk + ".org", testing::Unpatched(5));
+      testing::MakeFolder(last.onDisk + ".restorefile");
+      failure = "\"" + last.uninstallName + ".restorefile\" is a folder, not a file\n\n";
+    }
+
+    Controls controls(install.Dirs());
+    try {
+      RunCommand(c.finishing, install.Dirs(), controls, NativeFileSystem());
+      ADD_FAILURE() << "the kept file was not named";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), failure + "\"" + scratch + "\" is kept: it holds what \"" + file +
+                                           "\" held before a run that was cut short, and is no copy that Quillmend "
+                                           "can make again. \"" +
+                                           file + "\" holds its original from \"" + backup +
+                                           "\" again; delete the kept file once you no longer need it.");
+    }
+    EXPECT_EQ(controls.lblDefaultHandlerPatchStatus.Caption(), c.defaultHandlerShows);
+    EXPECT_EQ(controls.lblSystemPasPatchStatus.Caption(), c.systemPasShows);
+    EXPECT_EQ(testing::ReadFileBytes(file), original);
+    EXPECT_EQ(testing::ReadFileBytes(scratch), former);
   }
 }
 

@@ -12,6 +12,8 @@
 #include "fixes/commands.h"
 #include "fixes/install_dirs.h"
 #include "platform/exception.h"
+#include "platform/paths.h"
+#include "tests/support/fault_injecting_file_system.h"
 #include "tests/support/installation.h"
 #include "tests/support/system_never_asked.h"
 
@@ -259,6 +261,111 @@ TEST(CommandsTest, ACommandAfterAFailedOneStartsWithBothLabelsHidden) {
       const widgets::TLabel& systemPas = s.form.lblSystemPasPatchStatus;
       EXPECT_EQ(systemPas.Font().Color, c.firstFails ? widgets::TColor{0x008000} : widgets::TColor{0xFF0000});
     }
+  }
+}
+
+// Once a swap is done, a parked file that cannot be deleted fails nothing: the
+// walk goes on, the second fix runs, and a withdrawn fix stays withdrawn.
+TEST(CommandsTest, AFileThatCannotBeDeletedAfterItsSwapFailsNothing) {
+  struct Case {
+    const char* name;
+    bool installed;
+    bool source;  // System.pas is there
+    Command command;
+    std::string undeletable;  // relative to RootDir
+    const char* defaultHandlerShows;
+    const char* systemPasShows;
+    Files expected;  // some files afterwards, by their described content; "" for none
+  } const cases[] = {
+      // clang-format off
+      {"Patch over a first backup", false, false, Command::kPatch, "Lib\\Controls.dcu.delete_temporary.tmp",
+       "Patch applied", "Patch applied",
+       {{"Lib\\Controls.dcu", "patched"}, {"Lib\\Controls.dcu.delete_temporary.tmp", "unpatched"},
+        {"Lib\\Debug\\vcl.lib", "patched"}, {"Lib\\Debug\\System.dcu", "release"}}},
+      {"Uninstall", true, false, Command::kUninstall, "Lib\\Controls.dcu.restorefile", "Patch removed",
+       "Patch removed", {{"Lib\\Controls.dcu", "unpatched"}, {"Lib\\Controls.dcu.restorefile", "patched"},
+                         {"Lib\\Debug\\vcl.lib", "unpatched"}, {"Lib\\Debug\\System.dcu", "debug"}}},
+      {"Uninstall of the System.pas workaround", true, false, Command::kUninstall,
+       "Lib\\Debug\\System.dcu.patch.tmp", "Patch removed", "Patch removed",
+       {{"Lib\\Debug\\System.dcu", "debug"}, {"Lib\\Debug\\System.dcu.patch.tmp", "release"},
+        {"Lib\\Debug\\System.dcu.debugdcu", ""}}},
+      {"automatic removal", true, true, Command::kPatch, "Lib\\Debug\\System.dcu.restorefile", "Already applied",
+       "Patch removed", {{"Lib\\Debug\\System.dcu", "debug"}, {"Lib\\Debug\\System.dcu.restorefile", "release"},
+                         {"Lib\\Debug\\System.dcu.debugdcu", ""}}},
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowOverInstallation s(c.installed);
+    // A first backup from before, which a Patch keeps.
+    if (!c.installed) WriteFileBytes(s.install.Target(1).onDisk + ".org", Unpatched(1));
+    if (c.source) WriteFileBytes(s.install.SourceFile(), "unit System;");
+    testing::FaultInjectingFileSystem fs{NativeFileSystem()};
+    fs.MakeUndeletable(s.install.Root("\\" + c.undeletable));
+    const FixReporters fixes{s.form.DefaultHandlerFix(), s.form.SystemPasFix()};
+    const auto run = [&] {
+      if (c.command == Command::kPatch) {
+        RunPatchCommand(s.install.Dirs(), fixes, fs);
+      } else {
+        RunUninstallCommand(s.install.Dirs(), fixes, fs);
+      }
+    };
+
+    EXPECT_NO_THROW(run());
+    EXPECT_EQ(s.form.lblDefaultHandlerPatchStatus.Caption(), c.defaultHandlerShows);
+    EXPECT_EQ(s.form.lblSystemPasPatchStatus.Caption(), c.systemPasShows);
+    const bool withdrawn = c.source;
+    EXPECT_EQ(s.form.chkSystemPasPatch.Checked(), !withdrawn);
+    EXPECT_EQ(s.form.chkSystemPasPatch.Enabled(), !withdrawn);
+    // A second Patch in the same run leaves a withdrawn fix alone.
+    if (withdrawn) {
+      EXPECT_NO_THROW(run());
+      testing::ExpectHiddenAndEmpty(s.form.lblSystemPasPatchStatus);
+    }
+    const Files disk = s.Disk();
+    for (const auto& [name, content] : c.expected) {
+      const auto found = disk.find(name);
+      EXPECT_EQ(found == disk.end() ? "" : found->second, content) << name;
+    }
+  }
+}
+
+// When the backup cannot take the missing file's name back, Uninstall fails
+// and says where the original is; nothing moves.
+TEST(CommandsTest, AnUninstallThatCannotFinishASwapCutShortFailsNamingWhereTheOriginalIs) {
+  struct Case {
+    const char* name;
+    std::string missing;  // relative to RootDir
+    std::string backup;
+    bool defaultHandler;  // the fix that finishes it
+  } const cases[] = {
+      {"a DefaultHandler target", "Lib\\Debug\\Controls.dcu", "Lib\\Debug\\Controls.dcu.org", true},
+      {"the debug System.dcu", "Lib\\Debug\\System.dcu", "Lib\\Debug\\System.dcu.debugdcu", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowOverInstallation s(true);
+    testing::RemoveFromDisk(s.install.Root("\\" + c.missing));
+    s.form.chkDefaultHandlerPatch.SetChecked(c.defaultHandler);
+    const Files before = s.Disk();
+    const std::string missing = s.install.Root("\\" + c.missing), backup = s.install.Root("\\" + c.backup);
+    testing::FaultInjectingFileSystem fs{NativeFileSystem()};
+    fs.MakeUnrenamable(backup);
+
+    try {
+      RunUninstallCommand(s.install.Dirs(), {s.form.DefaultHandlerFix(), s.form.SystemPasFix()}, fs);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot rename file \"" + backup + "\" to \"" + ExtractFileName(missing) +
+                                           "\": \"" + missing + "\" is still missing, and its original is kept in \"" +
+                                           backup + "\"");
+    }
+    const widgets::TLabel& status =
+        c.defaultHandler ? s.form.lblDefaultHandlerPatchStatus : s.form.lblSystemPasPatchStatus;
+    EXPECT_EQ(status.Caption(), "Uninstall failed");
+    const Files after = s.Disk();
+    EXPECT_EQ(after.count(c.missing), 0u) << c.missing << " was made";
+    EXPECT_EQ(after.count(c.backup) ? after.at(c.backup) : "gone", before.at(c.backup));
   }
 }
 

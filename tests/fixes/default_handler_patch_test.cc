@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <string>
 
@@ -79,7 +81,9 @@ struct Side {
 
 std::string NothingPatched(const TInstallDirs& dirs) {
   return "No file could be patched: neither the library folder \"" + dirs.RootDir + "\\lib\" nor the system folder \"" +
-         dirs.SystemDir + "\" holds a file with the code that this patch changes";
+         dirs.SystemDir +
+         "\" holds a file with the code that this patch changes. Untick the DefaultHandler patch to let the System.pas "
+         "workaround run on its own: while this patch fails, the command stops before it.";
 }
 
 std::string CutShort(const std::string& fileName) {
@@ -412,17 +416,34 @@ TEST_F(DefaultHandlerPatchTest, ASwapCutShortFailsThePatchAndTheUninstallFinishe
        {{".org", "original"}, {".patch.tmp", "patched"}, {".restorefile", "leftover"},
         {".delete_temporary.tmp", "original"}},
        {{".patch.tmp", "patched"}, {".restorefile", "leftover"}, {".delete_temporary.tmp", "original"}}},
+      // Only the jump byte that a Patch finds makes the tool's patched copy.
+      {"a second 0x75 beside the jump byte",
+       {{".org", "two 0x75"}, {".patch.tmp", "both turned"}, {".restorefile", "the other turned"},
+        {".delete_temporary.tmp", "the jump turned"}},
+       {{".patch.tmp", "both turned"}, {".restorefile", "the other turned"}}},
       // clang-format on
   };
+  // The original with a lone 0x75 in its filler, which is no jump byte.
+  const std::string twoJumps = Unpatched(2, 1).replace(10, 1, 1, '\x75');
+  const std::size_t jump = [] {
+    const std::string a = Unpatched(2, 1), b = Patched(2, 1);
+    return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+  }();
+  const auto turned = [](std::string content, std::size_t at) { return content.replace(at, 1, 1, '\xEB'); };
+  const std::map<std::string, std::string> contents = {{"original", Unpatched(2, 1)},
+                                                       {"patched original", Patched(2, 1)},
+                                                       {"patched", Patched(2)},
+                                                       {"leftover", "leftover"},
+                                                       {"two 0x75", twoJumps},
+                                                       {"both turned", turned(turned(twoJumps, 10), jump)},
+                                                       {"the other turned", turned(twoJumps, 10)},
+                                                       {"the jump turned", turned(twoJumps, jump)}};
   ContentNames names = AllRowContents();
-  names.emplace_back(Patched(2, 1), "patched original");
+  for (const auto& [name, content] : contents)
+    if (name != "original" && name != "patched" && name != "leftover") names.emplace_back(content, name);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Installation install;
-    const std::map<std::string, std::string> contents = {{"original", Unpatched(2, 1)},
-                                                         {"patched original", Patched(2, 1)},
-                                                         {"patched", Patched(2)},
-                                                         {"leftover", "leftover"}};
     for (int row = 1; row <= 5; ++row)
       if (row != 2) WriteFileBytes(install.Target(row).onDisk, Unpatched(row));
     const TargetNames cut = install.Target(2);
@@ -448,7 +469,7 @@ TEST_F(DefaultHandlerPatchTest, ASwapCutShortFailsThePatchAndTheUninstallFinishe
     RemoveDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), fs);
 
     ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch removed", kGreen);
-    expected = {{cut.relative, "original"}};
+    expected = {{cut.relative, c.beside.at(".org")}};
     for (int row : {1, 3, 4, 5}) expected[install.Target(row).relative] = "unpatched";
     for (const auto& [suffix, content] : c.kept) expected[cut.relative + suffix] = content;
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, names), expected);

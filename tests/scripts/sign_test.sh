@@ -5,7 +5,10 @@
 # the signed zip holds it with checksums of its own; the unsigned exe and zip
 # stay as built; the password, from a file's first line, a pipe or the
 # environment, never shows on a command line nor in osslsigncode's environment;
-# a usage error touches nothing and a wrong password signs nothing.
+# a usage error touches nothing, and a failed signing (a wrong password, a
+# self-made certificate checked without --ca) leaves the last signing's files
+# as they were. It signs into a folder of its own: a release signed in
+# BUILD_DIR/signed stays as it is.
 # Usage: tests/scripts/sign_test.sh BUILD_DIR (with Quillmend.exe and the zip built)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -18,11 +21,14 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 package="Quillmend-$version-win32"
 exe="$build/app/Quillmend.exe"
 zip="$build/$package.zip"
-signed_dir="$build/signed"
+signed_dir="$work/signed"
+release_dir="$build/signed"
 for f in "$exe" "$zip"; do
   [ -f "$f" ] || { echo "sign_test: $f is missing: build the zip first (cpack in $build)" >&2; exit 1; }
 done
 unsigned_sums=$(sha256sum "$exe" "$zip")
+folder_sums() { [ ! -d "$1" ] || (cd "$1" && find . -type f -exec sha256sum {} + | sort); }
+release_sums=$(folder_sums "$release_dir")
 
 # The certificate: a key under a password, and the same as a PFX file.
 password="throw-away $RANDOM$RANDOM"
@@ -100,16 +106,20 @@ check_signed_zip() {  # check_signed_zip NAME
   cmp -s "$files/signed/$package/Quillmend.exe" "$signed_dir/Quillmend.exe" ||
     fail "$name: the signed zip's Quillmend.exe is not the signed exe"
   local file
-  for file in LICENSE README.txt; do
+  for file in CHANGELOG.md LICENSE README.txt; do
     cmp -s "$files/signed/$package/$file" "$files/unsigned/$package/$file" || fail "$name: $file differs from the unsigned zip's"
   done
   [ "$(unzip -Zl "$signed_zip" | awk '/Quillmend/ {print $7, $8}')" = "$(unzip -Zl "$zip" | awk '/Quillmend/ {print $7, $8}')" ] ||
     fail "$name: the signed zip's dates are not the unsigned zip's"
 }
 
-sign() {  # sign ARGUMENT...: scripts/sign's exit status in $rc, its output in $work/out and $work/err
-  QUILLMEND_BUILD_DIR="$build" PATH="$tools:$PATH" "$root/scripts/sign" "$@" --ca "$work/cert.pem" \
-    >"$work/out" 2>"$work/err"
+# sign ARGUMENT...: scripts/sign into the test's own folder, with the certificate as
+# the CA unless ca_option says otherwise; its exit status in $rc, its output in
+# $work/out and $work/err
+ca_option=(--ca "$work/cert.pem")
+sign() {
+  QUILLMEND_BUILD_DIR="$build" PATH="$tools:$PATH" "$root/scripts/sign" "$@" "${ca_option[@]}" \
+    --out "$signed_dir" >"$work/out" 2>"$work/err"
   rc=$?
 }
 
@@ -145,33 +155,35 @@ for row in "${cases[@]}"; do
   [ "$(sha256sum "$exe" "$zip")" = "$unsigned_sums" ] || fail "$name: the unsigned exe or zip changed"
 done
 
-# A usage error touches nothing: the last signing's files stay as they are.
-signed_sums=$(cd "$signed_dir" && sha256sum Quillmend.exe "$package.zip" "$package.zip.sha256" 2>&1)
-# name | arguments
+# A usage error (exit status 2) or a failed signing (1) touches nothing: the
+# last signing's files stay as they are, and stderr says why.
+signed_sums=$(folder_sums "$signed_dir")
+# name | arguments | --ca given (no: none) | exit status | stderr's first line holds | stderr is that one line
 cases=(
-  "no certificate|"
-  "a key without its certificate|--key $work/key.pem --password-file $work/password"
-  "a PFX file and a certificate|--pkcs12 $work/cert.pfx --cert $work/cert.pem --key $work/key.pem"
-  "an unknown option|--pkcs12 $work/cert.pfx --sha1"
+  "no certificate|||2|no certificate|"
+  "a key without its certificate|--key $work/key.pem --password-file $work/password||2|certificate is missing|"
+  "a certificate without its key|--cert $work/cert.pem --password-file $work/password||2|private key is missing|"
+  "a PFX file and a certificate|--pkcs12 $work/cert.pfx --cert $work/cert.pem --key $work/key.pem||2|not both|"
+  "an unknown option|--pkcs12 $work/cert.pfx --sha1||2|unknown argument: --sha1|"
+  "a wrong password|--pkcs12 $work/cert.pfx --password-file $work/wrong-password||1||"
+  "a self-made certificate without --ca|--pkcs12 $work/cert.pfx --password-file $work/password|no|1|--ca FILE|one line"
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r name arguments <<<"$row"
+  IFS='|' read -r name arguments ca expected_rc reason one_line <<<"$row"
   read -r -a words <<<"$arguments"
+  [ "$ca" != no ] || ca_option=()
   QUILLMEND_SIGN_PASSWORD='' sign "${words[@]}"
-  [ "$rc" -eq 2 ] || fail "$name: scripts/sign exits $rc, not 2: $(tail -n 5 "$work/err")"
+  ca_option=(--ca "$work/cert.pem")
+  [ "$rc" -eq "$expected_rc" ] || fail "$name: scripts/sign exits $rc, not $expected_rc: $(tail -n 5 "$work/err")"
   [ -s "$work/err" ] || fail "$name: scripts/sign says nothing on stderr"
-  [ "$(cd "$signed_dir" && sha256sum Quillmend.exe "$package.zip" "$package.zip.sha256" 2>&1)" = "$signed_sums" ] ||
-    fail "$name: the signed files changed or are gone"
-done
-
-# A failed signing leaves no earlier run's signed files to pass for its own.
-QUILLMEND_SIGN_PASSWORD='' sign --pkcs12 "$work/cert.pfx" --password-file "$work/wrong-password"
-[ "$rc" -eq 1 ] || fail "a wrong password: scripts/sign exits $rc, not 1: $(tail -n 5 "$work/err")"
-[ -s "$work/err" ] || fail "a wrong password: scripts/sign says nothing on stderr"
-for f in Quillmend.exe "$package.zip" "$package.zip.sha256"; do
-  [ ! -e "$signed_dir/$f" ] || fail "a wrong password: $signed_dir/$f is left from an earlier run"
+  [ -z "$reason" ] || head -n 1 "$work/err" | grep -qF -- "$reason" ||
+    fail "$name: stderr does not begin with \"$reason\": $(head -n 3 "$work/err")"
+  [ -z "$one_line" ] || [ "$(wc -l <"$work/err")" -eq 1 ] ||
+    fail "$name: $(wc -l <"$work/err") lines on stderr, not one: $(head -n 5 "$work/err")"
+  [ "$(folder_sums "$signed_dir")" = "$signed_sums" ] || fail "$name: the last signing's files changed or are gone"
 done
 [ "$(sha256sum "$exe" "$zip")" = "$unsigned_sums" ] || fail "the unsigned exe or zip changed"
+[ "$(folder_sums "$release_dir")" = "$release_sums" ] || fail "$release_dir changed: the test signed over a release"
 
 quillmend_test_end
 echo "signing: all checks passed"

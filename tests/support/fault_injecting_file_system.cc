@@ -164,6 +164,10 @@ void FaultInjectingFileSystem::ThrowIfStopped() const {
 
 void FaultInjectingFileSystem::MakeUnanswerable(const std::string& name) { unanswerable_.insert(Folded(name)); }
 
+void FaultInjectingFileSystem::MakeUndeletable(const std::string& name) { undeletable_.insert(Folded(name)); }
+
+void FaultInjectingFileSystem::MakeUnrenamable(const std::string& name) { unrenamable_.insert(Folded(name)); }
+
 bool FaultInjectingFileSystem::Exists(const std::string& name) {
   ThrowIfStopped();
   if (Hit(FileOperation::kExists, "test " + Quoted(name)) || unanswerable_.count(Folded(name))) {
@@ -208,7 +212,9 @@ bool FaultInjectingFileSystem::Rename(const std::string& from, const std::string
     EXPECT_TRUE(state.flushed && state.closed)
         << Quoted(from) << " was renamed before it was " << (state.flushed ? "closed" : "flushed");
   }
-  if (Hit(FileOperation::kRename, "rename " + Quoted(from) + " to " + Quoted(to))) return InjectedFailure();
+  if (Hit(FileOperation::kRename, "rename " + Quoted(from) + " to " + Quoted(to)) || unrenamable_.count(Folded(from))) {
+    return InjectedFailure();
+  }
   const bool renamed = inner_.Rename(from, to);
   if (!renamed) lastFailure_ = inner_.LastFailure();
   if (renamed && written != written_.end()) written_.erase(written);
@@ -218,7 +224,8 @@ bool FaultInjectingFileSystem::Rename(const std::string& from, const std::string
 
 bool FaultInjectingFileSystem::Delete(const std::string& name) {
   ThrowIfStopped();
-  if (Hit(FileOperation::kDelete, "delete " + Quoted(name))) return InjectedFailure();
+  if (Hit(FileOperation::kDelete, "delete " + Quoted(name)) || undeletable_.count(Folded(name)))
+    return InjectedFailure();
   if (inner_.Delete(name)) return true;
   lastFailure_ = inner_.LastFailure();
   return false;

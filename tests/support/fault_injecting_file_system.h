@@ -85,6 +85,11 @@ class FaultInjectingFileSystem : public FileSystem {
   // From now on every existence test of this name (letter case aside) fails,
   // as for a name too long or a folder that may not be entered.
   void MakeUnanswerable(const std::string& name);
+  // From now on every deletion of this name (letter case aside) fails and
+  // changes nothing, as for a file in use or a read-only one with other names.
+  void MakeUndeletable(const std::string& name);
+  // From now on every rename of this name to another fails and changes nothing.
+  void MakeUnrenamable(const std::string& name);
 
   bool Exists(const std::string& name) override;
   bool FolderExists(const std::string& name) override;
@@ -122,6 +127,8 @@ class FaultInjectingFileSystem : public FileSystem {
   SystemReason injectedReason_{32, "The process cannot access the file because it is being used by another process."};
   SystemReason lastFailure_;
   std::set<std::string> unanswerable_;                           // folded names
+  std::set<std::string> undeletable_;                            // folded names
+  std::set<std::string> unrenamable_;                            // folded names
   std::map<std::string, std::shared_ptr<WrittenFile>> written_;  // by folded name
 };
 
