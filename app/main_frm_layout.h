@@ -79,7 +79,8 @@ struct WindowLayout {
 extern const WindowLayout kMainWindow;
 extern const std::array<ComponentLayout, 17> kMainComponents;
 
-// The row of the component of that name, or null.
+// The row of the component of that name, or null. TFormMain walks the whole
+// table; the window and end-to-end tests look rows up by name.
 const ComponentLayout* FindRow(const std::string& name);
 
 // The window's font: every control without a font of its own uses it.

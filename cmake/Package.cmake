@@ -28,7 +28,7 @@ set(CPACK_QUILLMEND_SOURCE_DIR ${QUILLMEND_SOURCE_ROOT})
 include(CPack)
 
 # The places that name the version by hand, or are made from it apart from the
-# exe (whose resources tests/app checks), agree with the project version.
+# exe (whose resources tests/exe checks), agree with the project version.
 add_test(NAME version_agrees
   COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION}
           -DCPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake -DREADME_TXT=${CMAKE_BINARY_DIR}/packaging/README.txt

@@ -1,6 +1,6 @@
 # Run as a test: every place outside the exe that names the release's version
 # agrees with the project version (VERSION), so that changing it in one place
-# alone fails. The exe's own resources are checked by tests/app.
+# alone fails. The exe's own resources are checked by tests/exe.
 cmake_minimum_required(VERSION 3.25)
 
 set(problems "")

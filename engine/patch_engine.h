@@ -6,7 +6,6 @@
 // Failures are raised as Exception with a message that names the file, or the
 // platform's own message for a file that cannot be opened, read or written.
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,7 +17,8 @@ namespace quillmend {
 
 // True when the file's jump byte was 0x75 and is now 0xEB, its former content
 // in FileName + ".org"; false when there is no such file, neither search key
-// occurs, or the jump byte is already 0xEB.
+// occurs, or the jump byte is already 0xEB. The fixes call PatchFileOutcome;
+// this yes/no is the surface of the tests and the benchmark.
 bool PatchFile(const std::string& fileName, FileSystem& fs);
 
 // What PatchFile found, for a caller that must know whether the file holds
@@ -45,14 +45,12 @@ void ReplaceFile(const std::string& newName, const std::string& targetName, cons
                  FileSystem& fs);
 
 // The whole file; files of 2 GiB and more are refused before anything is read.
+// PatchFile reads the same way while it searches; this plain read is there
+// for the tests and the benchmark.
 Content ReadFileToString(const std::string& fileName, FileSystem& fs);
 // Stores all of `content` in a new file of that name. A file there already is
 // removed first, never written through (it may be a link to anyone's file).
 void WriteStringToFile(const std::string& fileName, std::string_view content, FileSystem& fs);
-
-// Decides on the jump byte at `offset` (which may lie past the end) and, when it
-// is 0x75, patches it and swaps the patched file in. Its result is PatchFile's.
-bool ApplyPatchByte(Content& content, std::size_t offset, const std::string& fileName, FileSystem& fs);
 
 // Renames, never replacing; raises "Cannot rename file ..." when it fails,
 // with the system's reason attached.

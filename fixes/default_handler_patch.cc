@@ -15,6 +15,11 @@ const char kNothingPatchedMessage[] =
 // Where the install paths begin below RootDir.
 constexpr const char* kLibraryFolder = "\\lib";
 
+// Makes FileName + ".org" the file again, dropping the current file whatever it
+// holds. False when there is no ".org"; raises when the swap fails. Once the
+// ".org" is the file again, a parked copy that cannot be deleted stays unreported.
+bool RestoreFile(const std::string& fileName, FileSystem& fs, KeptFiles* kept);
+
 }  // namespace
 
 void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
@@ -54,6 +59,8 @@ void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fi
   }
 }
 
+namespace {
+
 bool RestoreFile(const std::string& fileName, FileSystem& fs, KeptFiles* kept) {
   const std::string original = fileName + ".org";
   if (!fs.Exists(original)) return false;
@@ -78,4 +85,5 @@ bool RestoreFile(const std::string& fileName, FileSystem& fs, KeptFiles* kept) {
   return true;
 }
 
+}  // namespace
 }  // namespace quillmend

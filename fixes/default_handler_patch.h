@@ -44,9 +44,4 @@ void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fil
 void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs,
                                KeptFiles* kept = nullptr);
 
-// Makes FileName + ".org" the file again, dropping the current file whatever it
-// holds. False when there is no ".org"; raises when the swap fails. Once the
-// ".org" is the file again, a parked copy that cannot be deleted stays unreported.
-bool RestoreFile(const std::string& fileName, FileSystem& fs, KeptFiles* kept = nullptr);
-
 }  // namespace quillmend

@@ -69,12 +69,6 @@ void TControl::SetFontColor(TColor color) {
   SetFont(font);
 }
 
-void TControl::SetFontBold(bool bold) {
-  TFont font = font_;
-  font.Bold = bold;
-  SetFont(font);
-}
-
 void TLabel::SetAutoSize(bool autoSize) {
   autoSize_ = autoSize;
   TextOrFontChanged();

@@ -94,7 +94,6 @@ class TControl {
   const TFont& Font() const { return font_; }
   void SetFont(const TFont& font);
   void SetFontColor(TColor color);
-  void SetFontBold(bool bold);
   int TabOrder() const { return tabOrder_; }
   void SetTabOrder(int order) { tabOrder_ = order; }
   // The ID of the control's window, by which the dialog manager and UI

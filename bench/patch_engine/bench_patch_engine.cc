@@ -1,19 +1,19 @@
-// The patch engine against its floors, in one run, judged against its targets:
+// The patch engine against its floors, in one run. It judges the two figures
+// docs/performance.md promises and reports the rest as ratios:
 //   (a) PatchFile against its I/O floor, the same job without the search:
 //       the same calls of the tool's file system (the file read in the same
 //       pieces, a temporary written whole and flushed, the file moved to its
-//       backup name and the temporary into its place): at most 1.05 times it.
-//       The same I/O in plain system calls is shown beside it, not judged: it
+//       backup name and the temporary into its place): promised at most 1.05
+//       times it. The same I/O in plain system calls is shown beside it: it
 //       leaves out the Windows-name lookups that the file system makes off
 //       Windows (each name's folders listed to match letter case), which the
 //       tool under Windows never makes;
 //   (b) FindKey and the two-key scan against the one-core read ceiling (the
-//       faster of a plain SSE2 and a plain AVX2 pass over the same buffer):
-//       at least 0.8 of it on real code; and on every content, crafted ones
-//       included, FindKey no slower than glibc's memmem for the same key, and
-//       the scan no slower than memmem run once for each key;
-//   (c) the peak memory of a fresh process that patches one file, against the
-//       file's size + 16 MiB.
+//       faster of a plain SSE2 and a plain AVX2 pass over the same buffer) and
+//       against glibc's memmem, on real code and crafted contents: reported;
+//       what the search costs a user is in (a);
+//   (c) the peak memory of a fresh process that patches one file: promised at
+//       most the file's size + 16 MiB.
 // Sizes 5 MiB and 256 MiB. Real code is the code sections of the i386 DLLs on
 // this machine (real_code.h). Each round runs every contender once, in an
 // order that turns each round, and gives one ratio per contender; the
@@ -58,7 +58,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMiB = 1 << 20;
 constexpr std::size_t kSizes[] = {5 * kMiB, 256 * kMiB};
 constexpr double kPatchTarget = 1.05;
-constexpr double kCodeTarget = 0.8;
 
 constexpr int kMissedTarget = 1;
 constexpr int kUsageError = 2;
@@ -68,19 +67,19 @@ const char kUsage[] =
     "usage: bench_patch_engine [--sse2] [patch] [search] [memory]\n"
     "       bench_patch_engine --help\n"
     "\n"
-    "Measures the patch engine on this machine, each part judged against its target:\n"
+    "Measures the patch engine on this machine and judges what docs/performance.md promises:\n"
     "  patch   PatchFile against its I/O floor (the same file system calls without the search),\n"
-    "          at 5 MiB and 256 MiB; target: at most 1.05 times the floor\n"
+    "          at 5 MiB and 256 MiB; promised: at most 1.05 times the floor\n"
     "  search  FindKey and the two-key scan against the one-core read ceiling and against glibc's\n"
-    "          memmem, on real i386 code and on crafted contents, at 5 MiB and 256 MiB; targets:\n"
-    "          at least 0.8 of the ceiling on real code, and on every content FindKey no slower\n"
-    "          than memmem for the same key, the scan no slower than memmem once for each key\n"
-    "  memory  the peak memory of a fresh process that patches one file; target: at most the\n"
+    "          memmem, on real i386 code and on crafted contents, at 5 MiB and 256 MiB; reported,\n"
+    "          not judged (what the search costs a user is in the patch part)\n"
+    "  memory  the peak memory of a fresh process that patches one file; promised: at most the\n"
     "          file's size + 16 MiB\n"
-    "No part named: all three, about a minute on an idle machine. --sse2: the search part with\n"
-    "the SSE2 filter, as on a processor without AVX2.\n"
+    "No part named: all three. How long they take depends on the machine's disk and memory\n"
+    "(docs/performance.md has a run's times); each part prints its own time as it ends.\n"
+    "--sse2: the search part with the SSE2 filter, as on a processor without AVX2.\n"
     "\n"
-    "Exit status: 0 when every target is met, 1 when one is missed, 2 for a wrong argument,\n"
+    "Exit status: 0 when every promise is kept, 1 when one is not, 2 for a wrong argument,\n"
     "3 when a measurement could not be made.\n";
 
 int missed = 0;
@@ -103,7 +102,7 @@ void Check(bool condition, const std::string& what) {
   if (!condition) throw std::runtime_error(what);
 }
 
-// "meets" or "MISSES", counting the misses.
+// "meets" or "MISSES" for a promised figure, counting the misses.
 const char* Judge(bool met) {
   if (!met) ++missed;
   return met ? "meets" : "MISSES";
@@ -227,7 +226,7 @@ void PatchFileAgainstFloor(const std::string& folder) {
     };
     std::printf(
         "    %4zu MiB: PatchFile %7.2f ms, floor %7.2f ms; ratio %.3f (quartiles %.3f-%.3f, %d rounds), "
-        "target <= %.2f: %s\n",
+        "promised <= %.2f: %s\n",
         size / kMiB, Median(times[0]) * 1e3, Median(times[1]) * 1e3, ratio, quartiles(ratios[1]).first,
         quartiles(ratios[1]).second, rounds, kPatchTarget, Judge(ratio <= kPatchTarget));
     std::printf("              floor in plain system calls %7.2f ms; PatchFile to it %.3f (quartiles %.3f-%.3f)\n",
@@ -274,7 +273,7 @@ __attribute__((noinline, target("avx2"))) unsigned ReadAvx2(const char* bytes, s
 
 struct BenchContent {
   const char* name;
-  bool adversarial;       // crafted: judged against memmem only
+  bool adversarial;       // crafted, not real code
   SignatureForm planted;  // the key at the very end, which FindKey and memmem look for
   std::function<std::string(std::size_t)> make;
 };
@@ -349,7 +348,7 @@ struct SearchFigures {
   double findKey;  // ratios to the ceiling
   double scan;
   double memmem;           // for the planted key
-  double findKeyToMemmem;  // memmem's time over FindKey's: at least 1 is the target
+  double findKeyToMemmem;  // memmem's time over FindKey's: above 1, FindKey is faster
   double scanToMemmems;    // memmem's times for both keys, together, over the scan's: likewise
 };
 
@@ -418,12 +417,11 @@ void SearchAgainstReadCeiling() {
   std::printf(
       "    columns: ceiling = a plain read pass, GB/s; FindKey, scan, memmem = their speed as a fraction of it\n"
       "    (memmem for the key planted); vs memmem = memmem's time over FindKey's, and memmem's times for both\n"
-      "    keys over the scan's (target >= 1, on every content); real code also needs FindKey and scan >= %.2f\n",
-      kCodeTarget);
+      "    keys over the scan's (above 1: faster than memmem). Reported, not judged.\n");
   for (const std::size_t size : kSizes) {
     const int rounds = size > 64 * kMiB ? 5 : 21;
     std::printf("    %zu MiB, medians of %d rounds\n", size / kMiB, rounds);
-    std::printf("      %-40s %3s %10s %7s %7s %7s  %-13s\n", "content", "key", "ceiling", "FindKey", "scan", "memmem",
+    std::printf("      %-40s %3s %10s %7s %7s %7s  %s\n", "content", "key", "ceiling", "FindKey", "scan", "memmem",
                 "vs memmem");
     double worst[2][2] = {{1e9, 1e9}, {1e9, 1e9}};  // [real code, all][FindKey, scan]
     for (const BenchContent& c : Contents()) {
@@ -431,11 +429,9 @@ void SearchAgainstReadCeiling() {
       std::string bytes = c.make(size);
       bytes.replace(size - key.size(), key.size(), key);
       const SearchFigures f = MeasureSearch(bytes, key, rounds);
-      const bool met = (c.adversarial || (f.findKey >= kCodeTarget && f.scan >= kCodeTarget)) &&
-                       f.findKeyToMemmem >= 1 && f.scanToMemmems >= 1;
-      std::printf("      %-40s %3d %5.1f GB/s %7.3f %7.3f %7.3f  %6.2f %6.2f  %s\n", c.name,
+      std::printf("      %-40s %3d %5.1f GB/s %7.3f %7.3f %7.3f  %6.2f %6.2f\n", c.name,
                   c.planted == SignatureForm::kRegister ? 1 : 2, f.ceiling, f.findKey, f.scan, f.memmem,
-                  f.findKeyToMemmem, f.scanToMemmems, Judge(met));
+                  f.findKeyToMemmem, f.scanToMemmems);
       std::fflush(stdout);
       if (!c.adversarial) {
         worst[0][0] = std::min(worst[0][0], f.findKey);
@@ -500,7 +496,7 @@ void PeakMemory(const std::string& folder) {
     const long long peak = PeakOfChild(target);
     const double budget = static_cast<double>(size + 16 * kMiB);
     const double ratio = static_cast<double>(peak) / budget;
-    std::printf("    %4zu MiB: peak %7.1f MiB, file + 16 MiB = %7.1f MiB, ratio %.3f, target <= 1: %s\n", size / kMiB,
+    std::printf("    %4zu MiB: peak %7.1f MiB, file + 16 MiB = %7.1f MiB, ratio %.3f, promised <= 1: %s\n", size / kMiB,
                 static_cast<double>(peak) / kMiB, budget / kMiB, ratio, Judge(ratio <= 1));
     Unpatch(target);
     std::filesystem::remove(target);
@@ -533,8 +529,9 @@ int main(int argc, char** argv) {
     return wanted.empty() || std::find(wanted.begin(), wanted.end(), part) != wanted.end();
   };
   std::printf(
-      "bench_patch_engine: the patch engine against its floors and targets (--help explains them); each part\n"
-      "prints its rows as they are measured, all three together take about a minute on an idle machine\n");
+      "bench_patch_engine: the patch engine against its floors, judging what docs/performance.md promises\n"
+      "(--help explains each part); each part prints its rows as they are measured and its time at its end:\n"
+      "how long they take depends on this machine's disk and memory (docs/performance.md has a run's times)\n");
   std::fflush(stdout);
 
   char pattern[] = "/tmp/quillmend-bench-XXXXXX";
@@ -544,11 +541,20 @@ int main(int argc, char** argv) {
     return kFailure;
   }
   int result = 0;
+  const auto started = Clock::now();
+  const auto timedPart = [&](const std::string& part, const std::function<void()>& measure) {
+    if (!runs(part)) return;
+    const double seconds = Seconds(measure);
+    std::printf("    (%s: %.0f s)\n", part.c_str(), seconds);
+    std::fflush(stdout);
+  };
   try {
-    if (runs("patch")) PatchFileAgainstFloor(folder);
-    if (runs("search")) SearchAgainstReadCeiling();
-    if (runs("memory")) PeakMemory(folder);
-    std::printf("%s\n", missed == 0 ? "all targets met" : (std::to_string(missed) + " target(s) missed").c_str());
+    timedPart("patch", [&] { PatchFileAgainstFloor(folder); });
+    timedPart("search", SearchAgainstReadCeiling);
+    timedPart("memory", [&] { PeakMemory(folder); });
+    std::printf("%s, in %.0f s\n",
+                missed == 0 ? "every promise kept" : (std::to_string(missed) + " promise(s) not kept").c_str(),
+                std::chrono::duration<double>(Clock::now() - started).count());
     result = missed == 0 ? 0 : kMissedTarget;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_patch_engine: %s\n", e.what());

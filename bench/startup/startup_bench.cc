@@ -3,8 +3,9 @@
 // for input, against two bare Win32 programs that show one window each: a
 // plain one, and a styled one that carries Quillmend's manifest and
 // initialises the common controls. Each round starts all three, one after the
-// other, in the next of the six orders, so that none is favoured by its place;
-// the medians' ratios are judged against their targets. It writes a sandbox
+// other, in the next of the six orders, so that none is favoured by its place,
+// and the medians' ratios are reported. It judges none of them:
+// docs/performance.md promises no start-up figure. It writes a sandbox
 // installation and the registry value RootDir, so it runs only in a Wine
 // prefix without an installation of RAD Studio 2007 (usage below).
 
@@ -29,8 +30,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The exit statuses, as the engine's benchmark has them too.
-enum ExitStatus : int { kAllMet = 0, kTargetMissed = 1, kUsageError = 2, kCannotMeasure = 3 };
+// The exit statuses, as the engine's benchmark has them too (it also has 1,
+// for a promise not kept, which this one makes none of).
+enum ExitStatus : int { kMeasured = 0, kUsageError = 2, kCannotMeasure = 3 };
 
 constexpr int kDefaultRounds = 24;
 constexpr int kMostRounds = 10000;
@@ -40,8 +42,9 @@ const char kUsage[] =
     "\n"
     "Times Quillmend.exe from its start until its window is painted and waits for\n"
     "input, against a plain and a styled bare Win32 window (the styled one with\n"
-    "Quillmend's manifest), ROUNDS starts of each (default 24), and judges the\n"
-    "ratios of the medians against their targets.\n"
+    "Quillmend's manifest), ROUNDS starts of each (default 24), and reports the\n"
+    "ratios of the medians; it judges none (docs/performance.md promises no\n"
+    "start-up figure).\n"
     "\n"
     "Run it under Wine with a display, in a Wine prefix without a RAD Studio 2007\n"
     "installation: it writes a sandbox installation to C:\\quillmend-bench and the\n"
@@ -52,8 +55,7 @@ const char kUsage[] =
     "\n"
     "  --help    show this text\n"
     "\n"
-    "Exit status: 0 every target met, 1 a target missed, 2 a wrong argument,\n"
-    "3 it could not measure.\n";
+    "Exit status: 0 measured, 2 a wrong argument, 3 it could not measure.\n";
 
 struct Program {
   const char* label;
@@ -63,15 +65,14 @@ struct Program {
 
 enum ProgramIndex : std::size_t { kQuillmend, kStyledBare, kPlainBare, kProgramCount };
 
-struct Target {
+struct Ratio {
   const char* label;
   ProgramIndex measured, yardstick;
-  double atMost;
 };
 
-constexpr Target kTargets[] = {
-    {"Quillmend / styled bare window", kQuillmend, kStyledBare, 1.10},
-    {"Quillmend / plain bare window", kQuillmend, kPlainBare, 1.20},
+constexpr Ratio kRatios[] = {
+    {"Quillmend / styled bare window", kQuillmend, kStyledBare},
+    {"Quillmend / plain bare window", kQuillmend, kPlainBare},
 };
 
 struct Search {
@@ -152,8 +153,7 @@ std::vector<double> RoundRatios(const Program& measured, const Program& yardstic
   return ratios;
 }
 
-// True when every target is met.
-bool Report(const std::array<Program, kProgramCount>& programs, int rounds) {
+void Report(const std::array<Program, kProgramCount>& programs, int rounds) {
   std::printf(
       "\nUntil painted and idle, %d starts each in alternating order. Per program: the median start,\n"
       "the quartiles (half the starts lie between them), and the fastest to the slowest start:\n",
@@ -164,21 +164,16 @@ bool Report(const std::array<Program, kProgramCount>& programs, int rounds) {
                 Quantile(ms, 0.75), Quantile(ms, 0), Quantile(ms, 1));
   }
   std::printf(
-      "Per target: the ratio of the two medians, the most it may be, and the quartiles of the single\n"
-      "rounds' ratios (how far one round's figure can stray):\n");
-  bool met = true;
-  for (const Target& target : kTargets) {
-    const Program& measured = programs[target.measured];
-    const Program& yardstick = programs[target.yardstick];
+      "Per ratio: that of the two medians, and the quartiles of the single rounds' ratios (how far one\n"
+      "round's figure can stray):\n");
+  for (const Ratio& r : kRatios) {
+    const Program& measured = programs[r.measured];
+    const Program& yardstick = programs[r.yardstick];
     const double ratio = Median(measured.milliseconds) / Median(yardstick.milliseconds);
     const std::vector<double> perRound = RoundRatios(measured, yardstick);
-    const bool ok = ratio <= target.atMost;
-    met = met && ok;
-    std::printf("  %-32s %.3f (target <= %.2f): %s; single rounds' ratios %.3f to %.3f (quartiles)\n", target.label,
-                ratio, target.atMost, ok ? "met" : "MISSED", Quantile(perRound, 0.25), Quantile(perRound, 0.75));
+    std::printf("  %-32s %.3f; single rounds' ratios %.3f to %.3f (quartiles)\n", r.label, ratio,
+                Quantile(perRound, 0.25), Quantile(perRound, 0.75));
   }
-  std::printf(met ? "All targets met.\n" : "A target was MISSED.\n");
-  return met;
 }
 
 // The RootDir value under HKEY_LOCAL_MACHINE\Software\Borland\BDS\5.0 in the
@@ -254,7 +249,7 @@ int main(int argc, char** argv) {
       const std::string argument = argv[1];
       if (argument == "--help" || argument == "-h") {
         std::fputs(kUsage, stdout);
-        return kAllMet;
+        return kMeasured;
       }
       rounds = Rounds(argument);
     }
@@ -277,7 +272,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "startup_bench: %s\n", error.what());
     return kCannotMeasure;
   }
-  int status = kAllMet;
+  int status = kMeasured;
   bool rootDirSet = false;
   try {
     RemoveSandbox(installation);
@@ -307,7 +302,7 @@ int main(int argc, char** argv) {
       std::printf("\n");
       std::fflush(stdout);
     }
-    if (!Report(programs, rounds)) status = kTargetMissed;
+    Report(programs, rounds);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "startup_bench: %s\n", error.what());
     status = kCannotMeasure;

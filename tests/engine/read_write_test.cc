@@ -10,8 +10,8 @@
 
 #include "engine/patch_engine.h"
 #include "platform/exception.h"
-#include "tests/engine/engine_test_files.h"
 #include "tests/support/fault_injecting_file_system.h"
+#include "tests/support/folder_content.h"
 #include "tests/support/signature_content.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,7 +1,8 @@
 // FindKey against a naive reference: on random content rich in near-matches,
-// on adversarial content, with keys at every position relative to the 32-byte
-// blocks the scan steps in, and from every start offset. Buffers are heap
-// blocks of exactly their size, so AddressSanitizer sees any read past them.
+// on adversarial content, with keys at every offset of short contents, and
+// from every start offset. Buffers are heap blocks of exactly their size, so
+// AddressSanitizer sees any read past them. The filter's own paths and block
+// edges are search_paths_test.cc's.
 
 #include "engine/search.h"
 
@@ -70,10 +71,10 @@ TEST(FindKeyTest, RandomContentRichInNearMatches) {
   }
 }
 
-// The key at each offset of buffers whose length walks across two 32-byte
-// blocks, so that its start and its last byte fall in every position of the
-// vector blocks and of the byte-wise tail, the very first and last included.
-TEST(FindKeyTest, KeyAtEveryOffsetAcrossBlockBoundaries) {
+// The key at each offset of every content up to 70 bytes longer than itself,
+// the very first and last included. Contents this short are shorter than one
+// of the filter's blocks: the fallback searches them alone.
+TEST(FindKeyTest, KeyAtEveryOffsetOfShortContents) {
   for (SignatureForm form : {SignatureForm::kRegister, SignatureForm::kStackFrame}) {
     const std::string key = SignatureKey(form);
     for (std::size_t size = key.size(); size <= key.size() + 70; ++size) {

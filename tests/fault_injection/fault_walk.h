@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "tests/engine/engine_test_files.h"
 #include "tests/support/fault_injecting_file_system.h"
+#include "tests/support/folder_content.h"
 
 namespace quillmend::testing {
 

@@ -18,8 +18,8 @@
 #include "fixes/install_dirs.h"
 #include "fixes/system_pas_workaround.h"
 #include "platform/exception.h"
-#include "tests/fixes/installation.h"
 #include "tests/support/fault_injecting_file_system.h"
+#include "tests/support/installation.h"
 #include "widgets/controls.h"
 
 namespace quillmend {

@@ -13,8 +13,8 @@
 #include "fixes/install_dirs.h"
 #include "platform/exception.h"
 #include "platform/paths.h"
-#include "tests/fixes/installation.h"
 #include "tests/support/fault_injecting_file_system.h"
+#include "tests/support/installation.h"
 #include "tests/support/system_never_asked.h"
 
 namespace quillmend {

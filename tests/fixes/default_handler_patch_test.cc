@@ -12,8 +12,8 @@
 #include "app/main_frm.h"
 #include "fixes/default_handler_patch.h"
 #include "platform/exception.h"
-#include "tests/fixes/installation.h"
 #include "tests/support/fault_injecting_file_system.h"
+#include "tests/support/installation.h"
 #include "tests/support/system_never_asked.h"
 
 namespace quillmend {

@@ -13,8 +13,8 @@
 #include "fixes/commands.h"
 #include "fixes/system_pas_workaround.h"
 #include "platform/exception.h"
-#include "tests/fixes/installation.h"
 #include "tests/support/fault_injecting_file_system.h"
+#include "tests/support/installation.h"
 #include "tests/support/system_never_asked.h"
 
 namespace quillmend {

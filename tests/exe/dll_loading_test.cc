@@ -14,8 +14,8 @@
 // After it: the checksum calls of the image help library.
 #include <imagehlp.h>
 
-#include "tests/app/pe_file.h"
-#include "tests/app/shipped_exes.h"
+#include "tests/exe/pe_file.h"
+#include "tests/exe/shipped_exes.h"
 
 namespace {
 

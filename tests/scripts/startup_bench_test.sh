@@ -4,14 +4,14 @@
 # with the registry value or the library file left as it was, in a prefix
 # where RAD Studio 2007 is registered or its vcl100.bpl lies in the system
 # folder. Run by CTest in the Wine tests' session.
-# Usage: bench/startup/startup_bench_test.sh BUILD_DIR STARTUP_BENCH_EXE
+# Usage: tests/scripts/startup_bench_test.sh BUILD_DIR STARTUP_BENCH_EXE
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 bench=$2
 session=("$here/../../scripts/lib/wine-session" run "$build")
 # shellcheck source=tests/scripts/test-lib.sh
-source "$here/../../tests/scripts/test-lib.sh"
+source "$here/test-lib.sh"
 quillmend_test_begin startup-bench-test
 run_bench() {  # run_bench ARGUMENT...: its exit status in $rc, its output in $work/out and $work/err
   timeout 60 bash "${session[@]}" "$bench" "$@" >"$work/out" 2>"$work/err"

@@ -2,14 +2,14 @@
 # cli_bench's command line: usage on stdout for --help, exit status 2 with the
 # usage on stderr naming a wrong argument, and nothing written to the
 # temporary folder meanwhile. Run by CTest in the Wine tests' session.
-# Usage: bench/cli_commands/cli_bench_test.sh BUILD_DIR CLI_BENCH_EXE
+# Usage: tests/scripts/cli_bench_test.sh BUILD_DIR CLI_BENCH_EXE
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 bench=$2
 session=("$here/../../scripts/lib/wine-session" run "$build")
 # shellcheck source=tests/scripts/test-lib.sh
-source "$here/../../tests/scripts/test-lib.sh"
+source "$here/test-lib.sh"
 quillmend_test_begin cli-bench-test
 run_bench() {  # run_bench ARGUMENT...: its exit status in $rc, its output in $work/out.txt and $work/err.txt
   timeout 60 bash "${session[@]}" "$bench" "$@" >"$work/out" 2>"$work/err"

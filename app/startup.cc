@@ -1,4 +1,4 @@
-// TFormMain's creation handler: find the installation, or end start-up.
+// The start-up: TFormMain's creation handler finds the installation, or ends the start-up.
 
 #include <string>
 

@@ -13,6 +13,7 @@
 #include "fixes/patch_status.h"
 #include "platform/file_system.h"
 #include "platform/win32/windows_api.h"
+#include "tests/support/form_windows.h"
 #include "tests/support/system_never_asked.h"
 #include "widgets/win32/container_windows.h"
 #include "widgets/win32/gdi_object.h"
@@ -20,34 +21,8 @@
 namespace quillmend {
 namespace {
 
-void Pump() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
-// Pumps until `done` holds or two seconds have passed: what is painted
-// reaches the screen a moment later.
-void PumpUntil(const std::function<bool()>& done) {
-  for (int tries = 0; tries < 100 && !done(); ++tries) {
-    Pump();
-    Sleep(20);
-  }
-}
-
-struct IdSearch {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK MatchId(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<IdSearch*>(param);
-  if (GetDlgCtrlID(window) != search->id) return TRUE;
-  search->found = window;
-  return FALSE;
-}
+using testing::Pump;
+using testing::PumpUntil;
 
 // The pixels of a rectangle of the screen, row by row, as COLORREF values.
 std::vector<COLORREF> ScreenPixels(const RECT& rect) {
@@ -86,11 +61,7 @@ class WindowOnScreen {
   TFormMain form;
   HWND Handle() const { return window_.Handle(); }
   widgets::win32::FormWindow& Peer() { return window_; }
-  HWND Control(const char* name) const {
-    IdSearch search{layout::FindRow(name)->id, nullptr};
-    EnumChildWindows(Handle(), MatchId, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
+  HWND Control(const char* name) const { return testing::FindById(Handle(), testing::Id(name)); }
   RECT OnScreen(const char* name) const {
     RECT rect;
     GetWindowRect(Control(name), &rect);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/win32/windows_api.h"
-#include "tests/app/shipped_exes.h"
+#include "tests/exe/shipped_exes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/fixes/installation.h"
+#include "tests/support/installation.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/win32/windows_api.h"
-#include "tests/app/pe_file.h"
-#include "tests/app/shipped_exes.h"
+#include "tests/exe/pe_file.h"
+#include "tests/exe/shipped_exes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/engine/engine_test_files.h"
+#include "tests/support/folder_content.h"
 
 #include <filesystem>
 
