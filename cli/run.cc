@@ -115,6 +115,9 @@ int Run(const CommandLine& line, Environment& env, RunReport& report) {
 
   int code = kSucceeded;
   if (line.command != Command::kStatus) code = RunFixes(line, dirs, defaultHandler, systemPas, env, report);
+  // The lines of patch and uninstall name no file's state: only status and the
+  // JSON read the installation again, which costs a second read of every target.
+  if (line.command != Command::kStatus && !line.json) return code;
   try {
     report.state = InspectInstallation(dirs, env.files);
   } catch (const Exception& error) {
