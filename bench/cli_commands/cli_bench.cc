@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/support/rounds.h"
 #include "fixes/default_handler_patch.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/windows_api.h"
@@ -23,6 +25,9 @@
 #include "tests/support/this_program.h"
 
 namespace {
+
+using quillmend::bench::Median;
+using quillmend::bench::Quantile;
 
 using Clock = std::chrono::steady_clock;
 using quillmend::testing::SignatureForm;
@@ -252,16 +257,6 @@ double RunChecked(const Command& command, const Installation& installation) {
   return milliseconds;
 }
 
-double Quantile(std::vector<double> values, double fraction) {
-  std::sort(values.begin(), values.end());
-  const double at = fraction * static_cast<double>(values.size() - 1);
-  const std::size_t below = static_cast<std::size_t>(at);
-  const std::size_t above = std::min(below + 1, values.size() - 1);
-  return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
-}
-
-double Median(const std::vector<double>& values) { return Quantile(values, 0.5); }
-
 // True when both promises hold.
 bool Report(const std::vector<Command>& commands, int rounds) {
   std::printf(
@@ -293,39 +288,21 @@ bool Report(const std::vector<Command>& commands, int rounds) {
   return met;
 }
 
-// The number of rounds from the command line; throws std::invalid_argument.
-int Rounds(const std::string& argument) {
-  std::size_t used = 0;
-  int rounds = 0;
-  try {
-    rounds = std::stoi(argument, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used == 0 || used != argument.size() || rounds < 1 || rounds > kMostRounds)
-    throw std::invalid_argument("unknown argument: " + argument + " (ROUNDS is a number from 1 to " +
-                                std::to_string(kMostRounds) + ")");
-  return rounds;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = kDefaultRounds;
+  std::optional<int> asked;
   try {
-    if (argc > 2) throw std::invalid_argument("one argument at most");
-    if (argc == 2) {
-      const std::string argument = argv[1];
-      if (argument == "--help" || argument == "-h") {
-        std::fputs(kUsage, stdout);
-        return kAllMet;
-      }
-      rounds = Rounds(argument);
-    }
+    asked = quillmend::bench::RoundsFromCommandLine(argc, argv, kDefaultRounds, kMostRounds);
   } catch (const std::invalid_argument& error) {
     std::fprintf(stderr, "cli_bench: %s\n%s", error.what(), kUsage);
     return kUsageError;
   }
+  if (!asked) {
+    std::fputs(kUsage, stdout);
+    return kAllMet;
+  }
+  const int rounds = *asked;
 
   std::printf(
       "quillmend-cli.exe patch and uninstall against a plain program doing the same file operations,\n"

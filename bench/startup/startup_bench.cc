@@ -16,10 +16,12 @@
 #include <cstdlib>
 #include <exception>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/support/rounds.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/scoped_hkey.h"
 #include "platform/win32/windows_api.h"
@@ -28,6 +30,8 @@
 
 namespace {
 
+using quillmend::bench::Median;
+using quillmend::bench::Quantile;
 using Clock = std::chrono::steady_clock;
 
 // The exit statuses, as the engine's benchmark has them too (it also has 1,
@@ -134,17 +138,6 @@ double TimeOneStart(const Program& program) {
   return std::chrono::duration<double, std::milli>(done - started).count();
 }
 
-// The value below which the given fraction of the sorted values lies.
-double Quantile(std::vector<double> values, double fraction) {
-  std::sort(values.begin(), values.end());
-  const double at = fraction * static_cast<double>(values.size() - 1);
-  const std::size_t below = static_cast<std::size_t>(at);
-  const std::size_t above = std::min(below + 1, values.size() - 1);
-  return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
-}
-
-double Median(const std::vector<double>& values) { return Quantile(values, 0.5); }
-
 // Each round's own ratio, to show how much one round's figure can stray.
 std::vector<double> RoundRatios(const Program& measured, const Program& yardstick) {
   std::vector<double> ratios;
@@ -223,40 +216,22 @@ void RefuseARealInstallation(const quillmend::e2e::Installation& installation) {
   }
 }
 
-// The number of rounds from the command line; throws std::invalid_argument.
-int Rounds(const std::string& argument) {
-  std::size_t used = 0;
-  int rounds = 0;
-  try {
-    rounds = std::stoi(argument, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used == 0 || used != argument.size() || rounds < 1 || rounds > kMostRounds)
-    throw std::invalid_argument("unknown argument: " + argument + " (ROUNDS is a number from 1 to " +
-                                std::to_string(kMostRounds) + ")");
-  return rounds;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace quillmend::e2e;
-  int rounds = kDefaultRounds;
+  std::optional<int> asked;
   try {
-    if (argc > 2) throw std::invalid_argument("one argument at most");
-    if (argc == 2) {
-      const std::string argument = argv[1];
-      if (argument == "--help" || argument == "-h") {
-        std::fputs(kUsage, stdout);
-        return kMeasured;
-      }
-      rounds = Rounds(argument);
-    }
+    asked = quillmend::bench::RoundsFromCommandLine(argc, argv, kDefaultRounds, kMostRounds);
   } catch (const std::invalid_argument& error) {
     std::fprintf(stderr, "startup_bench: %s\n%s", error.what(), kUsage);
     return kUsageError;
   }
+  if (!asked) {
+    std::fputs(kUsage, stdout);
+    return kMeasured;
+  }
+  const int rounds = *asked;
 
   std::printf(
       "Start-up of Quillmend.exe until its window is painted and waits for input, against a plain and a\n"

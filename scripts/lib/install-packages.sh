@@ -10,7 +10,7 @@ quillmend_packages=(
   wine wine32:i386 wine64 fonts-wine
   xvfb xauth x11-apps x11-utils imagemagick icoutils
   shellcheck osslsigncode openssl
-  qemu-user g++-multilib
+  qemu-user g++-multilib locales
 )
 
 quillmend_install_packages() {
