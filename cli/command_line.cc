@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "cli/offline_image.h"
+
 namespace quillmend::cli {
 namespace {
 
@@ -30,6 +32,7 @@ struct ValueOption {
 constexpr ValueOption kValueOptions[] = {
     {"--root", &CommandLine::rootDir},
     {"--system-dir", &CommandLine::systemDir},
+    {"--image", &CommandLine::imageDir},
 };
 
 struct FlagOption {
@@ -89,9 +92,20 @@ std::string Take(const std::string& arg, CommandLine& line, std::string& command
   return Quoted(arg) + ": no such command; there are status, patch and uninstall";
 }
 
+// With --image both folders come from the image, so the installation must be
+// one inside it: the error, or empty.
+std::string ImageError(const CommandLine& line, LeadByteTest isLeadByte) {
+  if (!line.rootDir) return "--image needs --root: the installation's folder as this machine sees it, inside the image";
+  if (line.systemDir) return "--image and --system-dir exclude each other: the system folder comes from the image";
+  if (!LiesInside(*line.rootDir, *line.imageDir, isLeadByte))
+    return "--root=" + *line.rootDir + " is not inside --image=" + *line.imageDir +
+           ": with --image, nothing outside the image is read or written";
+  return {};
+}
+
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, LeadByteTest isLeadByte) {
   ParsedCommandLine parsed;
   const auto isHelp = [](const std::string& arg) {
     return std::find(std::begin(kHelpArguments), std::end(kHelpArguments), arg) != std::end(kHelpArguments);
@@ -113,6 +127,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     parsed.error = "no command; give status, patch or uninstall";
   } else if (parsed.line.json && parsed.line.quiet) {
     parsed.error = "--json and --quiet exclude each other";
+  } else if (parsed.line.imageDir) {
+    parsed.error = ImageError(parsed.line, isLeadByte);
   }
   return parsed;
 }
@@ -134,8 +150,15 @@ const char kUsage[] =
     "  --fix=system-pas       the System.pas workaround\n"
     "                         (one or both; without --fix, the fixes that Quillmend.exe\n"
     "                         ticks at start)\n"
-    "  --root=DIR             RAD Studio 2007's root folder, instead of the registry's\n"
+    "  --root=DIR             RAD Studio 2007's root folder, instead of the registry's:\n"
+    "                         another installation on this machine (its system folder\n"
+    "                         stays this machine's)\n"
     "  --system-dir=DIR       the Windows system folder, instead of the system's\n"
+    "  --image=DIR            an offline image of Windows (a mounted .wim or .vhdx,\n"
+    "                         another machine's disk): the system folder is the image's\n"
+    "                         (DIR\\Windows\\SysWOW64, else DIR\\Windows\\System32), --root\n"
+    "                         names the installation inside DIR, and nothing outside DIR\n"
+    "                         is read or written\n"
     "  --json                 one JSON document (UTF-8) on standard output instead of lines\n"
     "  --quiet                errors only\n"
     "  --help, /?             this text\n"

@@ -89,6 +89,15 @@ std::string AcceptSystemDir(const std::string& value, TInstallDirs& dirs, LeadBy
   return {};
 }
 
+std::string AcceptNamedSystemDir(const std::string& value, FileSystem& files, TInstallDirs& dirs,
+                                 LeadByteTest isLeadByte) {
+  const bool qualified = IsFullyQualified(value, isLeadByte);
+  const std::string error = AcceptSystemDir(value, dirs, isLeadByte);
+  if (!error.empty()) return error;
+  if (!qualified || IsMissingFolder(files, dirs.SystemDir)) return kNoSystemDir;
+  return {};
+}
+
 std::string AcceptRootDir(const std::string& value, FileSystem& files, TInstallDirs& dirs, LeadByteTest isLeadByte) {
   // The form is judged before the trailing backslash goes: a drive's root
   // "D:\\" is fully qualified, and every name built from "D:" + "\\lib..." is too.

@@ -33,6 +33,11 @@ std::string ReadRootDirValue(SystemInfo& system);
 // RootDir + "\Lib", the folder of the library targets, is an existing folder;
 // one that cannot be looked at is kept, and the fixes report why.
 std::string AcceptSystemDir(const std::string& value, TInstallDirs& dirs, LeadByteTest isLeadByte = IsAnsiLeadByte);
+// A system folder that a user named rather than the system answered: it must
+// also be fully qualified and an existing folder (a typo must not let the
+// runtime package's row pass as missing). One that cannot be looked at is kept.
+std::string AcceptNamedSystemDir(const std::string& value, FileSystem& files, TInstallDirs& dirs,
+                                 LeadByteTest isLeadByte = IsAnsiLeadByte);
 std::string AcceptRootDir(const std::string& value, FileSystem& files, TInstallDirs& dirs,
                           LeadByteTest isLeadByte = IsAnsiLeadByte);
 

@@ -20,6 +20,7 @@ std::string Describe(const CommandLine& line) {
   if (line.systemPas) text += " sp";
   if (line.rootDir) text += " root=" + *line.rootDir;
   if (line.systemDir) text += " system=" + *line.systemDir;
+  if (line.imageDir) text += " image=" + *line.imageDir;
   if (line.json) text += " json";
   if (line.quiet) text += " quiet";
   return text;
@@ -44,6 +45,8 @@ TEST(CommandLineTest, EachOptionTakesEffect) {
       {{"status", "--root=D:\\RAD Studio\\5.0"}, "status root=D:\\RAD Studio\\5.0"},
       {{"status", "--system-dir=C:\\WINDOWS\\system32"}, "status system=C:\\WINDOWS\\system32"},
       {{"status", "--root=relative"}, "status root=relative"},  // judged later, as the registry's value is
+      {{"patch", "--image=E:\\", "--root=E:\\RAD"}, "patch root=E:\\RAD image=E:\\"},
+      {{"patch", "--root=e:\\mnt\\RAD", "--image=E:\\Mnt"}, "patch root=e:\\mnt\\RAD image=E:\\Mnt"},
   };
   // clang-format on
   for (const Row& row : rows) {
@@ -79,6 +82,14 @@ TEST_F(CommandLineRunTest, EachWrongUseIsAUsageErrorNamingTheArgument) {
       {{"patch", "--root=C:\\A", "--root=C:\\B"}, "\"--root=C:\\B\": --root is given twice"},
       {{"patch", "--system-dir"}, "\"--system-dir\" needs a folder: --system-dir=DIR"},
       {{"patch", "--system-dir=C:\\A", "--system-dir=C:\\A"}, "\"--system-dir=C:\\A\": --system-dir is given twice"},
+      {{"patch", "--image"}, "\"--image\" needs a folder: --image=DIR"},
+      {{"patch", "--image=E:\\"}, "--image needs --root: the installation's folder as this machine sees it, inside the image"},
+      {{"patch", "--image=E:\\A", "--root=E:\\A\\RAD", "--system-dir=E:\\A\\Windows"},
+       "--image and --system-dir exclude each other: the system folder comes from the image"},
+      {{"patch", "--image=E:\\A", "--root=E:\\B\\RAD"},
+       "--root=E:\\B\\RAD is not inside --image=E:\\A: with --image, nothing outside the image is read or written"},
+      {{"patch", "--image=E:\\A", "--root=E:\\A\\..\\RAD"},
+       "--root=E:\\A\\..\\RAD is not inside --image=E:\\A: with --image, nothing outside the image is read or written"},
       {{"patch", "--json=yes"}, "\"--json=yes\": --json takes no value"},
       {{"patch", "--quiet=1"}, "\"--quiet=1\": --quiet takes no value"},
       {{"patch", "--json", "--quiet"}, "--json and --quiet exclude each other"},

@@ -299,6 +299,43 @@ TEST_F(CliE2eTest, TheWindowAndTheConsoleLeaveTheSameFiles) {
   }
 }
 
+// An offline image holds its own system folder: the running system's
+// vcl100.bpl stays byte for byte as it was, while the image's is patched.
+TEST_F(CliE2eTest, AnImageIsPatchedWithItsOwnSystemFolder) {
+  Install();
+  const testing::TempDir image;
+  const std::string imageRoot = image.Join("\\Program Files\\CodeGear\\RAD Studio\\5.0");
+  const std::string imageSystemDir = image.Join("\\Windows\\System32");
+  for (const SandboxFile& file : Sandbox(false))
+    WriteFileBytes((file.inSystemDir ? imageSystemDir : imageRoot) + file.relativeName, file.content);
+  const std::string hostBpl = ReadFileBytes(Name(kVcl100Bpl));
+  const std::string imageBpl = imageSystemDir + File(kVcl100Bpl).relativeName;
+
+  CliRun run = RunCli({"patch", "--image=" + image.Path(), "--root=" + imageRoot});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_EQ(run.out, Lines({"default-handler: Patch applied", "system-pas: Patch applied"}));
+  std::string patched = File(kVcl100Bpl).content;
+  patched[File(kVcl100Bpl).jumpByteAt] = '\xEB';
+  EXPECT_TRUE(ReadFileBytes(imageBpl) == patched) << "the image's vcl100.bpl is patched";
+  EXPECT_TRUE(ReadFileBytes(imageBpl + ".org") == File(kVcl100Bpl).content);
+  EXPECT_TRUE(ReadFileBytes(Name(kVcl100Bpl)) == hostBpl) << "this machine's vcl100.bpl is left as it was";
+  EXPECT_FALSE(FileIsThere(Name(kVcl100Bpl) + ".org"));
+  ExpectDefaultHandlerTargets(false);  // the registry's installation is another one
+
+  run = RunCli({"uninstall", "--image=" + image.Path() + "\\", "--root=" + imageRoot});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_TRUE(ReadFileBytes(imageBpl) == File(kVcl100Bpl).content);
+  EXPECT_FALSE(FileIsThere(imageBpl + ".org"));
+  EXPECT_TRUE(ReadFileBytes(Name(kVcl100Bpl)) == hostBpl);
+
+  run = RunCli({"patch", "--image=" + image.Path(), "--root=" + RootDir()});
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.err, Lines({"quillmend-cli: --root=" + RootDir() + " is not inside --image=" + image.Path() +
+                                ": with --image, nothing outside the image is read or written",
+                            "quillmend-cli --help gives the usage."}));
+  EXPECT_TRUE(ReadFileBytes(Name(kVcl100Bpl)) == hostBpl);
+}
+
 // The ANSI code page decides: 1252 in Wine's default locale, 932 under a
 // Japanese one (the cp932 run of this test).
 TEST_F(CliE2eTest, ANonAsciiRootDirInTheAnsiCodePage) {
