@@ -19,6 +19,8 @@ constexpr std::uint32_t kAccessDenied = 5;  // ERROR_ACCESS_DENIED
 
 const char kBadRootDir[] =
     "--root=%s is no RAD Studio 2007 root folder: it must be a full path, and the folder must hold \"Lib\"";
+const char kBadSystemDir[] =
+    "--system-dir=%s is no Windows system folder: it must be a full path to a folder that is there";
 const char kNoImageSystemDir[] = "--image=%s holds no Windows system folder: neither \"%s\" nor \"%s\" is a folder";
 const char kNotApplicable[] =
     "The System.pas workaround is not applied: \"%s\" exists, so RAD Studio compiles its own System unit";
@@ -41,9 +43,12 @@ std::string FindInstallDirs(const CommandLine& line, Environment& env, TInstallD
       const std::string windows = systemDir.substr(0, systemDir.rfind('\\'));
       return Format(kNoImageSystemDir, {*line.imageDir, windows + "\\SysWOW64", windows + "\\System32"});
     }
+  } else if (line.systemDir) {
+    // Checked as --root is: a typo must not let the runtime package pass as missing.
+    if (!AcceptNamedSystemDir(*line.systemDir, env.files, dirs).empty())
+      return Format(kBadSystemDir, {*line.systemDir});
   } else {
-    const std::string systemDirError =
-        AcceptSystemDir(line.systemDir ? *line.systemDir : QuerySystemDirectory(env.system), dirs);
+    const std::string systemDirError = AcceptSystemDir(QuerySystemDirectory(env.system), dirs);
     if (!systemDirError.empty()) return systemDirError;
   }
   report.systemDir = dirs.SystemDir;

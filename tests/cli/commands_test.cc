@@ -124,6 +124,16 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
        "--root=RAD is no RAD Studio 2007 root folder: it must be a full path, and the folder must hold \"Lib\"\n"},
       {"--root instead of the registry", [](CommandsTest& t) { t.system_.rootDir = "Q:\\Other"; },
        {"patch", "--root=Q:\\RAD\\", "--fix=default-handler"}, 0, "default-handler: Patch applied\n", ""},
+      // A named system folder is checked as --root is: a typo must not pass vcl100.bpl by as missing.
+      {"--system-dir with a typo", none, {"patch", "--system-dir=Q:\\Windows\\system23"}, 3, "",
+       "--system-dir=Q:\\Windows\\system23 is no Windows system folder: it must be a full path to a folder that is "
+       "there\n"},
+      {"--system-dir naming a file", none, {"status", "--system-dir=Q:\\Windows\\system32\\vcl100.bpl"}, 3, "",
+       "--system-dir=Q:\\Windows\\system32\\vcl100.bpl is no Windows system folder: it must be a full path to a "
+       "folder that is there\n"},
+      {"--system-dir not fully qualified", none, {"status", "--system-dir=Windows\\system32"}, 3, "",
+       "--system-dir=Windows\\system32 is no Windows system folder: it must be a full path to a folder that is "
+       "there\n"},
       {"--system-dir instead of the system's", [](CommandsTest& t) { t.system_.systemDir = ""; },
        {"patch", "--system-dir=Q:\\Windows\\system32", "--fix=default-handler"}, 0,
        "default-handler: Patch applied\n", ""},

@@ -336,6 +336,23 @@ TEST_F(CliE2eTest, AnImageIsPatchedWithItsOwnSystemFolder) {
   EXPECT_TRUE(ReadFileBytes(Name(kVcl100Bpl)) == hostBpl);
 }
 
+// A system folder that is not there, or not a full path, is no installation.
+TEST_F(CliE2eTest, AWrongSystemDirIsNoInstallation) {
+  Install();
+  const std::string typo = Dirs().systemDir.substr(0, Dirs().systemDir.size() - 2) + "23";
+  for (const std::string& systemDir : {typo, std::string("windows\\system32")}) {
+    for (const char* command : {"status", "patch"}) {
+      const CliRun run = RunCli({command, "--system-dir=" + systemDir});
+      EXPECT_EQ(run.exitCode, 3u) << command << " " << systemDir;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, Lines({"--system-dir=" + systemDir +
+                                " is no Windows system folder: it must be a full path to a folder that is there"}));
+    }
+  }
+  ExpectDefaultHandlerTargets(false);
+  ExpectSystemDcu(false);
+}
+
 // The ANSI code page decides: 1252 in Wine's default locale, 932 under a
 // Japanese one (the cp932 run of this test).
 TEST_F(CliE2eTest, ANonAsciiRootDirInTheAnsiCodePage) {
