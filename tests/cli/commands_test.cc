@@ -117,6 +117,13 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
        "Cannot obtain Delphi root directory. Is Delphi 2007 installed?\n"},
       {"a RootDir without Lib", [](CommandsTest& t) { t.system_.rootDir = "Q:\\RAD\\Lib"; }, {"status"}, 3, "",
        "Cannot obtain Delphi root directory. Is Delphi 2007 installed?\n"},
+      {"a RootDir the file functions cannot take", 
+       [](CommandsTest& t) {
+         t.system_.rootDir = "Q:\\R?D";
+         t.Write("Q:\\R?D\\Lib\\Controls.dcu", TargetContent(0));  // a folder name this file system takes
+       },
+
+       {"status"}, 3, "", "Cannot obtain Delphi root directory. Is Delphi 2007 installed?\n"},
       {"--root without Lib", none, {"patch", "--root=Q:\\Other"}, 3, "",
        "--root=Q:\\Other is no RAD Studio 2007 root folder: it must be a full path, and the folder must hold "
        "\"Lib\"\n"},

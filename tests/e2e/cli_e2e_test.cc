@@ -353,6 +353,26 @@ TEST_F(CliE2eTest, AWrongSystemDirIsNoInstallation) {
   ExpectSystemDcu(false);
 }
 
+// A RootDir whose library folder is there, but below which the names the
+// fixes build pass MAX_PATH: no usable RootDir, for status too.
+TEST_F(CliE2eTest, ARootDirTooLongForTheNamesBelowItIsNoInstallation) {
+  MoveRootDir("\\" + std::string(150, 'r') + "\\" + std::string(230 - RootDir().size() - 152, 'd'));
+  ASSERT_EQ(RootDir().size(), 230u);
+  Install();
+  for (const char* command : {"status", "patch", "uninstall"}) {
+    const CliRun run = RunCli({command});
+    EXPECT_EQ(run.exitCode, 3u) << command;
+    EXPECT_EQ(run.err, Lines({"Cannot obtain Delphi root directory. Is Delphi 2007 installed?"})) << command;
+  }
+  const CliRun run = RunCli({"patch", "--root=" + RootDir()});
+  EXPECT_EQ(run.exitCode, 3u);
+  EXPECT_EQ(run.err, Lines({"--root=" + RootDir() +
+                            " is no RAD Studio 2007 root folder: it must be a full path, and the folder must "
+                            "hold \"Lib\""}));
+  ExpectDefaultHandlerTargets(false);
+  ExpectSystemDcu(false);
+}
+
 // The ANSI code page decides: 1252 in Wine's default locale, 932 under a
 // Japanese one (the cp932 run of this test).
 TEST_F(CliE2eTest, ANonAsciiRootDirInTheAnsiCodePage) {
