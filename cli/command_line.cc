@@ -53,6 +53,21 @@ constexpr FixOption kFixes[] = {
     {"system-pas", &CommandLine::systemPas},
 };
 
+// No folder name holds '"': in --root="D:\RAD\5.0\" the runtime takes the
+// backslash as escaping the closing quote, which then ends up in the value
+// with anything after it swallowed.
+// The message shows the value as it was meant, quoted only where a blank
+// needs it.
+std::string QuoteInFolder(const std::string& arg, const std::string& name, const std::string& value) {
+  std::string meant = value.substr(0, value.find('"'));
+  if (meant.find(' ') != std::string::npos) {
+    while (!meant.empty() && meant.back() == '\\') meant.pop_back();
+    meant = Quoted(meant);
+  }
+  return Quoted(arg) + ": " + name + " holds a double quote, which no folder name can: a backslash right before " +
+         "a closing quote escapes it, so leave the trailing backslash out: " + name + "=" + meant;
+}
+
 // The error of one argument, or empty; fills `line` and `commandGiven`.
 std::string Take(const std::string& arg, CommandLine& line, std::string& commandGiven) {
   for (const NamedCommand& named : kCommands) {
@@ -85,7 +100,9 @@ std::string Take(const std::string& arg, CommandLine& line, std::string& command
     if (arg == name || arg == name + "=") return Quoted(arg) + " needs a folder: " + name + "=DIR";
     if (!StartsWith(arg, (name + "=").c_str())) continue;
     if (line.*option.field) return Quoted(arg) + ": " + name + " is given twice";
-    line.*option.field = arg.substr(name.size() + 1);
+    const std::string value = arg.substr(name.size() + 1);
+    if (value.find('"') != std::string::npos) return QuoteInFolder(arg, name, value);
+    line.*option.field = value;
     return {};
   }
   if (StartsWith(arg, "-") || StartsWith(arg, "/")) return Quoted(arg) + ": no such option";

@@ -90,6 +90,18 @@ TEST_F(CommandLineRunTest, EachWrongUseIsAUsageErrorNamingTheArgument) {
        "--root=E:\\B\\RAD is not inside --image=E:\\A: with --image, nothing outside the image is read or written"},
       {{"patch", "--image=E:\\A", "--root=E:\\A\\..\\RAD"},
        "--root=E:\\A\\..\\RAD is not inside --image=E:\\A: with --image, nothing outside the image is read or written"},
+      // What the runtime makes of --root="D:\RAD Studio\5.0\" --fix=system-pas: the quote escaped.
+      {{"patch", "--root=D:\\RAD Studio\\5.0\" --fix=system-pas"},
+       "\"--root=D:\\RAD Studio\\5.0\" --fix=system-pas\": --root holds a double quote, which no folder name can: "
+       "a backslash right before a closing quote escapes it, so leave the trailing backslash out: "
+       "--root=\"D:\\RAD Studio\\5.0\""},
+      {{"status", "--system-dir=C:\\WINDOWS\\system32\""},
+       "\"--system-dir=C:\\WINDOWS\\system32\"\": --system-dir holds a double quote, which no folder name can: a "
+       "backslash right before a closing quote escapes it, so leave the trailing backslash out: "
+       "--system-dir=C:\\WINDOWS\\system32"},
+      {{"patch", "--image=E:\\\"", "--root=E:\\RAD"},
+       "\"--image=E:\\\"\": --image holds a double quote, which no folder name can: a backslash right before a "
+       "closing quote escapes it, so leave the trailing backslash out: --image=E:\\"},
       {{"patch", "--json=yes"}, "\"--json=yes\": --json takes no value"},
       {{"patch", "--quiet=1"}, "\"--quiet=1\": --quiet takes no value"},
       {{"patch", "--json", "--quiet"}, "--json and --quiet exclude each other"},
