@@ -24,6 +24,9 @@ const char kBadSystemDir[] =
 const char kNoImageSystemDir[] = "--image=%s holds no Windows system folder: neither \"%s\" nor \"%s\" is a folder";
 const char kNotApplicable[] =
     "The System.pas workaround is not applied: \"%s\" exists, so RAD Studio compiles its own System unit";
+const char kRunSystemPasAlone[] =
+    "Leave the DefaultHandler patch out with --fix=system-pas to let the System.pas workaround run on its own: "
+    "while this patch fails, the command stops before it.";
 const char kStoppedBeforeFix[] = "Stopped before the %s: it was left as it was";
 
 RunError ErrorOf(const Exception& error) {
@@ -128,6 +131,8 @@ int Run(const CommandLine& line, Environment& env, RunReport& report) {
   ConsoleFix systemPas(!line.FixesGiven() || line.systemPas, env.stopRequested);
   ProbeSystemPasWorkaround(dirs, systemPas, env.files);
   if (!line.FixesGiven() && systemPas.Withdrawn()) systemPas.SetAsked(false);
+  // As the window advises only where the workaround's box is ticked and enabled.
+  if (systemPas.Asked() && !systemPas.Withdrawn()) defaultHandler.SetLaterFixAloneAdvice(kRunSystemPasAlone);
 
   int code = kSucceeded;
   if (line.command != Command::kStatus) code = RunFixes(line, dirs, defaultHandler, systemPas, env, report);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -70,8 +71,25 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
        },
        {"patch"}, 1, "default-handler: Patch failed\n",
        "No file could be patched: neither the library folder \"Q:\\RAD\\lib\" nor the system folder "
-       "\"Q:\\Windows\\system32\" holds a file with the code that this patch changes. Untick the DefaultHandler "
-       "patch to let the System.pas workaround run on its own: while this patch fails, the command stops before it.\n"},
+       "\"Q:\\Windows\\system32\" holds a file with the code that this patch changes. Leave the DefaultHandler patch "
+       "out with --fix=system-pas to let the System.pas workaround run on its own: while this patch fails, the command "
+       "stops before it.\n"},
+      // Where the workaround would not run, leaving the patch out leads nowhere.
+      {"patch the DefaultHandler patch alone, no file with the code",
+       [](CommandsTest& t) {
+         for (const char* name : kTargetFiles) t.Write(name, ContentWithoutCode());
+       },
+       {"patch", "--fix=default-handler"}, 1, "default-handler: Patch failed\n",
+       "No file could be patched: neither the library folder \"Q:\\RAD\\lib\" nor the system folder "
+       "\"Q:\\Windows\\system32\" holds a file with the code that this patch changes.\n"},
+      {"patch, no file with the code, System.pas there",
+       [](CommandsTest& t) {
+         for (const char* name : kTargetFiles) t.Write(name, ContentWithoutCode());
+         t.Write(kSourceFile, "unit System;");
+       },
+       {"patch"}, 1, "default-handler: Patch failed\nsystem-pas: System.pas exists\n",
+       "No file could be patched: neither the library folder \"Q:\\RAD\\lib\" nor the system folder "
+       "\"Q:\\Windows\\system32\" holds a file with the code that this patch changes.\n"},
       {"patch, a target unsafe", [](CommandsTest& t) { t.Write(kTargetFiles[1], UnsafeTargetContent()); },
        {"patch"}, 1, "default-handler: Patch failed\n",
        "It is unsafe to patch the file \"Q:\\RAD\\lib\\Debug\\Controls.dcu\"\n"},
@@ -120,7 +138,11 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
       {"a RootDir the file functions cannot take", 
        [](CommandsTest& t) {
          t.system_.rootDir = "Q:\\R?D";
-         t.Write("Q:\\R?D\\Lib\\Controls.dcu", TargetContent(0));  // a folder name this file system takes
+         // A name that POSIX takes, so that only the name rules it out; Windows takes none such.
+         try {
+           t.Write("Q:\\R?D\\Lib\\Controls.dcu", TargetContent(0));
+         } catch (const std::exception&) {
+         }
        },
 
        {"status"}, 3, "", "Cannot obtain Delphi root directory. Is Delphi 2007 installed?\n"},

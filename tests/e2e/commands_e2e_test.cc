@@ -348,8 +348,9 @@ TEST_F(E2eTest, APatchWithNothingToPatchFailsSayingWhereItLooked) {
     ExpectFailure(Window(), App(), "btnPatch", kDefaultHandlerStatus, "Patch failed",
                   "No file could be patched: neither the library folder \"" + Dirs().rootDir +
                       "\\lib\" nor the system folder \"" + Dirs().systemDir +
-                      "\" holds a file with the code that this patch changes. Untick the DefaultHandler patch to let "
-                      "the System.pas workaround run on its own: while this patch fails, the command stops before it.",
+                      "\" holds a file with the code that this patch changes. Untick \"TWinControl.DefaultHandler "
+                      "patch\" to let the System.pas workaround run on its own: while this patch fails, the command "
+                      "stops before it.",
                   false);
     ExpectStatus(kDefaultHandlerStatus, "Patch failed", kRed);
     ExpectHidden(kSystemPasStatus);
