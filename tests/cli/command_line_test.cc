@@ -45,6 +45,13 @@ TEST(CommandLineTest, EachOptionTakesEffect) {
       {{"status", "--root=D:\\RAD Studio\\5.0"}, "status root=D:\\RAD Studio\\5.0"},
       {{"status", "--system-dir=C:\\WINDOWS\\system32"}, "status system=C:\\WINDOWS\\system32"},
       {{"status", "--root=relative"}, "status root=relative"},  // judged later, as the registry's value is
+      // Commands, option names and fix names in any letter case; folders keep theirs.
+      {{"Patch"}, "patch"},
+      {{"UNINSTALL", "--JSON"}, "uninstall json"},
+      {{"status", "--Quiet", "--FIX=Default-Handler"}, "status dh quiet"},
+      {{"status", "--Root=D:\\RAD Studio\\5.0", "--System-Dir=C:\\WINDOWS\\System32"},
+       "status root=D:\\RAD Studio\\5.0 system=C:\\WINDOWS\\System32"},
+      {{"patch", "--IMAGE=E:\\Mnt", "--root=E:\\Mnt\\RAD"}, "patch root=E:\\Mnt\\RAD image=E:\\Mnt"},
       {{"patch", "--image=E:\\", "--root=E:\\RAD"}, "patch root=E:\\RAD image=E:\\"},
       {{"patch", "--root=e:\\mnt\\RAD", "--image=E:\\Mnt"}, "patch root=e:\\mnt\\RAD image=E:\\Mnt"},
   };
@@ -69,8 +76,12 @@ TEST_F(CommandLineRunTest, EachWrongUseIsAUsageErrorNamingTheArgument) {
       {{}, "no command; give status, patch or uninstall"},
       {{"--json"}, "no command; give status, patch or uninstall"},
       {{"repair"}, "\"repair\": no such command; there are status, patch and uninstall"},
-      {{"Patch"}, "\"Patch\": no such command; there are status, patch and uninstall"},
+      {{"Repair"}, "\"Repair\": no such command; there are status, patch and uninstall"},
       {{"patch", "status"}, "more than one command: \"status\" after \"patch\""},
+      {{"Patch", "STATUS"}, "more than one command: \"STATUS\" after \"Patch\""},
+      {{"patch", "--Force"}, "\"--Force\": no such option"},
+      {{"patch", "--FIX=All"}, "\"--FIX=All\": no such fix; there are default-handler and system-pas"},
+      {{"patch", "--ROOT=C:\\A", "--root=C:\\B"}, "\"--root=C:\\B\": --root is given twice"},
       {{"patch", "--force"}, "\"--force\": no such option"},
       {{"patch", "-q"}, "\"-q\": no such option"},
       {{"patch", "/quiet"}, "\"/quiet\": no such option"},
@@ -130,6 +141,8 @@ TEST_F(CommandLineRunTest, HelpAndVersionWinOverAnythingElse) {
       {{"patch", "--bogus", "/?"}, true},
       {{"--version", "--help"}, true},
       {{"--version"}, false},
+      {{"--HELP"}, true},
+      {{"status", "--Version"}, false},
       {{"status", "--fix=none", "--version"}, false},
   };
   for (const Row& row : rows) {
@@ -142,6 +155,20 @@ TEST_F(CommandLineRunTest, HelpAndVersionWinOverAnythingElse) {
     EXPECT_EQ(output_.err, "") << row.args.back();
   }
   EXPECT_EQ(files_.Count(), 0u);
+}
+
+// A console of 80 columns wraps a line of 80 characters with an empty line after it.
+TEST(CommandLineTest, HelpLinesFitSeventyNineColumns) {
+  std::string line;
+  for (const char* c = kUsage; *c != '\0'; ++c) {
+    if (*c != '\n') {
+      line += *c;
+      continue;
+    }
+    EXPECT_LE(line.size(), 79u) << line;
+    line.clear();
+  }
+  EXPECT_EQ(line, "") << "the text ends with a line break";
 }
 
 TEST(CommandLineTest, HelpNamesEveryExitCode) {

@@ -107,6 +107,17 @@ CliRun RunCli(const std::vector<std::string>& args) {
   return RunProgram(testing::BesideThisProgram(QUILLMEND_CLI_EXE_FROM_TESTS), args);
 }
 
+// ANSI text as a new console shows it by default: in the OEM code page.
+std::string InOemCodePage(const std::string& ansi) {
+  std::wstring wide(ansi.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                                           &wide[0], static_cast<int>(wide.size()))));
+  std::string oem(wide.size() * 2, '\0');
+  oem.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_OEMCP, 0, wide.data(), static_cast<int>(wide.size()),
+                                                          &oem[0], static_cast<int>(oem.size()), nullptr, nullptr)));
+  return oem;
+}
+
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
@@ -403,8 +414,8 @@ TEST_F(CliE2eTest, ANonAsciiRootDirInTheAnsiCodePage) {
   run = RunCli({"status"});
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_EQ(run.out.substr(0, run.out.find("\r\n")),
-            Quoted(kReleaseControls) + ": patched; backup \"" + RootDirName(kReleaseControls) + ".org\"")
-      << "the lines in the ANSI code page";
+            InOemCodePage(Quoted(kReleaseControls) + ": patched; backup \"" + RootDirName(kReleaseControls) + ".org\""))
+      << "the lines in the code page of the program's console, which CREATE_NO_WINDOW gives it";
 
   run = RunCli({"status", "--json"});
   EXPECT_EQ(run.exitCode, 0u);
