@@ -22,10 +22,10 @@ constexpr const char* kNoRootDir = "Cannot obtain Delphi root directory. Is Delp
 constexpr const char* kLibraryFolder = "\\Lib";
 // MAX_PATH: the ANSI file functions take names of up to 259 characters.
 constexpr std::size_t kLongestAnsiName = 259;
-// Characters that no Windows name may hold; a '?' is also what a code-page
-// conversion leaves for a character the ANSI code page lacks. Below 0x40, so
-// no trail byte of a double-byte character is one of them.
-constexpr const char* kNotInNames = "\"*<>?";
+// Characters that no Windows name may hold, besides the control characters;
+// a '?' is also what a code-page conversion leaves for a character the ANSI
+// code page lacks.
+constexpr const char* kNotInNames = "\"*<>?|";
 
 }  // namespace
 
@@ -102,15 +102,15 @@ std::size_t LongestNameBelow(std::string TInstallDirs::*folder) {
 }
 
 // Whether the ANSI file functions can take every name built below `dir`:
-// short enough, and without a character that no name may hold ('|' is one
-// too, where it is no trail byte).
+// short enough, and without a character that no name may hold. The trail
+// byte of a double-byte character is none of them, even where it is '|'.
 bool FitsTheAnsiFileApi(const std::string& dir, std::string TInstallDirs::*folder, LeadByteTest isLeadByte) {
   if (dir.size() + LongestNameBelow(folder) > kLongestAnsiName) return false;
   for (std::size_t i = 0; i < dir.size(); ++i) {
     const auto byte = static_cast<unsigned char>(dir[i]);
     if (isLeadByte(byte)) {
       ++i;
-    } else if (byte < 0x20 || byte == '|' || std::strchr(kNotInNames, byte) != nullptr) {
+    } else if (byte < 0x20 || std::strchr(kNotInNames, byte) != nullptr) {
       return false;
     }
   }
