@@ -65,10 +65,12 @@ std::string SystemText(DWORD error) {
 }
 
 // Runs a program with its output redirected to files, as a script that keeps
-// it does, and no console of its own.
-CliRun RunProgram(const std::string& exe, const std::vector<std::string>& args) {
+// it does, and no console of its own; `typed` follows the arguments on the
+// command line as it is, for the runtime's own parser.
+CliRun RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& typed = {}) {
   std::string commandLine = "\"" + exe + "\"";
   for (const std::string& arg : args) commandLine += " " + Quote(arg);
+  if (!typed.empty()) commandLine += " " + typed;
   const testing::TempDir dir;
   const std::string outName = dir.Join("\\out.txt"), errName = dir.Join("\\err.txt");
   CliRun run;
@@ -103,8 +105,8 @@ CliRun RunProgram(const std::string& exe, const std::vector<std::string>& args) 
   return run;
 }
 
-CliRun RunCli(const std::vector<std::string>& args) {
-  return RunProgram(testing::BesideThisProgram(QUILLMEND_CLI_EXE_FROM_TESTS), args);
+CliRun RunCli(const std::vector<std::string>& args, const std::string& typed = {}) {
+  return RunProgram(testing::BesideThisProgram(QUILLMEND_CLI_EXE_FROM_TESTS), args, typed);
 }
 
 // ANSI text as a new console shows it by default: in the OEM code page.
@@ -380,6 +382,23 @@ TEST_F(CliE2eTest, ARootDirTooLongForTheNamesBelowItIsNoInstallation) {
   EXPECT_EQ(run.err, Lines({"--root=" + RootDir() +
                             " is no RAD Studio 2007 root folder: it must be a full path, and the folder must "
                             "hold \"Lib\""}));
+  ExpectDefaultHandlerTargets(false);
+  ExpectSystemDcu(false);
+}
+
+// As typed in cmd: the runtime takes the backslash before the closing quote
+// as escaping it, so the value ends in '"' and swallows the next argument.
+TEST_F(CliE2eTest, ATrailingBackslashBeforeTheClosingQuoteIsAUsageError) {
+  Install();
+  const CliRun run = RunCli({"patch"}, "--root=\"" + RootDir() + "\\\" --fix=system-pas");
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.err,
+            Lines({"quillmend-cli: \"--root=" + RootDir() +
+                       "\" --fix=system-pas\": --root holds a double "
+                       "quote, which no folder name can: a backslash right before a closing quote escapes it, so "
+                       "leave the trailing backslash out: --root=" +
+                       RootDir(),
+                   "quillmend-cli --help gives the usage."}));
   ExpectDefaultHandlerTargets(false);
   ExpectSystemDcu(false);
 }
