@@ -1,7 +1,12 @@
-// plain_file_ops: the yardstick of cli_bench, a program doing nothing but the
-// file operations that quillmend-cli's patch and uninstall make on the disk,
-// in plain Win32 calls: no search, no checks, no discovery.
+// plain_file_ops: the yardstick of cli_bench, a plain console program doing
+// nothing but the file operations that quillmend-cli's commands make on the
+// disk, in plain Win32 calls: no search, no checks, no discovery, and no
+// start-up work of its own (it imports kernel32 and the C runtime only).
 //
+//   plain_file_ops version
+//     one line on standard output, as quillmend-cli --version writes
+//   plain_file_ops read FILE...
+//     each FILE read whole, once, as status reads each target
 //   plain_file_ops patch FILE OFFSET [FILE OFFSET]...
 //     each FILE read whole, the byte at OFFSET made the patched jump, the
 //     content written to FILE.patch.tmp (a new file), flushed and closed, then
@@ -44,19 +49,20 @@ void Rename(const std::string& from, const std::string& to) {
   if (!MoveFileExA(from.c_str(), to.c_str(), 0)) Fail("MoveFileExA to", to);
 }
 
+std::vector<char> ReadWhole(const std::string& name) {
+  const Handle file(
+      CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size;
+  if (!file.Valid() || !GetFileSizeEx(file.Get(), &size)) Fail("reading", name);
+  std::vector<char> content(static_cast<std::size_t>(size.QuadPart));
+  DWORD got = 0;
+  if (!ReadFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &got, nullptr) || got != content.size())
+    Fail("reading", name);
+  return content;
+}
+
 void Patch(const std::string& name, unsigned long offset) {
-  std::vector<char> content;
-  {
-    const Handle file(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size;
-    if (!file.Valid() || !GetFileSizeEx(file.Get(), &size)) Fail("reading", name);
-    content.resize(static_cast<std::size_t>(size.QuadPart));
-    DWORD got = 0;
-    if (!ReadFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &got, nullptr) ||
-        got != content.size())
-      Fail("reading", name);
-  }
+  std::vector<char> content = ReadWhole(name);
   if (offset >= content.size()) Fail("the offset is past the end of", name);
   content[offset] = '\xEB';
   const std::string temp = name + ".patch.tmp";
@@ -83,6 +89,14 @@ void Uninstall(const std::string& name) {
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "version" && argc == 2) {
+    std::fputs("plain_file_ops\n", stdout);
+    return 0;
+  }
+  if (command == "read" && argc >= 3) {
+    for (int i = 2; i < argc; ++i) ReadWhole(argv[i]);
+    return 0;
+  }
   if (command == "patch" && argc >= 4 && argc % 2 == 0) {
     for (int i = 2; i < argc; i += 2) Patch(argv[i], std::strtoul(argv[i + 1], nullptr, 10));
     return 0;
@@ -91,7 +105,9 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) Uninstall(argv[i]);
     return 0;
   }
-  std::fputs("Usage: plain_file_ops patch FILE OFFSET [FILE OFFSET]...\n       plain_file_ops uninstall FILE...\n",
-             stderr);
+  std::fputs(
+      "Usage: plain_file_ops version\n       plain_file_ops read FILE...\n"
+      "       plain_file_ops patch FILE OFFSET [FILE OFFSET]...\n       plain_file_ops uninstall FILE...\n",
+      stderr);
   return 2;
 }
