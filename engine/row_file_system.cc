@@ -10,7 +10,7 @@ RowFileSystem::RowFileSystem(FileSystem& inner, std::string fileName, std::vecto
     : inner_(inner), fileName_(std::move(fileName)), suffixes_(std::move(suffixes)) {}
 
 bool RowFileSystem::LookBeside() {
-  if (lookedBeside_) return false;
+  if (lookedBeside_ || suffixes_.empty()) return false;
   lookedBeside_ = true;
   std::vector<NameKind> kinds;
   try {
@@ -26,7 +26,7 @@ bool RowFileSystem::LookBeside() {
 
 NameKind RowFileSystem::KindOf(const std::string& name) {
   auto known = kinds_.find(name);
-  if (known == kinds_.end() && name.compare(0, fileName_.size(), fileName_) == 0 && LookBeside())
+  if (known == kinds_.end() && !suffixes_.empty() && name.compare(0, fileName_.size(), fileName_) == 0 && LookBeside())
     known = kinds_.find(name);
   if (known != kinds_.end()) return known->second;
   const NameKind kind = inner_.KindOf(name);

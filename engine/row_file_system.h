@@ -4,10 +4,12 @@
 // renames, deletes, copies and new files bring it up to date. A row asks
 // about the same few names again and again (the target, its backup, the
 // transient names), and each look-up of a name that is not there costs a
-// search of its folder: under Wine a read of the whole folder. The names
-// beside the target are answered together, by one listing where the
-// platform has it. Only for the span of one row: a change by another
-// program meanwhile is not seen, as it would not be between two look-ups.
+// search of its folder: under Wine a read of the whole folder. A row that
+// asks about all the names beside its target (status) has them answered
+// together, by one listing where the platform has it; under Wine one costs
+// about what two or three look-ups of names that are not there cost. Only
+// for the span of one row: a change by another program meanwhile is not
+// seen, as it would not be between two look-ups.
 
 #include <map>
 #include <memory>
@@ -20,6 +22,8 @@ namespace quillmend {
 
 class RowFileSystem : public FileSystem {
  public:
+  // Each name asked on its own, once.
+  explicit RowFileSystem(FileSystem& inner) : inner_(inner) {}
   // `fileName` + each of `suffixes` are the names beside the target that the
   // row asks about ("" for the target itself); they are looked at together
   // when the row first asks about one of them.

@@ -70,6 +70,22 @@ TEST(RowFileSystemTest, EachNameIsAskedOnceAndTheNamesBesideTogether) {
   EXPECT_EQ(counting.together, 1);
 }
 
+TEST(RowFileSystemTest, WithoutNamesBesideEachNameIsAskedOnceOnItsOwn) {
+  TempDir dir;
+  const std::string target = dir.Join("\\Controls.dcu");
+  WriteFileBytes(target, "patched");
+  CountingFileSystem counting;
+  RowFileSystem row(counting);
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_TRUE(row.Exists(target));
+    EXPECT_FALSE(row.FolderExists(target));
+    EXPECT_EQ(row.KindOf(target + ".org"), NameKind::kNothing);
+    EXPECT_FALSE(row.Exists(target + ".org"));
+  }
+  EXPECT_EQ(counting.single, 2);
+  EXPECT_EQ(counting.together, 0);
+}
+
 // Each change the row makes is seen at once, as a fresh look-up would see it;
 // one that fails leaves the names to be asked again.
 TEST(RowFileSystemTest, TheRowsOwnChangesAreSeenAtOnce) {
