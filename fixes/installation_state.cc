@@ -45,13 +45,12 @@ TargetInspection InspectDefaultHandlerTarget(const std::string& fileName, FileSy
     return target;
   }
   target.state = StateOf(InspectFile(fileName, fs));
-  // A backup that neither Patch nor Uninstall would trust: the file is not
-  // made from it, neither as a copy nor patched.
-  if (backupFolder) {
+  // A backup that the commands would not trust: a patched file is not that
+  // backup patched (Uninstall), any other is not that backup byte for byte
+  // (Patch).
+  const Derivation trusted = target.state == TargetState::kPatched ? Derivation::kPatched : Derivation::kCopy;
+  if (backupFolder || (!target.backup.empty() && !IsMadeFrom(fileName, backup, trusted, fs)))
     target.state = TargetState::kForeignBackup;
-  } else if (!target.backup.empty() && !IsMadeFrom(fileName, backup, Derivation::kEither, fs)) {
-    target.state = TargetState::kForeignBackup;
-  }
   return target;
 }
 
