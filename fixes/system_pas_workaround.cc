@@ -127,14 +127,16 @@ void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, Fil
   KeptFiles keptHere;
   KeptFiles& keptFiles = kept ? *kept : keptHere;
   const SystemPasFiles files = SystemPasFilesOf(dirs);
-  Installed state;
+  Installed state = Installed::kNo;
   try {
     state = StateOf(files, fs);
     if (state == Installed::kCutShort || state == Installed::kFolder || state == Installed::kForeignBackup)
       ThrowRefused(files, state);
     if (state == Installed::kYes) ClearParkedCopies(files, fs, keptFiles);
   } catch (...) {
-    report.ShowStatus(psFailed);
+    // With the source there, the command was to take the workaround back.
+    const bool removing = state != Installed::kNo && state != Installed::kYes && fs.Exists(files.sourceFile);
+    report.ShowStatus(removing ? psUninstallFailed : psFailed);
     throw;
   }
   if (state == Installed::kNo) {
