@@ -31,12 +31,18 @@ KeptFiles KeepingTrack(const std::function<void(KeptFiles&)>& directions) {
 }  // namespace
 
 // Each fix is asked whether it is selected when it is reached, the second only
-// after the first has finished.
+// after the first has finished. A command that does not run the workaround
+// still clears the release unit's copies that a stopped run left beside the
+// debug unit.
 KeptFiles RunPatchCommand(const TInstallDirs& dirs, const FixReporters& fixes, FileSystem& fs) {
   HideBothStatuses(fixes);
   return KeepingTrack([&](KeptFiles& kept) {
     if (fixes.defaultHandler.Selected()) ApplyDefaultHandlerPatch(dirs, fixes.defaultHandler, fs, &kept);
-    if (fixes.systemPas.Selected()) ApplySystemPasWorkaround(dirs, fixes.systemPas, fs, &kept);
+    if (fixes.systemPas.Selected()) {
+      ApplySystemPasWorkaround(dirs, fixes.systemPas, fs, &kept);
+    } else if (!fixes.systemPas.StopRequested()) {
+      RemoveParkedReleaseCopies(dirs, fs);
+    }
   });
 }
 
@@ -44,7 +50,11 @@ KeptFiles RunUninstallCommand(const TInstallDirs& dirs, const FixReporters& fixe
   HideBothStatuses(fixes);
   return KeepingTrack([&](KeptFiles& kept) {
     if (fixes.defaultHandler.Selected()) RemoveDefaultHandlerPatch(dirs, fixes.defaultHandler, fs, &kept);
-    if (fixes.systemPas.Selected()) RemoveSystemPasWorkaround(dirs, fixes.systemPas, fs, &kept);
+    if (fixes.systemPas.Selected()) {
+      RemoveSystemPasWorkaround(dirs, fixes.systemPas, fs, &kept);
+    } else if (!fixes.systemPas.StopRequested()) {
+      RemoveParkedReleaseCopies(dirs, fs);
+    }
   });
 }
 

@@ -170,6 +170,20 @@ void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, Fi
   }
 }
 
+void RemoveParkedReleaseCopies(const TInstallDirs& dirs, FileSystem& fs) {
+  const SystemPasFiles files = SystemPasFilesOf(dirs);
+  const std::string& unit = files.debugUnit;
+  try {
+    if (!fs.Exists(unit) || !fs.Exists(files.releaseUnit)) return;
+    for (const char* suffix : {kTemporaryCopySuffix, kRemovalParkingSuffix, kScratchSuffix}) {
+      const std::string parked = unit + suffix;
+      if (fs.Exists(parked) && IsMadeFrom(parked, files.releaseUnit, Derivation::kCopy, fs)) fs.Delete(parked);
+    }
+  } catch (const Exception&) {
+    // What cannot be looked at or deleted stays, and status names it.
+  }
+}
+
 void ProbeSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs) {
   const SystemPasFiles files = SystemPasFilesOf(dirs);
   bool installed = false;

@@ -40,6 +40,14 @@ void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, Fil
 void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs,
                                KeptFiles* kept = nullptr);
 
+// For a command that does not run the workaround (not asked, or withdrawn
+// where System.pas is): a run stopped after a swap's last rename leaves the
+// release copy it parked beside the debug unit, and after the automatic
+// removal no direction looks there again. Each that is the release unit byte
+// for byte goes; anything else stays. Raises nothing: what cannot be looked at
+// or deleted stays for a later command, and status names it.
+void RemoveParkedReleaseCopies(const TInstallDirs& dirs, FileSystem& fs);
+
 // Run once at start-up, after RootDir is known; it only reads. With the source
 // present it finds "Uninstall" when the workaround's backup is there, or else
 // withdraws the fix and finds "System.pas exists". Raises nothing of its own:
