@@ -25,6 +25,8 @@ class FixControls : public FixReporter {
   // Unticked, which greys the description through the box's click handler,
   // then disabled.
   void Withdraw() override;
+  // Disabled, which only Withdraw does.
+  bool Withdrawn() const override { return !checkBox_.Enabled(); }
 
  private:
   widgets::TCheckBox& checkBox_;

@@ -31,16 +31,16 @@ KeptFiles KeepingTrack(const std::function<void(KeptFiles&)>& directions) {
 }  // namespace
 
 // Each fix is asked whether it is selected when it is reached, the second only
-// after the first has finished. A command that does not run the workaround
-// still clears the release unit's copies that a stopped run left beside the
-// debug unit.
+// after the first has finished. Where the workaround is withdrawn (System.pas
+// is there) no direction of it runs again, so the command itself clears the
+// release unit's copies that a stopped run left beside the debug unit.
 KeptFiles RunPatchCommand(const TInstallDirs& dirs, const FixReporters& fixes, FileSystem& fs) {
   HideBothStatuses(fixes);
   return KeepingTrack([&](KeptFiles& kept) {
     if (fixes.defaultHandler.Selected()) ApplyDefaultHandlerPatch(dirs, fixes.defaultHandler, fs, &kept);
     if (fixes.systemPas.Selected()) {
       ApplySystemPasWorkaround(dirs, fixes.systemPas, fs, &kept);
-    } else if (!fixes.systemPas.StopRequested()) {
+    } else if (fixes.systemPas.Withdrawn()) {
       RemoveParkedReleaseCopies(dirs, fs);
     }
   });
@@ -52,7 +52,7 @@ KeptFiles RunUninstallCommand(const TInstallDirs& dirs, const FixReporters& fixe
     if (fixes.defaultHandler.Selected()) RemoveDefaultHandlerPatch(dirs, fixes.defaultHandler, fs, &kept);
     if (fixes.systemPas.Selected()) {
       RemoveSystemPasWorkaround(dirs, fixes.systemPas, fs, &kept);
-    } else if (!fixes.systemPas.StopRequested()) {
+    } else if (fixes.systemPas.Withdrawn()) {
       RemoveParkedReleaseCopies(dirs, fs);
     }
   });

@@ -21,6 +21,8 @@ class FixReporter {
   virtual void ShowFinding(const std::string& text) = 0;
   // The fix is no longer offered in this run.
   virtual void Withdraw() = 0;
+  // Whether Withdraw was called.
+  virtual bool Withdrawn() const = 0;
   // Whether the run is to end early: asked before each file a fix walks,
   // never inside a swap. The window never ends one.
   virtual bool StopRequested() const { return false; }

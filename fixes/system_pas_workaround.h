@@ -40,8 +40,7 @@ void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, Fil
 void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs,
                                KeptFiles* kept = nullptr);
 
-// For a command that does not run the workaround (not asked, or withdrawn
-// where System.pas is): a run stopped after a swap's last rename leaves the
+// For a command over the workaround withdrawn where System.pas is: a run stopped after a swap's last rename leaves the
 // release copy it parked beside the debug unit, and after the automatic
 // removal no direction looks there again. Each that is the release unit byte
 // for byte goes; anything else stays. Raises nothing: what cannot be looked at
