@@ -61,9 +61,12 @@ TargetInspection InspectSystemPasTarget(const SystemPasFiles& files, FileSystem&
   TargetInspection target{FixId::kSystemPas, unit, TargetState::kMissing, {}, LeftoversBeside(unit, fs),
                           KeptFilesBeside(unit, fs)};
   const bool backupThere = fs.Exists(files.debugBackup);
-  if (backupThere) target.backup = files.debugBackup;
+  const bool backupFolder = !backupThere && fs.FolderExists(files.debugBackup);
+  if (backupThere || backupFolder) target.backup = files.debugBackup;
   if (fs.FolderExists(unit)) {
     target.state = TargetState::kUnsafe;
+  } else if (backupFolder) {
+    target.state = TargetState::kForeignBackup;  // an install would fail on it
   } else if (!fs.Exists(unit)) {
     target.state = backupThere ? TargetState::kInterrupted : TargetState::kMissing;
   } else if (!backupThere) {
