@@ -8,8 +8,16 @@ namespace quillmend::testing {
 
 void AgeEverything(const std::string& folder) {
   const std::filesystem::file_time_type past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(LocalPath(folder)))
-    std::filesystem::last_write_time(entry.path(), past);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(LocalPath(folder))) {
+    std::error_code ignored;
+    // Folders too where the library can set their time (not on Windows, where
+    // their own time still shows an entry made or removed in them).
+    if (entry.is_directory()) {
+      std::filesystem::last_write_time(entry.path(), past, ignored);
+    } else {
+      std::filesystem::last_write_time(entry.path(), past);
+    }
+  }
 }
 
 FileStamps StampsUnder(const std::string& folder) {

@@ -18,7 +18,7 @@ struct FileStamp {
 };
 using FileStamps = std::map<std::string, FileStamp>;  // by path relative to the folder
 
-// Sets every entry's last-write time an hour back, so that any write
+// Sets every file's last-write time an hour back (and a folder's where it can), so that any write
 // afterwards shows in the stamps however coarse the clock.
 void AgeEverything(const std::string& folder);
 FileStamps StampsUnder(const std::string& folder);
