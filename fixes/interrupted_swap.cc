@@ -50,7 +50,9 @@ void ClearTransients(const std::string& fileName, const std::string& source, Der
       sourceLooked = true;
     }
     if (sourceThere && IsMadeFrom(transient, source, how, fs)) {
-      RemoveTransient(transient, fs);
+      // A copy the tool can make again; one that cannot be deleted stays for
+      // the swap that needs its name, which clears it or says what to do.
+      fs.Delete(transient);
     } else {
       kept.push_back({KeepForGood(transient, fileName, fs), fileName});
     }

@@ -33,9 +33,9 @@ struct KeptFile {
 };
 using KeptFiles = std::vector<KeptFile>;
 
-// Removes each of `transients` that holds only what the tool makes from
-// `source` in the way `how` says, and keeps anything else for good, adding it
-// to `kept`. Nothing proves a file a copy while `source` is missing: then
+// Deletes each of `transients` that holds only what the tool makes from
+// `source` in the way `how` says (one that cannot be deleted stays), and
+// keeps anything else for good, adding it to `kept`. Nothing proves a file a copy while `source` is missing: then
 // every one is kept.
 void ClearTransients(const std::string& fileName, const std::string& source, Derivation how,
                      std::initializer_list<std::string> transients, FileSystem& fs, KeptFiles& kept);
