@@ -39,8 +39,7 @@ inline constexpr std::array<DefaultHandlerTarget, 5> DefaultHandlerTargets = {{
 // goes on; the direction fails after it, naming each. What a run cut short
 // left under the swap's names that is no copy of the file is kept for good
 // and added to `kept`.
-void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs,
-                              KeptFiles* kept = nullptr);
+void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs, KeptFiles* kept = nullptr);
 
 // Puts every target's ".org" back and shows "Patch removed" when any was
 // restored, else "Nothing to do"; a failure shows "Uninstall failed" and goes on.

@@ -29,8 +29,9 @@ TargetState StateOf(FileState state) {
 }
 
 TargetInspection InspectDefaultHandlerTarget(const std::string& fileName, FileSystem& fs) {
-  TargetInspection target{FixId::kDefaultHandler, fileName, TargetState::kMissing, {}, LeftoversBeside(fileName, fs),
-                          KeptFilesBeside(fileName, fs)};
+  TargetInspection target{FixId::kDefaultHandler,        fileName,
+                          TargetState::kMissing,         {},
+                          LeftoversBeside(fileName, fs), KeptFilesBeside(fileName, fs)};
   const std::string backup = fileName + kDefaultHandlerBackup;
   const bool backupFolder = !fs.Exists(backup) && fs.FolderExists(backup);
   if (backupFolder || fs.Exists(backup)) target.backup = backup;
@@ -58,7 +59,7 @@ TargetInspection InspectDefaultHandlerTarget(const std::string& fileName, FileSy
 // the debug unit is the release unit byte for byte.
 TargetInspection InspectSystemPasTarget(const SystemPasFiles& files, FileSystem& fs) {
   const std::string& unit = files.debugUnit;
-  TargetInspection target{FixId::kSystemPas, unit, TargetState::kMissing, {}, LeftoversBeside(unit, fs),
+  TargetInspection target{FixId::kSystemPas,        unit, TargetState::kMissing, {}, LeftoversBeside(unit, fs),
                           KeptFilesBeside(unit, fs)};
   const bool backupThere = fs.Exists(files.debugBackup);
   const bool backupFolder = !backupThere && fs.FolderExists(files.debugBackup);
@@ -72,8 +73,7 @@ TargetInspection InspectSystemPasTarget(const SystemPasFiles& files, FileSystem&
   } else if (!backupThere) {
     target.state = TargetState::kUnpatched;
   } else {
-    const bool releaseCopy =
-        fs.Exists(files.releaseUnit) && IsMadeFrom(unit, files.releaseUnit, Derivation::kCopy, fs);
+    const bool releaseCopy = fs.Exists(files.releaseUnit) && IsMadeFrom(unit, files.releaseUnit, Derivation::kCopy, fs);
     target.state = releaseCopy ? TargetState::kPatched : TargetState::kForeignBackup;
   }
   return target;

@@ -43,8 +43,7 @@ void ClearTransients(const std::string& fileName, const std::string& source, Der
 // Gives the backup its file's name back, then clears the transient names as
 // ClearTransients does.
 void FinishCutShortSwap(const std::string& fileName, const std::string& backupName, const std::string& source,
-                        Derivation how, std::initializer_list<std::string> transients, FileSystem& fs,
-                        KeptFiles& kept);
+                        Derivation how, std::initializer_list<std::string> transients, FileSystem& fs, KeptFiles& kept);
 
 // The kept files beside `fileName`, from ".kept" on up to the first number
 // that holds none (a later one after a gap that the user made is not found).

@@ -85,8 +85,9 @@ TEST_F(StatusTest, ForeignBackupsFoldersAndKeptFiles) {
   EXPECT_EQ(Run({"status", "--fix=system-pas"}), 4);
 
   EXPECT_EQ(Run({"status", "--json"}), 4);
-  EXPECT_NE(output_.json.find("\"state\": \"foreign-backup\", \"backup\": \"Q:\\\\RAD\\\\lib\\\\release\\\\vcl.lib.org\""),
-            std::string::npos)
+  EXPECT_NE(
+      output_.json.find("\"state\": \"foreign-backup\", \"backup\": \"Q:\\\\RAD\\\\lib\\\\release\\\\vcl.lib.org\""),
+      std::string::npos)
       << output_.json;
   EXPECT_NE(output_.json.find("\"kept\": [\"Q:\\\\RAD\\\\lib\\\\Controls.dcu.kept\", "
                               "\"Q:\\\\RAD\\\\lib\\\\Controls.dcu.kept-2\"]"),

@@ -365,7 +365,8 @@ std::string Updated(const SandboxFile& file) {
 std::string NotTheOriginal(const std::string& file) {
   return "\"" + file + ".org\" is not the original of \"" + file +
          "\": it holds other content (a RAD Studio update may have replaced the library after an earlier Patch). "
-         "Move \"" + file + ".org\" away, then try again.";
+         "Move \"" +
+         file + ".org\" away, then try again.";
 }
 
 // A RAD Studio update after a Patch: new vcl.lib and Controls.dcu beside the
@@ -406,8 +407,7 @@ TEST_F(CliE2eTest, AnUpdateAfterAPatchLosesNoByteOfTheNewFiles) {
   EXPECT_TRUE(ReadFileBytes(Name(kReleaseControls) + ".org") == File(kReleaseControls).content);
 
   // Done as the message says, the next Patch and Uninstall take the new files.
-  for (SandboxRow row : {kReleaseControls, kReleaseVclLib})
-    ASSERT_TRUE(DeleteFileA((Name(row) + ".org").c_str()));
+  for (SandboxRow row : {kReleaseControls, kReleaseVclLib}) ASSERT_TRUE(DeleteFileA((Name(row) + ".org").c_str()));
   EXPECT_EQ(RunCli({"patch"}).exitCode, 0u);
   EXPECT_EQ(RunCli({"uninstall"}).exitCode, 0u);
   EXPECT_TRUE(ReadFileBytes(Name(kReleaseControls)) == newControls);

@@ -473,7 +473,8 @@ std::string BoxAfter(MainWindow& window, AppProcess& app, const char* button) {
 std::string NotTheOriginal(const std::string& file) {
   return "\"" + file + ".org\" is not the original of \"" + file +
          "\": it holds other content (a RAD Studio update may have replaced the library after an earlier Patch). "
-         "Move \"" + file + ".org\" away, then try again.";
+         "Move \"" +
+         file + ".org\" away, then try again.";
 }
 
 // A RAD Studio update after a Patch: new vcl.lib and Controls.dcu beside the
@@ -494,9 +495,8 @@ TEST_F(E2eTest, AnUpdateAfterAPatchLosesNoByteOfTheNewFiles) {
   EXPECT_EQ(BoxAfter(Window(), App(), "btnPatch"), NotTheOriginal(RootDir() + "\\lib\\Controls.dcu") + "\n\n" +
                                                        NotTheOriginal(RootDir() + "\\lib\\release\\vcl.lib"));
   ExpectStatus(kDefaultHandlerStatus, "Patch failed", kRed);
-  EXPECT_EQ(BoxAfter(Window(), App(), "btnUninstall"),
-            NotTheOriginal(RootDir() + "\\Lib\\Controls.dcu") + "\n\n" +
-                NotTheOriginal(RootDir() + "\\lib\\release\\vcl.lib"));
+  EXPECT_EQ(BoxAfter(Window(), App(), "btnUninstall"), NotTheOriginal(RootDir() + "\\Lib\\Controls.dcu") + "\n\n" +
+                                                           NotTheOriginal(RootDir() + "\\lib\\release\\vcl.lib"));
   ExpectStatus(kDefaultHandlerStatus, "Uninstall failed", kRed);
   ExpectHidden(kSystemPasStatus);
   EXPECT_TRUE(testing::ReadFileBytes(Name(kReleaseControls)) == newControls);
@@ -544,9 +544,8 @@ TEST_F(E2eTest, APatchedFileWithoutItsOrgFailsTheUninstall) {
   ASSERT_TRUE(DeleteFileA((Name(kReleaseVclLib) + ".org").c_str()));
 
   const std::string file = RootDir() + File(kReleaseVclLib).relativeName;
-  EXPECT_EQ(BoxAfter(Window(), App(), "btnUninstall"),
-            "\"" + file + "\" holds the patch, but its original \"" + file +
-                ".org\" is gone: Uninstall cannot put it back.");
+  EXPECT_EQ(BoxAfter(Window(), App(), "btnUninstall"), "\"" + file + "\" holds the patch, but its original \"" + file +
+                                                           ".org\" is gone: Uninstall cannot put it back.");
   ExpectStatus(kDefaultHandlerStatus, "Uninstall failed", kRed);
   for (SandboxRow row : {kReleaseControls, kDebugControls, kVcl100Bpl, kDebugVclLib})
     EXPECT_TRUE(testing::ReadFileBytes(Name(row)) == File(row).content) << Name(row);

@@ -47,7 +47,9 @@ TEST(EngineFaultTest, PatchFileInEveryStartingState) {
   const std::string leftover(400000, '\x5A');
   const std::vector<Scenario> scenarios = {
       {"unpatched", {{kTarget, former}}, {{kTarget, patched}, {kBackup, former}}, {}},
-      {"unpatched, its copy as .org", {{kTarget, former}, {kBackup, former}}, {{kTarget, patched}, {kBackup, former}},
+      {"unpatched, its copy as .org",
+       {{kTarget, former}, {kBackup, former}},
+       {{kTarget, patched}, {kBackup, former}},
        {}},
       {"patched", {{kTarget, patched}, {kBackup, former}}, {{kTarget, patched}, {kBackup, former}}, {}},
       {"unpatched, .patch.tmp left over",

@@ -88,7 +88,6 @@ std::string MismatchWithBefore(const Scenario& scenario, const FolderContent& af
   return mismatches;
 }
 
-
 // The folder with each file that a failed call may have moved back under its
 // former name.
 FolderContent Unmoved(const Scenario& scenario, FolderContent folder) {

@@ -308,8 +308,9 @@ TEST(InterruptedRunTest, ACommandThatKeepsAFilesFormerContentNamesIt) {
     Controls controls(install.Dirs());
     KeptFiles returned;
     try {
-      returned = c.finishing == Command::kPatch ? RunPatchCommand(install.Dirs(), controls.Get(), NativeFileSystem())
-                                                : RunUninstallCommand(install.Dirs(), controls.Get(), NativeFileSystem());
+      returned = c.finishing == Command::kPatch
+                     ? RunPatchCommand(install.Dirs(), controls.Get(), NativeFileSystem())
+                     : RunUninstallCommand(install.Dirs(), controls.Get(), NativeFileSystem());
       EXPECT_FALSE(c.laterRowFails) << "nothing raised";
       EXPECT_EQ(DescribeKept(returned), note);
     } catch (const Exception& e) {

@@ -134,8 +134,8 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
       EXPECT_TRUE((debug != after.end() && debug->second == kDebugUnit) ||
                   (backup != after.end() && backup->second == kDebugUnit))
           << "the debug unit's former content is lost";
-      const bool whileDeciding = fs.FaultAt() <= (fs.Mode() == testing::FaultMode::kFail ? s.decidingTests
-                                                                                         : s.decidingReads);
+      const bool whileDeciding =
+          fs.FaultAt() <= (fs.Mode() == testing::FaultMode::kFail ? s.decidingTests : s.decidingReads);
       EXPECT_EQ(lblSystemPasPatchStatus.Caption(),
                 CaptionFor(run.failed ? (whileDeciding ? psFailed : s.failed) : s.succeeded));
       EXPECT_TRUE(lblSystemPasPatchStatus.Visible());

@@ -91,7 +91,8 @@ std::string NothingPatched(const TInstallDirs& dirs) {
 std::string NotOriginal(const std::string& fileName) {
   return "\"" + fileName + ".org\" is not the original of \"" + fileName +
          "\": it holds other content (a RAD Studio update may have replaced the library after an earlier Patch). "
-         "Move \"" + fileName + ".org\" away, then try again.";
+         "Move \"" +
+         fileName + ".org\" away, then try again.";
 }
 
 std::string OriginalGone(const std::string& fileName) {
@@ -435,7 +436,7 @@ TEST_F(DefaultHandlerPatchTest, APatchAfterWhichNoTargetHoldsThePatchFails) {
 TEST_F(DefaultHandlerPatchTest, ASwapCutShortFailsThePatchAndTheUninstallFinishesIt) {
   struct Case {
     const char* name;
-    Files beside;  // beside row 2's missing file, by suffix
+    Files beside;                   // beside row 2's missing file, by suffix
     std::vector<const char*> kept;  // under ".kept", ".kept-2", ..., after the uninstall
   } const cases[] = {
       // clang-format off

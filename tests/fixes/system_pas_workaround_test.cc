@@ -401,22 +401,22 @@ TEST_F(SystemPasWorkaroundTest, ALeftoverDoesNotBlockALaterRun) {
       // clang-format on
   };
   for (const bool releaseCopy : {true, false}) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (releaseCopy ? ", a copy of the release unit" : ", other content"));
-    Installation install;
-    Lay(install, c.present);
-    WriteFileBytes(install.DebugUnit() + c.leftover, releaseCopy ? kReleaseContent : "leftover");
-    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (releaseCopy ? ", a copy of the release unit" : ", other content"));
+      Installation install;
+      Lay(install, c.present);
+      WriteFileBytes(install.DebugUnit() + c.leftover, releaseCopy ? kReleaseContent : "leftover");
+      TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    RunDirection(c.direction, install.Dirs(), form, NativeFileSystem());
+      RunDirection(c.direction, install.Dirs(), form, NativeFileSystem());
 
-    ExpectControls(form, c.after);
-    Files expected = {{kRelease, "release"}, {kDebug, c.after.debugUnit}};
-    if (c.after.backup) expected[kBackup] = "debug";
-    if (c.present.source) expected[kSource] = "source";
-    if (!releaseCopy) expected[std::string(kDebug) + ".kept"] = "leftover";
-    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), expected);
-  }
+      ExpectControls(form, c.after);
+      Files expected = {{kRelease, "release"}, {kDebug, c.after.debugUnit}};
+      if (c.after.backup) expected[kBackup] = "debug";
+      if (c.present.source) expected[kSource] = "source";
+      if (!releaseCopy) expected[std::string(kDebug) + ".kept"] = "leftover";
+      EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), expected);
+    }
   }
 }
 

@@ -164,8 +164,8 @@ TEST(TrustedBackupsTest, WhatStandsUnderTheOrgAgainstEachCommand) {
   };
   for (const Row& row : rows) {
     const bool patching = row.command == Command::kPatch;
-    SCOPED_TRACE(std::string(patching ? "Patch" : "Uninstall") + ", .org: " +
-                 (row.org == Stands::kNothing ? "nothing" : LabelOf(row.org)));
+    SCOPED_TRACE(std::string(patching ? "Patch" : "Uninstall") +
+                 ", .org: " + (row.org == Stands::kNothing ? "nothing" : LabelOf(row.org)));
     Installation install;
     const testing::TargetNames target = install.Target(kRow);
     WriteFileBytes(target.onDisk, patching ? Contents().original : Contents().jumpTurned);
@@ -223,8 +223,9 @@ TEST(TrustedBackupsTest, ARefusedRowLeavesTheOtherRowsToTheCommand) {
       SCOPED_TRACE("row " + std::to_string(row));
       const testing::TargetNames target = install.Target(row);
       const bool updated = row == 2 || row == 4;
-      EXPECT_EQ(testing::ReadFileBytes(target.onDisk),
-                updated ? testing::Unpatched(row, 1) : patching ? testing::Patched(row) : testing::Unpatched(row));
+      EXPECT_EQ(testing::ReadFileBytes(target.onDisk), updated    ? testing::Unpatched(row, 1)
+                                                       : patching ? testing::Patched(row)
+                                                                  : testing::Unpatched(row));
       bool orgThere = false;
       const std::string org = testing::ReadFileBytes(target.onDisk + ".org", &orgThere);
       EXPECT_EQ(orgThere, updated || patching);
@@ -308,9 +309,8 @@ TEST(TrustedBackupsTest, WhatStandsUnderATransientNameAgainstEachCommand) {
     if (row.left != Left::kKept) {
       EXPECT_TRUE(outcome.kept.empty());
     }
-    EXPECT_EQ(outcome.status,
-              std::string(message.empty() ? (patching ? "Patch applied" : "Patch removed")
-                                          : (patching ? "Patch failed" : "Uninstall failed")));
+    EXPECT_EQ(outcome.status, std::string(message.empty() ? (patching ? "Patch applied" : "Patch removed")
+                                                          : (patching ? "Patch failed" : "Uninstall failed")));
     if (message.empty()) {
       EXPECT_EQ(outcome.message, "");
     } else {
