@@ -6,6 +6,7 @@
 
 #include "app/main_frm_layout.h"
 #include "fixes/commands.h"
+#include "platform/exception.h"
 #include "widgets/application.h"
 
 namespace quillmend {
@@ -13,6 +14,11 @@ namespace {
 
 using layout::ComponentLayout;
 using layout::Kind;
+
+// The box is named by its caption, as the user sees it.
+const char kUntickAdvice[] =
+    "Untick \"%s\" to let the System.pas workaround run on its own: while this patch fails, the command stops "
+    "before it.";
 
 // A row that names no control of the form, or one of another kind or parent,
 // is a fault of the table; it must not pass unnoticed as a control left undesigned.
@@ -110,6 +116,12 @@ TFormMain::TFormMain(FileSystem& fileSystem, SystemInfo& systemInfo)
   for (const ComponentLayout& row : layout::kMainComponents) ApplyRow(*this, row);
   for (const ComponentLayout& row : layout::kMainComponents) BindClick(*this, row);
   OnCreate = [this](widgets::TControl* sender) { FormCreate(sender); };
+  // Unticking the first box helps only where the workaround's is ticked and
+  // enabled: otherwise nothing would run at all.
+  defaultHandlerFix_.SetLaterFixAloneAdvice([this] {
+    if (!chkSystemPasPatch.Checked() || !chkSystemPasPatch.Enabled()) return std::string();
+    return Format(kUntickAdvice, {chkDefaultHandlerPatch.Caption()});
+  });
 }
 
 void TFormMain::btnQuitClick(widgets::TControl*) { Close(); }
