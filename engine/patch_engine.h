@@ -40,6 +40,16 @@ std::string NotOriginalMessage(const std::string& backup, const std::string& fil
 enum class FileState : std::uint8_t { kNoFile, kNoSignature, kUnsafe, kUnpatched, kPatched };
 FileState InspectFile(const std::string& fileName, FileSystem& fs);
 
+// InspectFile of an existing file, and whether `backup` (an existing file) is
+// its original as the commands trust one: a patched file's backup is the file
+// with its jump byte 0x75 again, any other file's backup the file byte for
+// byte. The file is read once, the backup once beside it.
+struct BackupInspection {
+  FileState state;
+  bool backupIsOriginal;
+};
+BackupInspection InspectFileAndBackup(const std::string& fileName, const std::string& backup, FileSystem& fs);
+
 // NewName becomes TargetName; the former TargetName becomes BackupName when no
 // file of that name exists, and is discarded otherwise. A folder under any of
 // the three names is a failure before anything moves. The scratch name that

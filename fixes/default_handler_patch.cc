@@ -130,10 +130,7 @@ bool RestoreFile(const std::string& fileName, FileSystem& fs, KeptFiles& kept, R
   // Dropping the file loses nothing only where it is what a Patch made of the
   // ".org" (or, not patched, the ".org" itself): anything else (an update's
   // new library) stays.
-  const bool madeFromOriginal =
-      IsMadeFrom(fileName, original, Derivation::kPatched, fs) ||
-      (IsMadeFrom(fileName, original, Derivation::kCopy, fs) && InspectFile(fileName, fs) != FileState::kPatched);
-  if (!madeFromOriginal) {
+  if (!InspectFileAndBackup(fileName, original, fs).backupIsOriginal) {
     refused.Add(NotOriginalMessage(original, fileName, fs));
     return false;
   }

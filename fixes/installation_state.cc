@@ -33,8 +33,9 @@ TargetInspection InspectDefaultHandlerTarget(const std::string& fileName, FileSy
                           TargetState::kMissing,         {},
                           LeftoversBeside(fileName, fs), KeptFilesBeside(fileName, fs)};
   const std::string backup = fileName + kDefaultHandlerBackup;
-  const bool backupFolder = !fs.Exists(backup) && fs.FolderExists(backup);
-  if (backupFolder || fs.Exists(backup)) target.backup = backup;
+  const bool backupFile = fs.Exists(backup);
+  const bool backupFolder = !backupFile && fs.FolderExists(backup);
+  if (backupFile || backupFolder) target.backup = backup;
   // As the commands judge it: a missing file beside its backup is a swap cut
   // short; a folder in the file's place is refused.
   if (!fs.Exists(fileName)) {
@@ -45,13 +46,17 @@ TargetInspection InspectDefaultHandlerTarget(const std::string& fileName, FileSy
     }
     return target;
   }
-  target.state = StateOf(InspectFile(fileName, fs));
-  // A backup that the commands would not trust: a patched file is not that
-  // backup patched (Uninstall), any other is not that backup byte for byte
-  // (Patch).
-  const Derivation trusted = target.state == TargetState::kPatched ? Derivation::kPatched : Derivation::kCopy;
-  if (backupFolder || (!target.backup.empty() && !IsMadeFrom(fileName, backup, trusted, fs)))
+  if (backupFolder) {
     target.state = TargetState::kForeignBackup;
+  } else if (target.backup.empty()) {
+    target.state = StateOf(InspectFile(fileName, fs));
+  } else {
+    // A backup that the commands would not trust: a patched file is not that
+    // backup patched (Uninstall), any other is not that backup byte for byte
+    // (Patch).
+    const BackupInspection inspection = InspectFileAndBackup(fileName, backup, fs);
+    target.state = inspection.backupIsOriginal ? StateOf(inspection.state) : TargetState::kForeignBackup;
+  }
   return target;
 }
 
