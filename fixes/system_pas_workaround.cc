@@ -108,6 +108,16 @@ Installed StateOf(const SystemPasFiles& files, FileSystem& fs) {
   return unitThere ? Installed::kYes : Installed::kCutShort;
 }
 
+// Whether the source file is there, for the status of a failure already on
+// its way: a name that cannot be looked at counts as absent here.
+bool SourceSeen(const SystemPasFiles& files, FileSystem& fs) {
+  try {
+    return fs.Exists(files.sourceFile);
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 // The failure of a direction over a state it refuses, changing nothing.
 [[noreturn]] void ThrowRefused(const SystemPasFiles& files, Installed state) {
   if (state == Installed::kCutShort) ThrowCutShort(files.debugUnit, files.debugBackup);
@@ -135,8 +145,8 @@ void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, Fil
     if (state == Installed::kYes) ClearParkedCopies(files, fs, keptFiles);
   } catch (...) {
     // With the source there, the command was to take the workaround back.
-    const bool removing = state != Installed::kNo && state != Installed::kYes && fs.Exists(files.sourceFile);
-    report.ShowStatus(removing ? psUninstallFailed : psFailed);
+    const bool refused = state != Installed::kNo && state != Installed::kYes;
+    report.ShowStatus(refused && SourceSeen(files, fs) ? psUninstallFailed : psFailed);
     throw;
   }
   if (state == Installed::kNo) {
