@@ -6,13 +6,16 @@
 //   plain_file_ops version
 //     one line on standard output, as quillmend-cli --version writes
 //   plain_file_ops read FILE...
-//     each FILE read whole, once, as status reads each target
+//     each FILE read whole, once, as status reads each target (and the
+//     backup beside it, which it compares the target with)
 //   plain_file_ops patch FILE OFFSET [FILE OFFSET]...
 //     each FILE read whole, the byte at OFFSET made the patched jump, the
 //     content written to FILE.patch.tmp (a new file), flushed and closed, then
 //     FILE -> FILE.org and FILE.patch.tmp -> FILE
 //   plain_file_ops uninstall FILE...
-//     FILE -> FILE.restorefile, FILE.org -> FILE, FILE.restorefile deleted
+//     FILE and FILE.org each read whole (the comparison that tells the
+//     backup the file's original), FILE -> FILE.restorefile, FILE.org -> FILE,
+//     FILE.restorefile deleted
 //
 // Exit status 0, or 1 with the failing call on standard error.
 
@@ -79,6 +82,7 @@ void Patch(const std::string& name, unsigned long offset) {
 }
 
 void Uninstall(const std::string& name) {
+  if (ReadWhole(name).size() != ReadWhole(name + ".org").size()) Fail("comparing", name);
   const std::string parked = name + ".restorefile";
   Rename(name, parked);
   Rename(name + ".org", name);
