@@ -51,7 +51,7 @@ const char kUsage[] =
     "the installation given by --root and --system-dir) against plain_file_ops, a\n"
     "plain program doing only the same file operations in plain Win32 calls: for\n"
     "patch, each target read whole, the new file written, flushed and closed, two\n"
-    "renames; for status and uninstall, each target and its backup read whole (the\n"
+    "renames; for status and uninstall, each target and its backup read once (the\n"
     "comparison that trusts the backup), and for uninstall then two renames and the\n"
     "parked file deleted. Both run as processes on the same generated installation\n"
     "of realistic size, with a real signature in each target (Controls.dcu 0.5 MiB\n"

@@ -6,16 +6,16 @@
 //   plain_file_ops version
 //     one line on standard output, as quillmend-cli --version writes
 //   plain_file_ops read FILE...
-//     each FILE read whole, once, as status reads each target (and the
-//     backup beside it, which it compares the target with)
+//     each FILE read once, through one buffer, as status reads each target
+//     (and the backup beside it, which it compares the target with)
 //   plain_file_ops patch FILE OFFSET [FILE OFFSET]...
 //     each FILE read whole, the byte at OFFSET made the patched jump, the
 //     content written to FILE.patch.tmp (a new file), flushed and closed, then
 //     FILE -> FILE.org and FILE.patch.tmp -> FILE
 //   plain_file_ops uninstall FILE...
-//     FILE and FILE.org each read whole (the comparison that tells the
-//     backup the file's original), FILE -> FILE.restorefile, FILE.org -> FILE,
-//     FILE.restorefile deleted
+//     FILE and FILE.org each read once through one buffer (the comparison
+//     that tells the backup the file's original), FILE -> FILE.restorefile,
+//     FILE.org -> FILE, FILE.restorefile deleted
 //
 // Exit status 0, or 1 with the failing call on standard error.
 
@@ -64,6 +64,20 @@ std::vector<char> ReadWhole(const std::string& name) {
   return content;
 }
 
+// Reads the file through one buffer that every call reuses: the least a
+// program does to read each byte once, where it need not keep the content.
+void ReadThrough(const std::string& name) {
+  static std::vector<char> buffer(1 << 18);
+  const Handle file(
+      CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) Fail("reading", name);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) Fail("reading", name);
+    if (got == 0) return;
+  }
+}
+
 void Patch(const std::string& name, unsigned long offset) {
   std::vector<char> content = ReadWhole(name);
   if (offset >= content.size()) Fail("the offset is past the end of", name);
@@ -82,7 +96,8 @@ void Patch(const std::string& name, unsigned long offset) {
 }
 
 void Uninstall(const std::string& name) {
-  if (ReadWhole(name).size() != ReadWhole(name + ".org").size()) Fail("comparing", name);
+  ReadThrough(name);
+  ReadThrough(name + ".org");
   const std::string parked = name + ".restorefile";
   Rename(name, parked);
   Rename(name + ".org", name);
@@ -98,7 +113,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "read" && argc >= 3) {
-    for (int i = 2; i < argc; ++i) ReadWhole(argv[i]);
+    for (int i = 2; i < argc; ++i) ReadThrough(argv[i]);
     return 0;
   }
   if (command == "patch" && argc >= 4 && argc % 2 == 0) {
