@@ -126,7 +126,10 @@ int Run(const CommandLine& line, Environment& env, RunReport& report) {
   // start-up probe withdraws the workaround.
   ConsoleFix defaultHandler(!line.FixesGiven() || line.defaultHandler, env.stopRequested);
   ConsoleFix systemPas(!line.FixesGiven() || line.systemPas, env.stopRequested);
-  ProbeSystemPasWorkaround(dirs, systemPas, env.files);
+  // The probe decides what the workaround's rows show and whether the commands
+  // clear the release unit's parked copies: a status without the workaround
+  // has neither, and skips its look-ups.
+  if (systemPas.Asked() || line.command != Command::kStatus) ProbeSystemPasWorkaround(dirs, systemPas, env.files);
   if (!line.FixesGiven() && systemPas.Withdrawn()) systemPas.SetAsked(false);
   // As the window advises only where the workaround's box is ticked and enabled.
   if (systemPas.Asked() && !systemPas.Withdrawn()) defaultHandler.SetLaterFixAloneAdvice(kRunSystemPasAlone);
