@@ -51,18 +51,18 @@ const char kUsage[] =
     "the installation given by --root and --system-dir) against plain_file_ops, a\n"
     "plain program doing only the same file operations in plain Win32 calls: for\n"
     "patch, each target read whole, the new file written, flushed and closed, two\n"
-    "renames; for status and uninstall, each target and its backup read once (the\n"
-    "comparison that trusts the backup), and for uninstall then two renames and the\n"
-    "parked file deleted. Both run as processes on the same generated installation\n"
-    "of realistic size, with a real signature in each target (Controls.dcu 0.5 MiB\n"
-    "twice, vcl100.bpl 2 MiB, vcl.lib 15 MiB twice) and the sibling files of an\n"
-    "installed one (about 1,000 in Lib, hundreds in the other library folders and\n"
-    "in the system folder beside vcl100.bpl). Each of ROUNDS rounds (default 31)\n"
-    "runs each command once with each program, the one or the other first by turns,\n"
-    "and checks the files after every command. The ratio of the medians is judged\n"
-    "for each command against the goal: at most 1.05 times the plain program's\n"
-    "time. The start alone (quillmend-cli --version against a plain program writing\n"
-    "one line) is reported, not judged.\n"
+    "renames; for status and uninstall, each target read whole and its backup read\n"
+    "once (the comparison that trusts the backup), for uninstall then two renames\n"
+    "and the parked file deleted. Both run as processes on the same generated\n"
+    "installation of realistic size, with a real signature in each target\n"
+    "(Controls.dcu 0.5 MiB twice, vcl100.bpl 2 MiB, vcl.lib 15 MiB twice) and the\n"
+    "sibling files of an installed one (about 1,000 in Lib, hundreds in the other\n"
+    "library folders and in the system folder beside vcl100.bpl). Each of ROUNDS\n"
+    "rounds (default 31) runs each command once with each program, the one or the\n"
+    "other first by turns, and checks the files after every command. The ratio of\n"
+    "the medians is judged for each command against the goal: at most 1.05 times\n"
+    "the plain program's time. The start alone (quillmend-cli --version against a\n"
+    "plain program writing one line) is reported, not judged.\n"
     "\n"
     "Run it under Wine, in any prefix, from the build (it finds both programs from\n"
     "its own folder):\n"
@@ -305,11 +305,10 @@ std::vector<Command> Commands(const Installation& installation) {
   const std::string plain = quillmend::testing::BesideThisProgram("plain_file_ops.exe");
   const std::string dirs =
       " --fix=default-handler \"--root=" + installation.rootDir + "\" \"--system-dir=" + installation.systemDir + "\"";
-  std::string patchTargets, targets, targetsAndBackups;
+  std::string patchTargets, targets;
   for (std::size_t i = 0; i < installation.targets.size(); ++i) {
     patchTargets += " \"" + installation.targets[i] + "\" " + std::to_string(installation.jumpByteAt[i]);
     targets += " \"" + installation.targets[i] + "\"";
-    targetsAndBackups += " \"" + installation.targets[i] + "\" \"" + installation.targets[i] + ".org\"";
   }
   // Status follows patch: it finds the patch applied, and exits 0 for it.
   return {
@@ -319,7 +318,7 @@ std::vector<Command> Commands(const Installation& installation) {
       {"quillmend-cli uninstall", cli, "uninstall" + dirs, false, {}},
       {"plain_file_ops version", plain, "version", false, {}},
       {"plain_file_ops patch", plain, "patch" + patchTargets, true, {}},
-      {"plain_file_ops read", plain, "read" + targetsAndBackups, true, {}},
+      {"plain_file_ops compare", plain, "compare" + targets, true, {}},
       {"plain_file_ops uninstall", plain, "uninstall" + targets, false, {}},
   };
 }

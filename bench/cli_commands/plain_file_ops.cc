@@ -5,17 +5,17 @@
 //
 //   plain_file_ops version
 //     one line on standard output, as quillmend-cli --version writes
-//   plain_file_ops read FILE...
-//     each FILE read once, through one buffer, as status reads each target
-//     (and the backup beside it, which it compares the target with)
+//   plain_file_ops compare FILE...
+//     each FILE read whole and FILE.org read once through one buffer, as
+//     status compares a patched target with its backup
 //   plain_file_ops patch FILE OFFSET [FILE OFFSET]...
 //     each FILE read whole, the byte at OFFSET made the patched jump, the
 //     content written to FILE.patch.tmp (a new file), flushed and closed, then
 //     FILE -> FILE.org and FILE.patch.tmp -> FILE
 //   plain_file_ops uninstall FILE...
-//     FILE and FILE.org each read once through one buffer (the comparison
-//     that tells the backup the file's original), FILE -> FILE.restorefile,
-//     FILE.org -> FILE, FILE.restorefile deleted
+//     FILE compared with FILE.org as above (the comparison that tells the
+//     backup the file's original), FILE -> FILE.restorefile, FILE.org -> FILE,
+//     FILE.restorefile deleted
 //
 // Exit status 0, or 1 with the failing call on standard error.
 
@@ -66,6 +66,7 @@ std::vector<char> ReadWhole(const std::string& name) {
 
 // Reads the file through one buffer that every call reuses: the least a
 // program does to read each byte once, where it need not keep the content.
+// A target is read whole instead: the search and the patch need it whole.
 void ReadThrough(const std::string& name) {
   static std::vector<char> buffer(1 << 18);
   const Handle file(
@@ -95,9 +96,13 @@ void Patch(const std::string& name, unsigned long offset) {
   Rename(temp, name);
 }
 
-void Uninstall(const std::string& name) {
-  ReadThrough(name);
+void Compare(const std::string& name) {
+  ReadWhole(name);
   ReadThrough(name + ".org");
+}
+
+void Uninstall(const std::string& name) {
+  Compare(name);
   const std::string parked = name + ".restorefile";
   Rename(name, parked);
   Rename(name + ".org", name);
@@ -112,8 +117,8 @@ int main(int argc, char** argv) {
     std::fputs("plain_file_ops\n", stdout);
     return 0;
   }
-  if (command == "read" && argc >= 3) {
-    for (int i = 2; i < argc; ++i) ReadThrough(argv[i]);
+  if (command == "compare" && argc >= 3) {
+    for (int i = 2; i < argc; ++i) Compare(argv[i]);
     return 0;
   }
   if (command == "patch" && argc >= 4 && argc % 2 == 0) {
@@ -125,7 +130,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::fputs(
-      "Usage: plain_file_ops version\n       plain_file_ops read FILE...\n"
+      "Usage: plain_file_ops version\n       plain_file_ops compare FILE...\n"
       "       plain_file_ops patch FILE OFFSET [FILE OFFSET]...\n       plain_file_ops uninstall FILE...\n",
       stderr);
   return 2;
