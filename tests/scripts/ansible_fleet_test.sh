@@ -106,6 +106,19 @@ cat >"$fleet/fleet.yml" <<'PLAY'
       check_mode: false
       changed_when: false
 PLAY
+# Wine, or the answer of quillmend-cli while another Quillmend command runs
+# on the host, as often as the host's file "busy" says.
+cat >"$fleet/busy-wine" <<'WINE'
+#!/usr/bin/env bash
+busy=$(dirname "$WINEPREFIX")/busy
+left=$(cat "$busy" 2>/dev/null || echo 0)
+[ "$left" -gt 0 ] || exec wine "$@"
+echo $((left - 1)) >"$busy"
+printf '{"schemaVersion": 1, "command": "%s", "changed": false, "exitCode": 5, "error": "%s", "reason": null}\n' \
+  "$2" "another Quillmend command is running"
+exit 5
+WINE
+chmod +x "$fleet/busy-wine"
 cat >"$fleet/inventory.ini" <<INVENTORY
 [wine_agents]
 agent-a quillmend_wineprefix=$(prefix agent-a)
@@ -116,6 +129,9 @@ agent-c quillmend_wineprefix=$(prefix agent-c)
 ansible_connection=local
 ansible_python_interpreter=/usr/bin/python3
 quillmend_exe=$cli
+quillmend_wine=$fleet/busy-wine
+quillmend_retries=2
+quillmend_retry_delay=1
 fleet_dir=$fleet
 INVENTORY
 cat >"$fleet/ansible.cfg" <<CONFIG
@@ -164,7 +180,7 @@ expect_run() {  # expect_run WHAT HOST changed|ok
   said=$(awk -v host="[$2]" '
     /^TASK \[quillmend : Run quillmend-cli under Wine\]/ { runs++; inside = runs == 1; next }
     /^TASK / { inside = 0 }
-    inside && index($0, host) { sub(/:.*/, ""); print; exit }' "$out")
+    inside && /^[a-z]+: \[/ && index($0, host) { sub(/:.*/, ""); print; exit }' "$out")
   [ "$said" = "$3" ] || fail "$1: quillmend-cli's run on $2 should be reported $3, not ${said:-nothing}"
 }
 expect_facts() {  # expect_facts WHAT HOST JSON
@@ -189,12 +205,22 @@ grep -q '^fatal: \[agent-c\]: FAILED!.*quillmend-cli patch failed with exit code
 expect_facts "first run" agent-a "$applied"
 expect_facts "first run" agent-b "$only_default_handler"
 
-# --- apply again: nothing changes ---
+# --- apply again: nothing changes; agent-b waits out another command, agent-c
+# gives up on it ---
+echo 2 >"$work/agent-b/busy"
+echo 100 >"$work/agent-c/busy"
 play
-[ "$rc" -eq 2 ] || fail "second run: exit status $rc, not 2 (agent-c still fails)"
+[ "$rc" -eq 2 ] || fail "second run: exit status $rc, not 2 (agent-c fails)"
 expect_recap "second run" agent-a 0 0
 expect_recap "second run" agent-b 0 0
 expect_recap "second run" agent-c 0 1
+expect_run "second run" agent-b ok
+[ "$(grep -c '^FAILED - RETRYING: \[agent-b\]: Run quillmend-cli under Wine' "$out")" -eq 2 ] ||
+  fail "second run: agent-b was not tried again twice: $(grep RETRYING "$out")"
+[ "$(cat "$work/agent-c/busy")" -eq 97 ] || fail "second run: agent-c was not tried three times"
+grep -q '^fatal: \[agent-c\]: FAILED!.*quillmend-cli patch failed with exit code 5: another Quillmend command is running' "$out" ||
+  fail "second run: agent-c's failure does not say that another command is running: $(grep '^fatal' "$out")"
+rm -f "$work"/*/busy
 
 # --- check mode after a hand put one file of agent-a back ---
 mv -f "$(install agent-a)/lib/Controls.dcu.org" "$(install agent-a)/lib/Controls.dcu"
