@@ -6,6 +6,10 @@
 #   agent-b  one where System.pas is there (the tool leaves its workaround out)
 #   agent-c  one where a folder stands under the name the System.pas swap
 #            copies to, so its patch fails
+# and a fourth, agent-w, a Wine prefix with a plain installation that plays a
+# Windows host: the role takes its Windows tasks there, whose ansible.windows
+# modules are stand-ins (ansible_windows_stand_ins/) doing their documented
+# job in that prefix.
 # The role is installed from a tarball, as ansible-galaxy takes it, and run
 # through the example playbook: apply, apply again, a check run after a hand
 # took the fix off one file of agent-a, absent, absent again. Run by CTest in
@@ -25,7 +29,7 @@ started=$SECONDS
 
 # Inside the build folder, as every Wine prefix of the tests: 1.3 GB a host.
 TMPDIR=$build quillmend_test_begin ansible-fleet
-hosts=(agent-a agent-b agent-c)
+hosts=(agent-a agent-b agent-c agent-w)
 prefix() { echo "$work/$1/prefix"; }
 stop_hosts() {
   local host
@@ -59,11 +63,12 @@ make_host() {  # make_host HOST [--system-pas]
 make_host agent-a & pid_a=$!
 make_host agent-b --system-pas & pid_b=$!
 make_host agent-c & pid_c=$!
-for pid in "$pid_a" "$pid_b" "$pid_c"; do
+make_host agent-w & pid_w=$!
+for pid in "$pid_a" "$pid_b" "$pid_c" "$pid_w"; do
   wait "$pid" || { fail "a host could not be made"; quillmend_test_end; }
 done
 mkdir "$(install agent-c)/lib/Debug/System.dcu.patch.tmp"
-echo "Three hosts made in $((SECONDS - started)) s"
+echo "Four hosts made in $((SECONDS - started)) s"
 
 # Names and contents of an installation's files, and of vcl100.bpl with its
 # backups in the system folder.
@@ -72,11 +77,13 @@ contents() {  # contents HOST
   (cd "$(dirname "$(bpl "$1")")" && find . -maxdepth 1 -iname 'vcl100.bpl*' -print0 | sort -z | xargs -0 -r sha256sum)
 }
 # Every file and folder of a host's prefix with its size, time stamps and
-# mode, and the contents of the installation and of the copied exe.
+# mode, and the contents of the installation and of the copied exe. Not the
+# temporary folder, which a check run on a Windows host may use.
 snapshot() {  # snapshot HOST
   local dir
   dir=$(prefix "$1")
-  find "$dir" -path "$dir/dosdevices" -prune -o -printf '%P %y %s %T@ %C@ %m\n' | sort
+  find "$dir" \( -path "$dir/dosdevices" -o -path "$dir/drive_c/windows/temp" \) -prune -o \
+    -printf '%P %y %s %T@ %C@ %m\n' | sort
   contents "$1"
   [ -d "$(exe_dir "$1")" ] && (cd "$(exe_dir "$1")" && sha256sum ./*)
 }
@@ -95,7 +102,7 @@ cat >"$fleet/fleet.yml" <<'PLAY'
   ansible.builtin.import_playbook: site.yml
 
 - name: Each host's facts
-  hosts: wine_agents
+  hosts: all
   gather_facts: false
   tasks:
     - name: Write quillmend_status down
@@ -120,16 +127,21 @@ exit 5
 WINE
 chmod +x "$fleet/busy-wine"
 cat >"$fleet/inventory.ini" <<INVENTORY
+[windows_agents]
+agent-w ansible_facts_modules=ansible.windows.setup
+
 [wine_agents]
 agent-a quillmend_wineprefix=$(prefix agent-a)
 agent-b quillmend_wineprefix=$(prefix agent-b) quillmend_root="${rootdir//\\/\\\\}"
 agent-c quillmend_wineprefix=$(prefix agent-c)
 
 [wine_agents:vars]
+quillmend_wine=$fleet/busy-wine
+
+[all:vars]
 ansible_connection=local
 ansible_python_interpreter=/usr/bin/python3
 quillmend_exe=$cli
-quillmend_wine=$fleet/busy-wine
 quillmend_retries=2
 quillmend_retry_delay=1
 fleet_dir=$fleet
@@ -146,6 +158,9 @@ nocolor = true
 CONFIG
 # Not TMPDIR: Wine finds a prefix's running wineserver through it.
 export ANSIBLE_CONFIG=$fleet/ansible.cfg ANSIBLE_FORCE_COLOR=0
+# agent-w's ansible.windows, and the prefix its stand-ins take for the host.
+export ANSIBLE_COLLECTIONS_PATH=$here/ansible_windows_stand_ins QUILLMEND_TEST_WINDOWS_PREFIX
+QUILLMEND_TEST_WINDOWS_PREFIX=$(prefix agent-w)
 ansible-galaxy role install -r "$fleet/requirements.yml" >"$fleet/galaxy.txt" 2>&1 ||
   fail "ansible-galaxy cannot install the role from its tarball: $(cat "$fleet/galaxy.txt")"
 [ -f "$fleet/roles/quillmend/meta/main.yml" ] || fail "the installed role has no meta/main.yml"
@@ -173,12 +188,14 @@ expect_recap() {  # expect_recap WHAT HOST CHANGED FAILED; CHANGED "some" is any
     fail "$1: $2 should be changed=$3 failed=$4, recap says: ${got:-nothing}; $(grep -m 3 '^fatal:' "$out")"
   fi
 }
-# What the play said of the role's run of quillmend-cli (the first task of that
-# name; the second, status for the facts, never reports a change).
+# What the play said of the role's run of quillmend-cli on a host (the first
+# task of that name the host ran; the second, status for the facts, never
+# reports a change).
 expect_run() {  # expect_run WHAT HOST changed|ok
-  local said
-  said=$(awk -v host="[$2]" '
-    /^TASK \[quillmend : Run quillmend-cli under Wine\]/ { runs++; inside = runs == 1; next }
+  local said task="Run quillmend-cli under Wine"
+  [ "$2" = agent-w ] && task="Run quillmend-cli on the Windows host"
+  said=$(awk -v host="[$2]" -v task="TASK [quillmend : $task]" '
+    index($0, task) == 1 { inside = 1; next }
     /^TASK / { inside = 0 }
     inside && /^[a-z]+: \[/ && index($0, host) { sub(/:.*/, ""); print; exit }' "$out")
   [ "$said" = "$3" ] || fail "$1: quillmend-cli's run on $2 should be reported $3, not ${said:-nothing}"
@@ -200,6 +217,9 @@ expect_recap "first run" agent-b some 0
 expect_recap "first run" agent-c some 1
 expect_run "first run" agent-a changed
 expect_run "first run" agent-b changed
+expect_recap "first run" agent-w some 0
+expect_run "first run" agent-w changed
+expect_facts "first run" agent-w "$applied"
 grep -q '^fatal: \[agent-c\]: FAILED!.*quillmend-cli patch failed with exit code 1: Cannot copy file .*System.dcu.patch.tmp' "$out" ||
   fail "first run: agent-c's failure does not carry the tool's message: $(grep -A2 'agent-c' "$out")"
 expect_facts "first run" agent-a "$applied"
@@ -214,6 +234,7 @@ play
 expect_recap "second run" agent-a 0 0
 expect_recap "second run" agent-b 0 0
 expect_recap "second run" agent-c 0 1
+expect_recap "second run" agent-w 0 0
 expect_run "second run" agent-b ok
 [ "$(grep -c '^FAILED - RETRYING: \[agent-b\]: Run quillmend-cli under Wine' "$out")" -eq 2 ] ||
   fail "second run: agent-b was not tried again twice: $(grep RETRYING "$out")"
@@ -222,10 +243,13 @@ grep -q '^fatal: \[agent-c\]: FAILED!.*quillmend-cli patch failed with exit code
   fail "second run: agent-c's failure does not say that another command is running: $(grep '^fatal' "$out")"
 rm -f "$work"/*/busy
 
-# --- check mode after a hand put one file of agent-a back ---
-mv -f "$(install agent-a)/lib/Controls.dcu.org" "$(install agent-a)/lib/Controls.dcu"
-# agent-c without its copy of the exe: check mode runs status from a temporary one.
-rm -rf "$(exe_dir agent-c)"
+# --- check mode after a hand put one file of agent-a and of agent-w back ---
+for host in agent-a agent-w; do
+  mv -f "$(install "$host")/lib/Controls.dcu.org" "$(install "$host")/lib/Controls.dcu"
+done
+# agent-c and agent-w without their copy of the exe: check mode runs status
+# from a temporary one.
+rm -rf "$(exe_dir agent-c)" "$(exe_dir agent-w)"
 for host in "${hosts[@]}"; do snapshot "$host" >"$work/$host/before-check.txt"; done
 play --check
 [ "$rc" -eq 0 ] || fail "check run: exit status $rc, not 0"
@@ -234,6 +258,9 @@ expect_recap "check run" agent-b 0 0
 expect_recap "check run" agent-c some 0
 expect_run "check run" agent-a changed
 expect_run "check run" agent-b ok
+expect_recap "check run" agent-w some 0
+expect_run "check run" agent-w changed
+expect_facts "check run" agent-w '{"default-handler": "partly applied", "system-pas": "applied"}'
 expect_facts "check run" agent-a '{"default-handler": "partly applied", "system-pas": "applied"}'
 expect_facts "check run" agent-b "$only_default_handler"
 for host in "${hosts[@]}"; do
@@ -241,7 +268,8 @@ for host in "${hosts[@]}"; do
   cmp -s "$work/$host/before-check.txt" "$work/$host/after-check.txt" ||
     fail "check run: files of $host changed: $(diff "$work/$host/before-check.txt" "$work/$host/after-check.txt" | head -n 20)"
 done
-leftovers=$(find "${TMPDIR:-/tmp}" -maxdepth 1 -name 'ansible.*.quillmend' -newer "$fleet/requirements.yml")
+leftovers=$(find "${TMPDIR:-/tmp}" "$(prefix agent-w)/drive_c/windows/temp" -maxdepth 1 -name 'ansible.*.quillmend' \
+  -newer "$fleet/requirements.yml")
 [ -z "$leftovers" ] || fail "check run: the temporary copy is still there: $leftovers"
 
 # --- absent: a and b back to their original bytes; then nothing more to do ---
@@ -251,9 +279,10 @@ expect_recap "absent" agent-a some 0
 expect_recap "absent" agent-b some 0
 expect_run "absent" agent-a changed
 expect_run "absent" agent-b changed
-expect_facts "absent" agent-a "$none"
-expect_facts "absent" agent-b "$none"
-for host in agent-a agent-b; do
+expect_recap "absent" agent-w some 0
+expect_run "absent" agent-w changed
+for host in agent-a agent-b agent-w; do expect_facts "absent" "$host" "$none"; done
+for host in agent-a agent-b agent-w; do
   contents "$host" >"$work/$host/absent.txt"
   cmp -s "$work/$host/original.txt" "$work/$host/absent.txt" ||
     fail "absent: $host is not back to its original bytes: $(diff "$work/$host/original.txt" "$work/$host/absent.txt")"
@@ -262,6 +291,7 @@ play -e quillmend_state=absent
 [ "$rc" -eq 0 ] || fail "absent again: exit status $rc, not 0"
 expect_recap "absent again" agent-a 0 0
 expect_recap "absent again" agent-b 0 0
+expect_recap "absent again" agent-w 0 0
 
 echo "Ansible $(ansible --version | sed -n '1s/^ansible \[core \(.*\)\]$/core \1/p'); the fleet test took $((SECONDS - started)) s"
 quillmend_test_end
