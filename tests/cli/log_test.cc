@@ -89,15 +89,17 @@ TEST_F(LogTest, AFailureWithTheSystemsErrorNumber) {
   files_.MakeUnrenamable(kTargetFiles[2]);
   EXPECT_EQ(Run({"patch", std::string("--log=") + kLog}), 1);
   const std::vector<std::string> lines = Lines();
-  EXPECT_EQ(Matching(lines, "rename \"Q:\\Windows\\system32\\vcl100.bpl\" to \"Q:\\Windows\\system32\\vcl100.bpl.org\": "
-                            "failed (error 32: The process cannot access the file because it is being used by another "
-                            "process.)")
+  EXPECT_EQ(Matching(lines,
+                     "rename \"Q:\\Windows\\system32\\vcl100.bpl\" to \"Q:\\Windows\\system32\\vcl100.bpl.org\": "
+                     "failed (error 32: The process cannot access the file because it is being used by another "
+                     "process.)")
                 .size(),
             1u);
   EXPECT_EQ(Matching(lines, "result default-handler: failed (Patch failed)").size(), 1u);
   EXPECT_EQ(Matching(lines, "result system-pas: skipped").size(), 1u);
-  EXPECT_EQ(Matching(lines, "error: Cannot rename file \"Q:\\Windows\\system32\\vcl100.bpl\" to \"vcl100.bpl.org\" "
-                            "(error 32: ")
+  EXPECT_EQ(Matching(lines,
+                     "error: Cannot rename file \"Q:\\Windows\\system32\\vcl100.bpl\" to \"vcl100.bpl.org\" "
+                     "(error 32: ")
                 .size(),
             1u);
   EXPECT_EQ(lines.back(), "exit 1; changed: yes");
@@ -128,13 +130,24 @@ TEST_F(LogTest, ALogThatCannotBeOpenedStopsTheRunFirst) {
 }
 
 TEST_F(LogTest, NamesInUtf8AndEachEventOnOneLine) {
-  system_.rootDir = "Q:\\R\xE4" "D";  // "RäD" in code page 1252
+  system_.rootDir =
+      "Q:\\R\xE4"
+      "D";  // "RäD" in code page 1252
   for (int row : {0, 1, 3, 4}) {
     std::string name = kTargetFiles[row];
-    Write(name.replace(0, 6, "Q:\\R\xE4" "D"), TargetContent(row));
+    Write(name.replace(0, 6,
+                       "Q:\\R\xE4"
+                       "D"),
+          TargetContent(row));
   }
-  Write("Q:\\R\xE4" "D\\Lib\\Debug\\System.dcu", "debug System.dcu");
-  Write("Q:\\R\xE4" "D\\Lib\\System.dcu", "release System.dcu");
+  Write(
+      "Q:\\R\xE4"
+      "D\\Lib\\Debug\\System.dcu",
+      "debug System.dcu");
+  Write(
+      "Q:\\R\xE4"
+      "D\\Lib\\System.dcu",
+      "release System.dcu");
   // A line break in an argument: no usable folder (3), or a name Windows refuses (1).
   const int code = Run({"status", std::string("--log=") + kLog,
                         "--root=Q:\\R\xE4"
@@ -148,7 +161,11 @@ TEST_F(LogTest, NamesInUtf8AndEachEventOnOneLine) {
   EXPECT_EQ(lines.back(), "exit " + std::to_string(code) + "; changed: no");
 
   EXPECT_EQ(Run({"status", std::string("--log=") + kLog}), 4);
-  EXPECT_EQ(Matching(Lines(), "folders: RootDir \"Q:\\R\xC3\xA4" "D\"").size(), 1u);
+  EXPECT_EQ(Matching(Lines(),
+                     "folders: RootDir \"Q:\\R\xC3\xA4"
+                     "D\"")
+                .size(),
+            1u);
 }
 
 }  // namespace
