@@ -50,11 +50,11 @@ void RunLog::End(const RunReport& report) {
     Event("result " + std::string(FixName(result.fix)) + ": " + ResultName(result.result) +
           (result.text ? " (" + *result.text + ")" : ""));
   }
-  for (const FixFinding& finding : report.findings) Event("finding " + std::string(FixName(finding.fix)) + ": " + finding.text);
+  for (const FixFinding& finding : report.findings)
+    Event("finding " + std::string(FixName(finding.fix)) + ": " + finding.text);
   if (report.note) Event("note: " + *report.note);
   if (report.error) {
-    Event("error: " + report.error->message +
-          LoggedReason({report.error->code, report.error->reason}));
+    Event("error: " + report.error->message + LoggedReason({report.error->code, report.error->reason}));
   }
   Event("exit " + std::to_string(report.exitCode) + "; changed: " + (report.changed ? "yes" : "no"));
 }

@@ -49,8 +49,9 @@ class WinLogFile : public LogFile {
 // FILE_APPEND_DATA alone: each write lands at the end of the file, also
 // between the writes of another process that appends to it.
 std::unique_ptr<LogFile> OpenLogFile(const std::string& name) {
-  ScopedKernelHandle file(::CreateFileA(name.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
+  ScopedKernelHandle file(::CreateFileA(name.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
   if (!file) Fail("Cannot open the log file \"%s\". %s", name, ::GetLastError());
   return std::make_unique<WinLogFile>(name, std::move(file));
 }

@@ -104,10 +104,45 @@ TEST_F(JsonTest, TheDocumentOfEachOutcome) {
        {{"default-handler", result("failed", "Patch failed")}, {"system-pas", result("skipped", nullptr)}},
        noFindings,
        both},
-      {"no installation", [](JsonTest& t) { t.system_.rootDir.reset(); }, {"patch"}, 3, false,
-       nlohmann::json::object(), noFindings, both},
-      {"no installation, status", [](JsonTest& t) { t.system_.rootDir.reset(); }, {"status"}, 3, false, nullptr,
-       nullptr, both},
+      // Finishing a swap cut short is a change too.
+      {"uninstall, a swap cut short",
+       [](JsonTest& t) {
+         t.Write(std::string(kTargetFiles[2]) + ".org", TargetContent(2));
+         t.Remove(kTargetFiles[2]);
+       },
+       {"uninstall", "--fix=default-handler"},
+       0,
+       true,
+       {{"default-handler", result("removed", "Patch removed")}},
+       noFindings,
+       {"default-handler"}},
+      {"patch, a swap cut short: refused, nothing changed",
+       [](JsonTest& t) {
+         t.Write(std::string(kTargetFiles[0]) + ".org", TargetContent(0));
+         t.Remove(kTargetFiles[0]);
+       },
+       {"patch"},
+       1,
+       false,
+       {{"default-handler", result("failed", "Patch failed")}, {"system-pas", result("skipped", nullptr)}},
+       noFindings,
+       both},
+      {"no installation",
+       [](JsonTest& t) { t.system_.rootDir.reset(); },
+       {"patch"},
+       3,
+       false,
+       nlohmann::json::object(),
+       noFindings,
+       both},
+      {"no installation, status",
+       [](JsonTest& t) { t.system_.rootDir.reset(); },
+       {"status"},
+       3,
+       false,
+       nullptr,
+       nullptr,
+       both},
   };
   const auto fresh = Files();
   for (const Row& row : rows) {
@@ -174,6 +209,23 @@ TEST_F(JsonTest, TheSystemsErrorNumber) {
     EXPECT_EQ(document["changed"], false);
     EXPECT_EQ(output_.err.find("run quillmend-cli elevated") != std::string::npos, row.advice) << output_.err;
   }
+}
+
+// Access is denied to a leftover with other names that stays read-only:
+// elevation would not cure that, so the leftover's own advice is all.
+TEST_F(JsonTest, NoElevationAdviceWhereALeftoverStandsInTheWay) {
+  const std::string leftover = std::string(kTargetFiles[0]) + ".patch.tmp";
+  Write(leftover, "part of a copy");
+  files_.InjectReason({5, "Access is denied."});
+  files_.MakeUndeletable(leftover);
+  EXPECT_EQ(Run({"patch", "--json"}), 1);
+  const nlohmann::json document = Document();
+  EXPECT_EQ(document["errorCode"], 5);
+  EXPECT_EQ(document["changed"], false);
+  EXPECT_EQ(output_.err,
+            "Cannot delete the leftover file \"Q:\\RAD\\lib\\Controls.dcu.patch.tmp\". If it is read-only, clear that "
+            "attribute or remove the file yourself (Quillmend leaves the attribute of a file that has other names, "
+            "such as hard links), then try again.\nAccess is denied.\n");
 }
 
 }  // namespace
