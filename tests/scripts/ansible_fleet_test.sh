@@ -34,7 +34,10 @@ prefix() { echo "$work/$1/prefix"; }
 stop_hosts() {
   local host
   for host in "${hosts[@]}"; do
-    [ -d "$(prefix "$host")" ] && WINEPREFIX=$(prefix "$host") wineserver -k >/dev/null 2>&1
+    if [ -d "$(prefix "$host")" ]; then
+      WINEPREFIX=$(prefix "$host") wineserver -k >/dev/null 2>&1
+      WINEPREFIX=$(prefix "$host") wineserver -w >/dev/null 2>&1
+    fi
   done
   [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
@@ -51,9 +54,17 @@ make_host() {  # make_host HOST [--system-pas]
   local host=$1 dir
   dir=$(prefix "$host")
   mkdir -p "$work/$host"
-  # The session's prefix may hold another test's sandbox meanwhile: its
-  # vcl100.bpl and backups are no part of this host.
-  cp -a "$build/wineprefix" "$dir" && rm -f "$(bpl "$host")"* || return 1
+  # Other tests work in the session's prefix meanwhile: what they make in the
+  # temporary folder, and vcl100.bpl with its backups, is no part of this host.
+  # A file another test removes or rewrites while it is read is a warning
+  # only (tar's exit status 1).
+  mkdir -p "$dir" || return 1
+  {
+    tar -C "$build/wineprefix" --exclude='./drive_c/users/*/Temp/*' --exclude='./drive_c/windows/syswow64/vcl100.bpl*' \
+      --warning=no-file-changed --warning=no-file-removed --ignore-failed-read -cf - .
+    [ $? -le 1 ]
+  } | tar -C "$dir" -xf - || return 1
+  [ -f "$dir/system.reg" ] && [ -f "$dir/drive_c/windows/syswow64/kernel32.dll" ] || return 1
   quillmend_use_wine_prefix "$dir"
   # Wine's services first, so that they do not hold Ansible's pipes open.
   wineserver -p >/dev/null 2>&1
