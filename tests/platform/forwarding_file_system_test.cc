@@ -25,7 +25,9 @@ class NotingFileSystem : public FileSystem {
     Noted("CreateForWriting " + name, true);
     return nullptr;
   }
-  bool Rename(const std::string& from, const std::string& to) override { return Noted("Rename " + from + " " + to, false); }
+  bool Rename(const std::string& from, const std::string& to) override {
+    return Noted("Rename " + from + " " + to, false);
+  }
   bool Delete(const std::string& name) override { return Noted("Delete " + name, false); }
   bool Copy(const std::string& from, const std::string& to) override { return Noted("Copy " + from + " " + to, false); }
   SystemReason LastFailure() const override { return {32, "in use"}; }
