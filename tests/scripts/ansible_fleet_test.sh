@@ -75,9 +75,13 @@ make_host agent-a & pid_a=$!
 make_host agent-b --system-pas & pid_b=$!
 make_host agent-c & pid_c=$!
 make_host agent-w & pid_w=$!
+# Every host's making ends before any failure ends the test, or a wineserver
+# started after the clean-up would outlive it.
+made=0
 for pid in "$pid_a" "$pid_b" "$pid_c" "$pid_w"; do
-  wait "$pid" || { fail "a host could not be made"; quillmend_test_end; }
+  wait "$pid" && made=$((made + 1))
 done
+[ "$made" -eq 4 ] || { fail "$((4 - made)) of the four hosts could not be made"; quillmend_test_end; }
 mkdir "$(install agent-c)/lib/Debug/System.dcu.patch.tmp"
 echo "Four hosts made in $((SECONDS - started)) s"
 
