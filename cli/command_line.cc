@@ -41,11 +41,13 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 struct ValueOption {
   const char* name;  // with the leading dashes, without the '='
   std::optional<std::string> CommandLine::*field;
+  const char* needs;  // what the value names, and its placeholder
 };
 constexpr ValueOption kValueOptions[] = {
-    {"--root", &CommandLine::rootDir},
-    {"--system-dir", &CommandLine::systemDir},
-    {"--image", &CommandLine::imageDir},
+    {"--root", &CommandLine::rootDir, "a folder: --root=DIR"},
+    {"--system-dir", &CommandLine::systemDir, "a folder: --system-dir=DIR"},
+    {"--image", &CommandLine::imageDir, "a folder: --image=DIR"},
+    {"--log", &CommandLine::logFile, "a file: --log=FILE"},
 };
 
 struct FlagOption {
@@ -112,7 +114,7 @@ std::string Take(const std::string& given, CommandLine& line, std::string& comma
   }
   for (const ValueOption& option : kValueOptions) {
     const std::string name = option.name;
-    if (arg == name || arg == name + "=") return Quoted(given) + " needs a folder: " + name + "=DIR";
+    if (arg == name || arg == name + "=") return Quoted(given) + " needs " + option.needs;
     if (!StartsWith(arg, (name + "=").c_str())) continue;
     if (line.*option.field) return Quoted(given) + ": " + name + " is given twice";
     const std::string value = arg.substr(name.size() + 1);
@@ -153,7 +155,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, LeadByt
   std::string commandGiven;
   for (const std::string& arg : args) {
     parsed.error = Take(arg, parsed.line, commandGiven);
-    if (!parsed.error.empty()) return parsed;
+    parsed.commandGiven = !commandGiven.empty();
+    if (!parsed.error.empty()) {
+      parsed.line.json =
+          std::any_of(args.begin(), args.end(), [](const std::string& a) { return AsciiLower(a) == "--json"; });
+      return parsed;
+    }
   }
   if (commandGiven.empty()) {
     parsed.error = "no command; give status, patch or uninstall";
@@ -191,6 +198,7 @@ const char kUsage[] =
     "                         image's (DIR\\Windows\\SysWOW64, else\n"
     "                         DIR\\Windows\\System32), --root names the installation\n"
     "                         inside DIR, and nothing outside DIR is read or written\n"
+    "  --log=FILE             appends a line per step to FILE (UTF-8)\n"
     "  --json                 one JSON document (UTF-8) on standard output instead\n"
     "                         of lines\n"
     "  --quiet                errors only\n"
@@ -203,6 +211,8 @@ const char kUsage[] =
     "  1  a command failed\n"
     "  2  a usage error\n"
     "  3  no installation: no system folder, or no usable RootDir\n"
-    "  4  status only: a fix is not applied, or only partly\n";
+    "  4  status only: a fix is not applied, or only partly\n"
+    "  5  another Quillmend command is running: try again later\n"
+    "  6  stopped (Ctrl+C, the console closed) before every asked fix was done\n";
 
 }  // namespace quillmend::cli

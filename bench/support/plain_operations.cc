@@ -91,5 +91,4 @@ void Uninstall(const std::string& name) {
   if (!DeleteFileA(parked.c_str())) Fail("deleting", parked);
 }
 
-
 }  // namespace quillmend::bench

@@ -43,7 +43,8 @@ void RefuseARealInstallation(const e2e::Installation& installation, const std::s
   using namespace quillmend::e2e;
   const std::string hint =
       ": this Wine prefix holds a RAD Studio 2007 installation, which the benchmark must leave alone; run it in a "
-      "prefix without one (" + bench + " --help)";
+      "prefix without one (" +
+      bench + " --help)";
   const bool ownSandbox = IsSandbox(installation);
   const RegisteredRootDir rootDir = ReadRootDirValue();
   if (rootDir.registered && !(ownSandbox && rootDir.value == installation.rootDir))

@@ -228,10 +228,8 @@ int main(int argc, char** argv) {
     if (!WaitUntil([&] { return !window.Read("chkSystemPasPatch").checked; }))
       throw std::runtime_error("the workaround's box stays ticked");
 
-    Series series[4] = {{"Quillmend.exe Patch", {}},
-                        {"Quillmend.exe Uninstall", {}},
-                        {"plain Patch", {}},
-                        {"plain Uninstall", {}}};
+    Series series[4] = {
+        {"Quillmend.exe Patch", {}}, {"Quillmend.exe Uninstall", {}}, {"plain Patch", {}}, {"plain Uninstall", {}}};
     const auto windowPair = [&](bool measured) {
       const double patch = TimeClick(window, "btnPatch", "Patch applied");
       CheckState(targets, true, "the window's Patch");
@@ -271,7 +269,8 @@ int main(int argc, char** argv) {
     // nothing to put back hides both labels and shows one, after one look-up
     // per target.
     std::vector<double> nothingToDo;
-    for (int round = 0; round < rounds; ++round) nothingToDo.push_back(TimeClick(window, "btnUninstall", "Nothing to do"));
+    for (int round = 0; round < rounds; ++round)
+      nothingToDo.push_back(TimeClick(window, "btnUninstall", "Nothing to do"));
     PostMessageA(form, WM_CLOSE, 0, 0);
     if (!app.WaitForExit()) app.Kill();
     if (!Report(series, rounds)) status = kTargetMissed;

@@ -1,7 +1,7 @@
 // The system directory and the registry, through the ANSI Win32 calls. The
-// registry's come from advapi32, loaded from the system folder when the
-// registry is first read: the console program's --version, --help and runs
-// given their folders never load it.
+// registry's and the elevation query's come from advapi32, loaded from the
+// system folder when first needed: the console program's --version, --help
+// and runs given their folders that succeed never load it.
 
 #include <cstring>
 #include <string>
@@ -22,6 +22,7 @@ namespace {
 // RAD Studio registers itself, whatever the word size of this build.
 constexpr REGSAM kKeyAccess = KEY_READ | KEY_WOW64_32KEY;
 
+// The registry's and the security functions' DLL.
 constexpr const char* kRegistryDll = "advapi32.dll";
 
 struct RegistryFunctions {
@@ -37,6 +38,22 @@ const RegistryFunctions& Registry() {
       win32::SystemDllFunction<decltype(::RegOpenKeyExA)>(kRegistryDll, "RegOpenKeyExA"),
       win32::SystemDllFunction<decltype(::RegQueryValueExA)>(kRegistryDll, "RegQueryValueExA"),
       win32::SystemDllFunction<decltype(::RegCloseKey)>(kRegistryDll, "RegCloseKey"),
+  };
+  return functions;
+}
+
+struct TokenFunctions {
+  decltype(::AllocateAndInitializeSid)* allocateSid;
+  decltype(::CheckTokenMembership)* checkMembership;
+  decltype(::FreeSid)* freeSid;
+};
+
+// Loaded at the first call, as the registry's: only a failed run asks.
+const TokenFunctions& Token() {
+  static const TokenFunctions functions{
+      win32::SystemDllFunction<decltype(::AllocateAndInitializeSid)>(kRegistryDll, "AllocateAndInitializeSid"),
+      win32::SystemDllFunction<decltype(::CheckTokenMembership)>(kRegistryDll, "CheckTokenMembership"),
+      win32::SystemDllFunction<decltype(::FreeSid)>(kRegistryDll, "FreeSid"),
   };
   return functions;
 }
@@ -102,6 +119,28 @@ class Win32SystemInfo final : public SystemInfo {
     if (openKey_(HKEY_LOCAL_MACHINE, path.c_str(), 0, kKeyAccess, &opened) != ERROR_SUCCESS) return nullptr;
     ScopedLoadedHKey key(opened);
     return std::make_unique<Win32RegistryKey>(std::move(key));
+  }
+
+  // CheckTokenMembership counts a group only where it is enabled: under UAC
+  // a filtered token carries Administrators for denial only. It is there
+  // from Windows 2000 on, unlike the token's elevation class (Vista).
+  bool IsElevated() override {
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    const TokenFunctions* loaded = nullptr;
+    try {
+      loaded = &Token();
+    } catch (const Exception&) {
+      return false;  // asked while a failure is reported: that failure stays the news
+    }
+    const TokenFunctions& token = *loaded;
+    if (!token.allocateSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                           &administrators))
+      return false;
+    BOOL member = FALSE;
+    const BOOL checked = token.checkMembership(nullptr, administrators, &member);
+    token.freeSid(administrators);
+    return checked && member;
   }
 
  private:
