@@ -160,7 +160,12 @@ int Run(const CommandLine& line, Environment& env, FileSystem& files, RunLog* lo
   // clear the release unit's parked copies: a status without the workaround
   // has neither, and skips its look-ups.
   if (systemPas.Asked() || line.command != Command::kStatus) ProbeSystemPasWorkaround(dirs, systemPas, files);
-  if (!line.FixesGiven() && systemPas.Withdrawn()) systemPas.SetAsked(false);
+  if (!line.FixesGiven() && systemPas.Withdrawn()) {
+    systemPas.SetAsked(false);
+    // Status names only what it judges: its exit code leaves the workaround
+    // out here, and no result says why, as those of patch and uninstall do.
+    if (line.command == Command::kStatus) report.fixes = {FixId::kDefaultHandler};
+  }
   // As the window advises only where the workaround's box is ticked and enabled.
   if (systemPas.Asked() && !systemPas.Withdrawn()) defaultHandler.SetLaterFixAloneAdvice(kRunSystemPasAlone);
 

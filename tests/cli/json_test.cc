@@ -44,6 +44,27 @@ TEST_F(JsonTest, TheDocumentOfEachOutcome) {
   const Row rows[] = {
       {"status", none, {"status"}, 4, false, nullptr, nullptr, both},
       {"status after a patch", patched, {"status"}, 0, false, nullptr, nullptr, both},
+      // The window unticks the workaround there at start: status judges it not.
+      {"status, System.pas there", systemPas, {"status"}, 4, false, nullptr, nullptr, {"default-handler"}},
+      {"status after a patch, System.pas there",
+       [](JsonTest& t) {
+         ASSERT_EQ(t.Run({"patch", "--fix=default-handler"}), 0);
+         t.Write(kSourceFile, "unit System;");
+       },
+       {"status"},
+       0,
+       false,
+       nullptr,
+       nullptr,
+       {"default-handler"}},
+      {"status of the workaround by name, System.pas there",
+       systemPas,
+       {"status", "--fix=system-pas"},
+       4,
+       false,
+       nullptr,
+       nullptr,
+       {"system-pas"}},
       {"patch",
        none,
        {"patch"},
