@@ -82,8 +82,8 @@ TEST(MainWindowDesignTest, EveryComponentAsDesigned) {
     switch (row.kind) {
       case design::Kind::kLabel:
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->Alignment(), row.rightJustified ? widgets::TAlignment::taRightJustify
-                                                         : widgets::TAlignment::taLeftJustify);
+        EXPECT_EQ(label->Alignment(),
+                  row.rightJustified ? widgets::TAlignment::taRightJustify : widgets::TAlignment::taLeftJustify);
         EXPECT_EQ(label->WordWrap(), row.wordWrap);
         EXPECT_EQ(label->AutoSize(), row.width == design::kAuto);
         break;

@@ -20,6 +20,8 @@ const char* const kTargetFiles[5] = {
 const char kReleaseUnit[] = "Q:\\RAD\\Lib\\System.dcu";
 const char kDebugUnit[] = "Q:\\RAD\\Lib\\Debug\\System.dcu";
 const char kSourceFile[] = "Q:\\RAD\\source\\Win32\\rtl\\sys\\System.pas";
+const char kSystemDir[] = "Q:\\Windows\\system32";
+const char kRootDir[] = "Q:\\RAD";
 
 std::string DriveFileSystem::Local(const std::string& name) const {
   const bool onDrive = name.size() >= 2 && std::toupper(static_cast<unsigned char>(name[0])) == 'Q' && name[1] == ':';
@@ -32,33 +34,6 @@ std::unique_ptr<ReadStream> DriveFileSystem::OpenForReading(const std::string& n
 
 std::unique_ptr<WriteStream> DriveFileSystem::CreateForWriting(const std::string& name) {
   return inner_.CreateForWriting(Local(name));
-}
-
-unsigned FakeSystem::GetSystemDirectoryA(char* buffer, unsigned size) {
-  if (systemDir.empty()) return 0;
-  const auto length = static_cast<unsigned>(systemDir.size());
-  if (length + 1 > size) return length + 1;
-  std::memcpy(buffer, systemDir.c_str(), length + 1);
-  return length;
-}
-
-namespace {
-
-class RootDirKey : public SystemInfo::RegistryKey {
- public:
-  explicit RootDirKey(std::optional<std::string> value) : value_(std::move(value)) {}
-  bool ValueExists(const std::string& name) override { return name == "RootDir" && value_; }
-  std::string ReadString(const std::string&) override { return *value_; }
-
- private:
-  std::optional<std::string> value_;
-};
-
-}  // namespace
-
-std::unique_ptr<SystemInfo::RegistryKey> FakeSystem::OpenLocalMachineKeyReadOnly(const std::string&) {
-  ++registryReads;
-  return std::make_unique<RootDirKey>(rootDir);
 }
 
 std::string TargetContent(int row, bool patched) {

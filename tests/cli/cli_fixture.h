@@ -16,6 +16,7 @@
 #include "cli/run.h"
 #include "platform/file_system.h"
 #include "platform/system_info.h"
+#include "tests/support/fake_system_info.h"
 #include "tests/support/fault_injecting_file_system.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,17 +40,6 @@ class DriveFileSystem : public FileSystem {
  private:
   FileSystem& inner_;
   std::string folder_;
-};
-
-// The system's answers as the test sets them.
-class FakeSystem : public SystemInfo {
- public:
-  std::string systemDir = "Q:\\Windows\\system32";  // empty: the query fails
-  std::optional<std::string> rootDir = "Q:\\RAD";   // nullopt: no registry value
-  int registryReads = 0;
-
-  unsigned GetSystemDirectoryA(char* buffer, unsigned size) override;
-  std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string& path) override;
 };
 
 class RecordingOutput : public cli::Output {
@@ -76,6 +66,9 @@ extern const char* const kTargetFiles[5];
 extern const char kReleaseUnit[];
 extern const char kDebugUnit[];
 extern const char kSourceFile[];
+// The system folder and RootDir the system names unless a test says otherwise.
+extern const char kSystemDir[];
+extern const char kRootDir[];
 
 // Public: the tests' tables set up their rows through it.
 class CliTest : public ::testing::Test {
@@ -96,7 +89,7 @@ class CliTest : public ::testing::Test {
   TempDir dir_;
   DriveFileSystem drive_{NativeFileSystem(), dir_.Path()};
   FaultInjectingFileSystem files_{drive_};
-  FakeSystem system_;
+  FakeSystemInfo system_{kSystemDir, kRootDir};
   RecordingOutput output_;
   std::function<bool()> stopRequested_;
   // Latin-1 as the ANSI code page, so that a test sees the conversion.

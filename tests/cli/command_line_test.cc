@@ -92,7 +92,7 @@ TEST_F(CommandLineRunTest, EachWrongUseIsAUsageErrorNamingTheArgument) {
         << args;
     EXPECT_EQ(output_.out + output_.json, "") << args;
   }
-  EXPECT_EQ(system_.registryReads, 0) << "a usage error looks at nothing";
+  EXPECT_EQ(system_.keysOpened.size(), 0u) << "a usage error looks at nothing";
   EXPECT_EQ(files_.Count(), 0u) << "a usage error looks at nothing";
 }
 

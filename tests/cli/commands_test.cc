@@ -111,7 +111,7 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
        "default-handler: Patch applied\nsystem-pas: Patch removed\n", ""},
       {"patch the workaround, installed and System.pas there", installedThenSystemPas,
        {"patch", "--fix=system-pas"}, 1, "system-pas: Patch removed\n", kNotApplicable},
-      {"no system folder", [](CommandsTest& t) { t.system_.systemDir = ""; }, {"patch"}, 3, "",
+      {"no system folder", [](CommandsTest& t) { t.system_.systemDirs = {""}; }, {"patch"}, 3, "",
        "Cannot obtain System directory\n"},
       {"no RootDir", [](CommandsTest& t) { t.system_.rootDir.reset(); }, {"uninstall"}, 3, "",
        "Cannot obtain Delphi root directory. Is Delphi 2007 installed?\n"},
@@ -124,7 +124,7 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
        "--root=RAD is no RAD Studio 2007 root folder: it must be a full path, and the folder must hold \"Lib\"\n"},
       {"--root instead of the registry", [](CommandsTest& t) { t.system_.rootDir = "Q:\\Other"; },
        {"patch", "--root=Q:\\RAD\\", "--fix=default-handler"}, 0, "default-handler: Patch applied\n", ""},
-      {"--system-dir instead of the system's", [](CommandsTest& t) { t.system_.systemDir = ""; },
+      {"--system-dir instead of the system's", [](CommandsTest& t) { t.system_.systemDirs = {""}; },
        {"patch", "--system-dir=Q:\\Windows\\system32", "--fix=default-handler"}, 0,
        "default-handler: Patch applied\n", ""},
   };
@@ -134,16 +134,16 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
     SCOPED_TRACE(row.name);
     for (const auto& [name, content] : Files()) Remove("Q:\\" + name);
     for (const auto& [name, content] : fresh) Write("Q:\\" + name, content);
-    system_ = FakeSystem();
+    system_ = FakeSystemInfo(kSystemDir, kRootDir);
     row.make(*this);
     EXPECT_EQ(Run(row.args), row.exitCode);
     EXPECT_EQ(output_.out, row.out);
     EXPECT_EQ(output_.err, row.err);
   }
-  system_ = FakeSystem();
-  system_.systemDir = "";
+  system_ = FakeSystemInfo(kSystemDir, kRootDir);
+  system_.systemDirs = {""};
   Run({"patch", "--root=Q:\\RAD", "--system-dir=Q:\\Windows\\system32"});
-  EXPECT_EQ(system_.registryReads, 0) << "with --root, the registry is not read";
+  EXPECT_EQ(system_.keysOpened.size(), 0u) << "with --root, the registry is not read";
 }
 
 TEST_F(CommandsTest, JsonOfAFailureAndOfNoInstallation) {
