@@ -20,9 +20,9 @@ class FakeSystemInfo final : public SystemInfo {
   // The directory each successive query finds (the last one repeats); an
   // empty text makes the query fail.
   std::vector<std::string> systemDirs;
-  bool keyExists = true;                // false: the key cannot be opened
-  std::optional<std::string> rootDir;   // nullopt: the key has no RootDir value
-  bool rootDirIsText = true;            // false: the value is of another type
+  bool keyExists = true;               // false: the key cannot be opened
+  std::optional<std::string> rootDir;  // nullopt: the key has no RootDir value
+  bool rootDirIsText = true;           // false: the value is of another type
 
   std::vector<unsigned> bufferSizesAsked;  // one per query of the system directory
   std::vector<std::string> keysOpened;
