@@ -1,5 +1,7 @@
 #include "cli/run.h"
 
+#include <exception>
+
 #include "cli/console_fix.h"
 #include "cli/exit_codes.h"
 #include "fixes/commands.h"
@@ -155,6 +157,15 @@ int RunCli(const std::vector<std::string>& args, Environment& env) {
   if (report.note) env.output.Err(*report.note + "\n");
   if (report.error) env.output.Err(ErrorText(*report.error));
   return code;
+}
+
+int RunCliGuarded(const std::vector<std::string>& args, Environment& env) {
+  try {
+    return RunCli(args, env);
+  } catch (const std::exception& error) {
+    env.output.Err(std::string(error.what()) + "\n");
+    return kFailed;
+  }
 }
 
 }  // namespace quillmend::cli

@@ -33,4 +33,9 @@ struct Environment {
 
 int RunCli(const std::vector<std::string>& args, Environment& env);
 
+// RunCli for the program's entry: an exception that escapes the run (no
+// failure of the tool's own, which the run reports itself) is told on
+// standard error and ends it as a failure, never as a success.
+int RunCliGuarded(const std::vector<std::string>& args, Environment& env);
+
 }  // namespace quillmend::cli
