@@ -56,6 +56,8 @@ void Write(DWORD which, const std::string& text, UINT codePage, bool lines) {
   WriteBytes(handle, lines ? WithCrLf(text) : text);
 }
 
+}  // namespace
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   stopRequested = true;
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && runFinished != nullptr) {
@@ -64,8 +66,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   }
   return TRUE;
 }
-
-}  // namespace
 
 void ConsoleOutput::Out(const std::string& text) { Write(STD_OUTPUT_HANDLE, text, CP_ACP, true); }
 void ConsoleOutput::Err(const std::string& text) { Write(STD_ERROR_HANDLE, text, CP_ACP, true); }
@@ -83,6 +83,7 @@ std::string AnsiToUtf8(const std::string& ansi) {
 }
 
 StopOnConsoleEvent::StopOnConsoleEvent() {
+  stopRequested = false;
   runFinished = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
