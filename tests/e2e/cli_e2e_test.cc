@@ -242,6 +242,16 @@ TEST_F(CliE2eTest, NoInstallationAndABadRoot) {
   ExpectDefaultHandlerTargets(true);
 }
 
+// The runtime expands no wildcards: an argument that would match a file
+// reaches the command line as typed.
+TEST_F(CliE2eTest, ArgumentsArriveAsTypedWithoutWildcardsExpanded) {
+  Install();
+  const std::string pattern = RootDir() + "\\Li?";  // would match "Lib"
+  const CliRun run = RunCli({"status", pattern});
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_NE(run.err.find("\"" + pattern + "\""), std::string::npos) << run.err;
+}
+
 TEST_F(CliE2eTest, AnInterruptedSwapIsShownAndUninstallRecoversIt) {
   Install();
   // What a patch cut short between its renames leaves: no Controls.dcu, its
