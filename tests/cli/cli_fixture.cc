@@ -5,23 +5,41 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tests/support/installation_layout.h"
 #include "tests/support/signature_content.h"
 
 namespace quillmend::testing {
 
-const char* const kTargetNames[5] = {
-    "Q:\\RAD\\lib\\Controls.dcu",     "Q:\\RAD\\lib\\Debug\\Controls.dcu", "Q:\\Windows\\system32\\vcl100.bpl",
-    "Q:\\RAD\\lib\\release\\vcl.lib", "Q:\\RAD\\lib\\debug\\vcl.lib",
-};
-const char* const kTargetFiles[5] = {
-    "Q:\\RAD\\Lib\\Controls.dcu",     "Q:\\RAD\\Lib\\Debug\\Controls.dcu", "Q:\\Windows\\system32\\vcl100.bpl",
-    "Q:\\RAD\\Lib\\release\\vcl.lib", "Q:\\RAD\\Lib\\Debug\\vcl.lib",
-};
-const char kReleaseUnit[] = "Q:\\RAD\\Lib\\System.dcu";
-const char kDebugUnit[] = "Q:\\RAD\\Lib\\Debug\\System.dcu";
-const char kSourceFile[] = "Q:\\RAD\\source\\Win32\\rtl\\sys\\System.pas";
 const char kSystemDir[] = "Q:\\Windows\\system32";
 const char kRootDir[] = "Q:\\RAD";
+
+namespace {
+
+// A target's name on drive Q:, as the tool spells it or as the disk does.
+std::string OnDrive(int row, bool asTheToolSpellsIt) {
+  const TargetLayout& target = kTargetLayout[row];
+  return std::string(target.inSystemDir ? kSystemDir : kRootDir) + (asTheToolSpellsIt ? target.install : target.onDisk);
+}
+
+const std::string kTargetNameTexts[5] = {OnDrive(0, true), OnDrive(1, true), OnDrive(2, true), OnDrive(3, true),
+                                         OnDrive(4, true)};
+const std::string kTargetFileTexts[5] = {OnDrive(0, false), OnDrive(1, false), OnDrive(2, false), OnDrive(3, false),
+                                         OnDrive(4, false)};
+const std::string kReleaseUnitText = std::string(kRootDir) + kReleaseUnitPath;
+const std::string kDebugUnitText = std::string(kRootDir) + kDebugUnitPath;
+const std::string kSourceFileText = std::string(kRootDir) + kSourceFilePath;
+
+}  // namespace
+
+const char* const kTargetNames[5] = {kTargetNameTexts[0].c_str(), kTargetNameTexts[1].c_str(),
+                                     kTargetNameTexts[2].c_str(), kTargetNameTexts[3].c_str(),
+                                     kTargetNameTexts[4].c_str()};
+const char* const kTargetFiles[5] = {kTargetFileTexts[0].c_str(), kTargetFileTexts[1].c_str(),
+                                     kTargetFileTexts[2].c_str(), kTargetFileTexts[3].c_str(),
+                                     kTargetFileTexts[4].c_str()};
+const char* const kReleaseUnit = kReleaseUnitText.c_str();
+const char* const kDebugUnit = kDebugUnitText.c_str();
+const char* const kSourceFile = kSourceFileText.c_str();
 
 std::string DriveFileSystem::Local(const std::string& name) const {
   const bool onDrive = name.size() >= 2 && std::toupper(static_cast<unsigned char>(name[0])) == 'Q' && name[1] == ':';

@@ -63,9 +63,9 @@ std::string UnsafeTargetContent();
 extern const char* const kTargetNames[5];
 extern const char* const kTargetFiles[5];
 // The System.pas workaround's files, spelt as the tool and the disk both do.
-extern const char kReleaseUnit[];
-extern const char kDebugUnit[];
-extern const char kSourceFile[];
+extern const char* const kReleaseUnit;
+extern const char* const kDebugUnit;
+extern const char* const kSourceFile;
 // The system folder and RootDir the system names unless a test says otherwise.
 extern const char kSystemDir[];
 extern const char kRootDir[];

@@ -12,6 +12,7 @@
 
 #include "fixes/install_dirs.h"
 #include "platform/file_system.h"
+#include "tests/support/installation_layout.h"
 #include "tests/support/temp_dir.h"
 #include "widgets/controls.h"
 
@@ -35,9 +36,9 @@ class Installation {
   TargetNames Target(int row) const;
 
   // The System.pas workaround's files.
-  std::string SourceFile() const { return Root("\\source\\Win32\\rtl\\sys\\System.pas"); }
-  std::string ReleaseUnit() const { return Root("\\Lib\\System.dcu"); }
-  std::string DebugUnit() const { return Root("\\Lib\\Debug\\System.dcu"); }
+  std::string SourceFile() const { return Root(kSourceFilePath); }
+  std::string ReleaseUnit() const { return Root(kReleaseUnitPath); }
+  std::string DebugUnit() const { return Root(kDebugUnitPath); }
   std::string DebugBackup() const { return DebugUnit() + ".debugdcu"; }
 
  private:
