@@ -26,10 +26,12 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 struct ValueOption {
   const char* name;  // with the leading dashes, without the '='
   std::optional<std::string> CommandLine::*field;
+  const char* needs;  // what the value names, and its placeholder
 };
 constexpr ValueOption kValueOptions[] = {
-    {"--root", &CommandLine::rootDir},
-    {"--system-dir", &CommandLine::systemDir},
+    {"--root", &CommandLine::rootDir, "a folder: --root=DIR"},
+    {"--system-dir", &CommandLine::systemDir, "a folder: --system-dir=DIR"},
+    {"--log", &CommandLine::logFile, "a file: --log=FILE"},
 };
 
 struct FlagOption {
@@ -79,7 +81,7 @@ std::string Take(const std::string& arg, CommandLine& line, std::string& command
   }
   for (const ValueOption& option : kValueOptions) {
     const std::string name = option.name;
-    if (arg == name || arg == name + "=") return Quoted(arg) + " needs a folder: " + name + "=DIR";
+    if (arg == name || arg == name + "=") return Quoted(arg) + " needs " + option.needs;
     if (!StartsWith(arg, (name + "=").c_str())) continue;
     if (line.*option.field) return Quoted(arg) + ": " + name + " is given twice";
     line.*option.field = arg.substr(name.size() + 1);
@@ -107,7 +109,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   std::string commandGiven;
   for (const std::string& arg : args) {
     parsed.error = Take(arg, parsed.line, commandGiven);
-    if (!parsed.error.empty()) return parsed;
+    parsed.commandGiven = !commandGiven.empty();
+    if (!parsed.error.empty()) {
+      parsed.line.json = std::find(args.begin(), args.end(), "--json") != args.end();
+      return parsed;
+    }
   }
   if (commandGiven.empty()) {
     parsed.error = "no command; give status, patch or uninstall";
@@ -136,6 +142,7 @@ const char kUsage[] =
     "                         ticks at start)\n"
     "  --root=DIR             RAD Studio 2007's root folder, instead of the registry's\n"
     "  --system-dir=DIR       the Windows system folder, instead of the system's\n"
+    "  --log=FILE             appends a line per step to FILE (UTF-8)\n"
     "  --json                 one JSON document (UTF-8) on standard output instead of lines\n"
     "  --quiet                errors only\n"
     "  --help, /?             this text\n"
@@ -147,6 +154,8 @@ const char kUsage[] =
     "  1  a command failed\n"
     "  2  a usage error\n"
     "  3  no installation: no system folder, or no usable RootDir\n"
-    "  4  status only: a fix is not applied, or only partly\n";
+    "  4  status only: a fix is not applied, or only partly\n"
+    "  5  another Quillmend command is running: try again later\n"
+    "  6  stopped (Ctrl+C, the console closed) before every asked fix was done\n";
 
 }  // namespace quillmend::cli

@@ -18,6 +18,7 @@ struct CommandLine {
   bool systemPas = false;
   std::optional<std::string> rootDir;
   std::optional<std::string> systemDir;
+  std::optional<std::string> logFile;
   bool json = false;
   bool quiet = false;
 
@@ -26,11 +27,13 @@ struct CommandLine {
 
 struct ParsedCommandLine {
   CommandLine line;
-  std::string error;  // a usage error naming the argument; empty when there is none
+  std::string error;          // a usage error naming the argument; empty when there is none
+  bool commandGiven = false;  // line.command was named, also before a usage error
 };
 
 // The arguments after the program's name. --help, /? and --version win over
-// anything else on the line, a usage error included.
+// anything else on the line, a usage error included. With a usage error,
+// line.json still tells whether --json is on the line.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The text of --help.

@@ -20,7 +20,7 @@ class ConsoleFix : public FixReporter {
   void ShowStatus(TPatchStatus status) override { status_ = status; }
   void ShowFinding(const std::string& text) override { finding_ = text; }
   void Withdraw() override { withdrawn_ = true; }
-  bool StopRequested() const override { return stopRequested_ && stopRequested_(); }
+  bool StopRequested() const override;
 
   bool Asked() const { return asked_; }
   void SetAsked(bool asked) { asked_ = asked; }
@@ -30,6 +30,9 @@ class ConsoleFix : public FixReporter {
   const std::string& Finding() const { return finding_; }
   // Selected() turned the fix down because a stop was asked for.
   bool LeftOutByStop() const { return leftOutByStop_; }
+  // A stop was asked for when the fix, or its walk over the files, asked:
+  // the fix was left out, or not finished.
+  bool StopSeen() const { return stopSeen_; }
 
  private:
   bool asked_;
@@ -38,6 +41,7 @@ class ConsoleFix : public FixReporter {
   TPatchStatus status_ = psHidden;
   std::string finding_;
   mutable bool leftOutByStop_ = false;
+  mutable bool stopSeen_ = false;
 };
 
 }  // namespace quillmend::cli

@@ -3,11 +3,13 @@
 // file system and the system it is given and writing to the given output.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/run_report.h"
 #include "platform/file_system.h"
+#include "platform/log_file.h"
 #include "platform/system_info.h"
 
 namespace quillmend::cli {
@@ -29,6 +31,8 @@ struct Environment {
   // Asked between files: true once the run is to end (Ctrl+C, the console closed).
   std::function<bool()> stopRequested;
   AnsiToUtf8 ansiToUtf8;
+  // Opens the file that --log names.
+  std::function<std::unique_ptr<LogFile>(const std::string&)> openLog = OpenLogFile;
 };
 
 int RunCli(const std::vector<std::string>& args, Environment& env);

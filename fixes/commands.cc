@@ -25,7 +25,7 @@ void NamingKeptFiles(const std::function<void(KeptFiles&)>& directions) {
     directions(kept);
   } catch (const Exception& e) {
     if (kept.empty()) throw;
-    throw Exception(std::string(e.what()) + "\n\n" + DescribeKept(kept)).WithReason(e.Reason());
+    throw e.Extended("\n\n" + DescribeKept(kept));
   }
   if (!kept.empty()) throw KeptFilesNote(DescribeKept(kept));
 }

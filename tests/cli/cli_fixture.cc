@@ -41,6 +41,12 @@ const char* const kReleaseUnit = kReleaseUnitText.c_str();
 const char* const kDebugUnit = kDebugUnitText.c_str();
 const char* const kSourceFile = kSourceFileText.c_str();
 
+FakeSystemInfo DriveSystem() {
+  FakeSystemInfo system(kSystemDir, kRootDir);
+  system.elevated = false;
+  return system;
+}
+
 std::string DriveFileSystem::Local(const std::string& name) const {
   const bool onDrive = name.size() >= 2 && std::toupper(static_cast<unsigned char>(name[0])) == 'Q' && name[1] == ':';
   return onDrive ? folder_ + name.substr(2) : name;
@@ -92,6 +98,7 @@ std::map<std::string, std::string> CliTest::Files() const {
 int CliTest::Run(const std::vector<std::string>& args) {
   output_ = RecordingOutput();
   cli::Environment env{system_, files_, output_, stopRequested_, ansiToUtf8_};
+  env.openLog = [this](const std::string& name) { return OpenLogFile(drive_.Local(name)); };
   return cli::RunCli(args, env);
 }
 

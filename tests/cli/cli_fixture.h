@@ -18,6 +18,7 @@
 #include "platform/system_info.h"
 #include "tests/support/fake_system_info.h"
 #include "tests/support/fault_injecting_file_system.h"
+#include "tests/support/json_document.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillmend::testing {
@@ -69,6 +70,9 @@ extern const char* const kSourceFile;
 // The system folder and RootDir the system names unless a test says otherwise.
 extern const char kSystemDir[];
 extern const char kRootDir[];
+// The system of drive Q:, as every run starts with it: those two folders, and
+// no administrator's rights in force.
+FakeSystemInfo DriveSystem();
 
 // Public: the tests' tables set up their rows through it.
 class CliTest : public ::testing::Test {
@@ -83,13 +87,16 @@ class CliTest : public ::testing::Test {
   // Every file below the folder, by relative name, with its content.
   std::map<std::string, std::string> Files() const;
 
-  // One run; the output of the previous one is dropped.
+  // One run; the output of the previous one is dropped. A log that --log
+  // names lies on drive Q: too.
   int Run(const std::vector<std::string>& args);
+  // The run's JSON document, parsed and checked against the schema.
+  nlohmann::json Document() const { return CheckedDocument(output_.json); }
 
   TempDir dir_;
   DriveFileSystem drive_{NativeFileSystem(), dir_.Path()};
   FaultInjectingFileSystem files_{drive_};
-  FakeSystemInfo system_{kSystemDir, kRootDir};
+  FakeSystemInfo system_ = DriveSystem();
   RecordingOutput output_;
   std::function<bool()> stopRequested_;
   // Latin-1 as the ANSI code page, so that a test sees the conversion.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ std::string Describe(const CommandLine& line) {
   if (line.systemPas) text += " sp";
   if (line.rootDir) text += " root=" + *line.rootDir;
   if (line.systemDir) text += " system=" + *line.systemDir;
+  if (line.logFile) text += " log=" + *line.logFile;
   if (line.json) text += " json";
   if (line.quiet) text += " quiet";
   return text;
@@ -44,6 +46,7 @@ TEST(CommandLineTest, EachOptionTakesEffect) {
       {{"status", "--root=D:\\RAD Studio\\5.0"}, "status root=D:\\RAD Studio\\5.0"},
       {{"status", "--system-dir=C:\\WINDOWS\\system32"}, "status system=C:\\WINDOWS\\system32"},
       {{"status", "--root=relative"}, "status root=relative"},  // judged later, as the registry's value is
+      {{"patch", "--log=C:\\Logs\\quillmend.log"}, "patch log=C:\\Logs\\quillmend.log"},
   };
   // clang-format on
   for (const Row& row : rows) {
@@ -82,6 +85,12 @@ TEST_F(CommandLineRunTest, EachWrongUseIsAUsageErrorNamingTheArgument) {
       {{"patch", "--json=yes"}, "\"--json=yes\": --json takes no value"},
       {{"patch", "--quiet=1"}, "\"--quiet=1\": --quiet takes no value"},
       {{"patch", "--json", "--quiet"}, "--json and --quiet exclude each other"},
+      {{"patch", "--log"}, "\"--log\" needs a file: --log=FILE"},
+      {{"patch", "--log="}, "\"--log=\" needs a file: --log=FILE"},
+      {{"patch", "--log=a.log", "--log=b.log"}, "\"--log=b.log\": --log is given twice"},
+      // With --json anywhere on the line, the error is a document too.
+      {{"--json", "--bogus", "patch"}, "\"--bogus\": no such option"},
+      {{"uninstall", "--fix=none", "--json"}, "\"--fix=none\": no such fix; there are default-handler and system-pas"},
   };
   // clang-format on
   for (const Row& row : rows) {
@@ -90,7 +99,23 @@ TEST_F(CommandLineRunTest, EachWrongUseIsAUsageErrorNamingTheArgument) {
     EXPECT_EQ(Run(row.args), 2) << args;
     EXPECT_EQ(output_.err, std::string("quillmend-cli: ") + row.error + "\nquillmend-cli --help gives the usage.\n")
         << args;
-    EXPECT_EQ(output_.out + output_.json, "") << args;
+    EXPECT_EQ(output_.out, "") << args;
+    const bool json = std::find(row.args.begin(), row.args.end(), "--json") != row.args.end();
+    if (!json) {
+      EXPECT_EQ(output_.json, "") << args;
+      continue;
+    }
+    const nlohmann::json document = Document();
+    EXPECT_EQ(document["exitCode"], 2) << args;
+    EXPECT_EQ(document["error"], row.error) << args;
+    EXPECT_EQ(document["changed"], false) << args;
+    // The command, where it came before the wrong argument.
+    const bool commandFirst = row.args.front() == "patch" || row.args.front() == "uninstall";
+    if (commandFirst) {
+      EXPECT_EQ(document["command"], row.args.front()) << args;
+    } else {
+      EXPECT_TRUE(document["command"].is_null()) << args;
+    }
   }
   EXPECT_EQ(system_.keysOpened.size(), 0u) << "a usage error looks at nothing";
   EXPECT_EQ(files_.Count(), 0u) << "a usage error looks at nothing";
@@ -123,8 +148,9 @@ TEST_F(CommandLineRunTest, HelpAndVersionWinOverAnythingElse) {
 
 TEST(CommandLineTest, HelpNamesEveryExitCode) {
   const std::string usage = kUsage;
-  for (const char* line : {"  0  what was asked now holds", "  1  a command failed", "  2  a usage error",
-                           "  3  no installation", "  4  status only"})
+  for (const char* line :
+       {"  0  what was asked now holds", "  1  a command failed", "  2  a usage error", "  3  no installation",
+        "  4  status only", "  5  another Quillmend command is running", "  6  stopped"})
     EXPECT_NE(usage.find(line), std::string::npos) << line;
 }
 

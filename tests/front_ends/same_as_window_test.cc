@@ -22,7 +22,7 @@ class SameAsWindowTest : public CliTest {
     TempDir dir;
     DriveFileSystem drive{NativeFileSystem(), dir.Path()};
     FaultInjectingFileSystem files{drive};
-    FakeSystemInfo system{kSystemDir, kRootDir};
+    FakeSystemInfo system = DriveSystem();
     CliTest& owner_;
   };
 

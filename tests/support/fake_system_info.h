@@ -23,6 +23,7 @@ class FakeSystemInfo final : public SystemInfo {
   bool keyExists = true;               // false: the key cannot be opened
   std::optional<std::string> rootDir;  // nullopt: the key has no RootDir value
   bool rootDirIsText = true;           // false: the value is of another type
+  bool elevated = true;                // an administrator's rights in force
 
   std::vector<unsigned> bufferSizesAsked;  // one per query of the system directory
   std::vector<std::string> keysOpened;
@@ -30,6 +31,7 @@ class FakeSystemInfo final : public SystemInfo {
 
   unsigned GetSystemDirectoryA(char* buffer, unsigned size) override;
   std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string& path) override;
+  bool IsElevated() override { return elevated; }
 };
 
 }  // namespace quillmend::testing
