@@ -53,11 +53,11 @@ std::string DriveFileSystem::Local(const std::string& name) const {
 }
 
 std::unique_ptr<ReadStream> DriveFileSystem::OpenForReading(const std::string& name) {
-  return inner_.OpenForReading(Local(name));
+  return Inner().OpenForReading(Local(name));
 }
 
 std::unique_ptr<WriteStream> DriveFileSystem::CreateForWriting(const std::string& name) {
-  return inner_.CreateForWriting(Local(name));
+  return Inner().CreateForWriting(Local(name));
 }
 
 std::string TargetContent(int row, bool patched) {

@@ -15,6 +15,7 @@
 
 #include "cli/run.h"
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/system_info.h"
 #include "tests/support/fake_system_info.h"
 #include "tests/support/fault_injecting_file_system.h"
@@ -24,22 +25,22 @@
 namespace quillmend::testing {
 
 // Names on drive Q: reach `folder`; every other name is taken as it is.
-class DriveFileSystem : public FileSystem {
+class DriveFileSystem : public ForwardingFileSystem {
  public:
-  DriveFileSystem(FileSystem& inner, std::string folder) : inner_(inner), folder_(std::move(folder)) {}
+  DriveFileSystem(FileSystem& inner, std::string folder) : ForwardingFileSystem(inner), folder_(std::move(folder)) {}
   std::string Local(const std::string& name) const;
 
-  bool Exists(const std::string& name) override { return inner_.Exists(Local(name)); }
-  bool FolderExists(const std::string& name) override { return inner_.FolderExists(Local(name)); }
+  bool Exists(const std::string& name) override { return Inner().Exists(Local(name)); }
+  bool FolderExists(const std::string& name) override { return Inner().FolderExists(Local(name)); }
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override;
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override;
-  bool Rename(const std::string& from, const std::string& to) override { return inner_.Rename(Local(from), Local(to)); }
-  bool Delete(const std::string& name) override { return inner_.Delete(Local(name)); }
-  bool Copy(const std::string& from, const std::string& to) override { return inner_.Copy(Local(from), Local(to)); }
-  SystemReason LastFailure() const override { return inner_.LastFailure(); }
+  bool Rename(const std::string& from, const std::string& to) override {
+    return Inner().Rename(Local(from), Local(to));
+  }
+  bool Delete(const std::string& name) override { return Inner().Delete(Local(name)); }
+  bool Copy(const std::string& from, const std::string& to) override { return Inner().Copy(Local(from), Local(to)); }
 
  private:
-  FileSystem& inner_;
   std::string folder_;
 };
 

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 
 namespace quillmend::testing {
 
@@ -49,9 +50,9 @@ enum class FaultMode {
   kNoTransfer,
 };
 
-class FaultInjectingFileSystem : public FileSystem {
+class FaultInjectingFileSystem : public ForwardingFileSystem {
  public:
-  explicit FaultInjectingFileSystem(FileSystem& inner) : inner_(inner) {}
+  explicit FaultInjectingFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
   // From now on, the k-th operation that the mode counts (from 1) is the one
   // that fails; 0 fails none. Resets the count.
@@ -114,7 +115,6 @@ class FaultInjectingFileSystem : public FileSystem {
   };
 
  private:
-  FileSystem& inner_;
   std::size_t failAt_ = 0;
   FaultMode mode_ = FaultMode::kFail;
   std::size_t count_ = 0;

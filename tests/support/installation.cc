@@ -83,39 +83,39 @@ std::map<std::string, std::string> DescribedFilesUnder(const std::string& folder
 
 bool RecordingFileSystem::Exists(const std::string& name) {
   names.push_back(name);
-  return NativeFileSystem().Exists(name);
+  return Inner().Exists(name);
 }
 
 bool RecordingFileSystem::FolderExists(const std::string& name) {
   names.push_back(name);
-  return NativeFileSystem().FolderExists(name);
+  return Inner().FolderExists(name);
 }
 
 std::unique_ptr<ReadStream> RecordingFileSystem::OpenForReading(const std::string& name) {
   names.push_back(name);
-  return NativeFileSystem().OpenForReading(name);
+  return Inner().OpenForReading(name);
 }
 
 std::unique_ptr<WriteStream> RecordingFileSystem::CreateForWriting(const std::string& name) {
   names.push_back(name);
-  return NativeFileSystem().CreateForWriting(name);
+  return Inner().CreateForWriting(name);
 }
 
 bool RecordingFileSystem::Rename(const std::string& from, const std::string& to) {
   names.push_back(from);
   names.push_back(to);
-  return NativeFileSystem().Rename(from, to);
+  return Inner().Rename(from, to);
 }
 
 bool RecordingFileSystem::Delete(const std::string& name) {
   names.push_back(name);
-  return NativeFileSystem().Delete(name);
+  return Inner().Delete(name);
 }
 
 bool RecordingFileSystem::Copy(const std::string& from, const std::string& to) {
   names.push_back(from);
   names.push_back(to);
-  return NativeFileSystem().Copy(from, to);
+  return Inner().Copy(from, to);
 }
 
 bool RecordingFileSystem::Named(const std::string& prefix) const {

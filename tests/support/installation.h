@@ -12,6 +12,7 @@
 
 #include "fixes/install_dirs.h"
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 #include "tests/support/installation_layout.h"
 #include "tests/support/temp_dir.h"
 #include "widgets/controls.h"
@@ -67,8 +68,9 @@ std::map<std::string, std::string> DescribedFilesUnder(const std::string& folder
 
 // Passes every operation on to the real file system and keeps each name it
 // was given, so that a test can tell which files were looked at at all.
-class RecordingFileSystem : public FileSystem {
+class RecordingFileSystem : public ForwardingFileSystem {
  public:
+  RecordingFileSystem() : ForwardingFileSystem(NativeFileSystem()) {}
   bool Exists(const std::string& name) override;
   bool FolderExists(const std::string& name) override;
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override;
