@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace quillmend::cli {
 
 enum class Command { kStatus, kPatch, kUninstall };
@@ -18,6 +20,8 @@ struct CommandLine {
   bool systemPas = false;
   std::optional<std::string> rootDir;
   std::optional<std::string> systemDir;
+  // An offline image: the system folder is taken from it, and --root must lie inside it.
+  std::optional<std::string> imageDir;
   std::optional<std::string> logFile;
   bool json = false;
   bool quiet = false;
@@ -34,7 +38,7 @@ struct ParsedCommandLine {
 // The arguments after the program's name. --help, /? and --version win over
 // anything else on the line, a usage error included. With a usage error,
 // line.json still tells whether --json is on the line.
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, LeadByteTest isLeadByte = IsAnsiLeadByte);
 
 // The text of --help.
 extern const char kUsage[];

@@ -7,6 +7,7 @@
 #include "cli/console_fix.h"
 #include "cli/exit_codes.h"
 #include "cli/logging_file_system.h"
+#include "cli/offline_image.h"
 #include "cli/run_log.h"
 #include "fixes/commands.h"
 #include "fixes/discovery.h"
@@ -24,8 +25,14 @@ constexpr std::uint32_t kAccessDenied = 5;  // ERROR_ACCESS_DENIED
 
 const char kBadRootDir[] =
     "--root=%s is no RAD Studio 2007 root folder: it must be a full path, and the folder must hold \"Lib\"";
+const char kBadSystemDir[] =
+    "--system-dir=%s is no Windows system folder: it must be a full path to a folder that is there";
+const char kNoImageSystemDir[] = "--image=%s holds no Windows system folder: neither \"%s\" nor \"%s\" is a folder";
 const char kNotApplicable[] =
     "The System.pas workaround is not applied: \"%s\" exists, so RAD Studio compiles its own System unit";
+const char kRunSystemPasAlone[] =
+    "Leave the DefaultHandler patch out with --fix=system-pas to let the System.pas workaround run on its own: "
+    "while this patch fails, the command stops before it.";
 const char kStoppedBeforeFix[] = "Stopped before the %s: it was left as it was";
 
 // A failure of the tool's own, with no call of the system behind it.
@@ -45,11 +52,22 @@ RunError ErrorOf(const Exception& error, SystemInfo& system) {
 // both are usable, else the error.
 std::string FindInstallDirs(const CommandLine& line, Environment& env, FileSystem& files, TInstallDirs& dirs,
                             RunReport& report) {
-  const std::string systemDirError =
-      AcceptSystemDir(line.systemDir ? *line.systemDir : QuerySystemDirectory(env.system), dirs);
-  if (!systemDirError.empty()) return systemDirError;
+  if (line.imageDir) {
+    // The image's own system folder: the system is not asked.
+    const std::string systemDir = ImageSystemDir(*line.imageDir, files);
+    if (!AcceptNamedSystemDir(systemDir, files, dirs).empty()) {
+      const std::string windows = systemDir.substr(0, systemDir.rfind('\\'));
+      return Format(kNoImageSystemDir, {*line.imageDir, windows + "\\SysWOW64", windows + "\\System32"});
+    }
+  } else if (line.systemDir) {
+    // Checked as --root is: a typo must not let the runtime package pass as missing.
+    if (!AcceptNamedSystemDir(*line.systemDir, files, dirs).empty()) return Format(kBadSystemDir, {*line.systemDir});
+  } else {
+    const std::string systemDirError = AcceptSystemDir(QuerySystemDirectory(env.system), dirs);
+    if (!systemDirError.empty()) return systemDirError;
+  }
   report.systemDir = dirs.SystemDir;
-  // The registry is read only when no folder is given instead.
+  // The registry is read only when no folder is given instead (--image needs one).
   const std::string rootDirError =
       AcceptRootDir(line.rootDir ? *line.rootDir : ReadRootDirValue(env.system), files, dirs);
   if (!rootDirError.empty()) return line.rootDir ? Format(kBadRootDir, {*line.rootDir}) : rootDirError;
@@ -144,6 +162,8 @@ int Run(const CommandLine& line, Environment& env, FileSystem& files, RunLog* lo
   ConsoleFix systemPas(!line.FixesGiven() || line.systemPas, env.stopRequested);
   ProbeSystemPasWorkaround(dirs, systemPas, files);
   if (!line.FixesGiven() && systemPas.Withdrawn()) systemPas.SetAsked(false);
+  // As the window advises only where the workaround's box is ticked and enabled.
+  if (systemPas.Asked() && !systemPas.Withdrawn()) defaultHandler.SetLaterFixAloneAdvice(kRunSystemPasAlone);
 
   int code = kSucceeded;
   if (line.command != Command::kStatus) code = RunFixes(line, dirs, defaultHandler, systemPas, env, files, report);

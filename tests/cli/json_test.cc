@@ -104,6 +104,29 @@ TEST_F(JsonTest, TheDocumentOfEachOutcome) {
        {{"default-handler", result("failed", "Patch failed")}, {"system-pas", result("skipped", nullptr)}},
        noFindings,
        both},
+      // Finishing a swap cut short is a change too.
+      {"uninstall, a swap cut short",
+       [](JsonTest& t) {
+         t.Write(std::string(kTargetFiles[2]) + ".org", TargetContent(2));
+         t.Remove(kTargetFiles[2]);
+       },
+       {"uninstall", "--fix=default-handler"},
+       0,
+       true,
+       {{"default-handler", result("removed", "Patch removed")}},
+       noFindings,
+       {"default-handler"}},
+      {"patch, a swap cut short: refused, nothing changed",
+       [](JsonTest& t) {
+         t.Write(std::string(kTargetFiles[0]) + ".org", TargetContent(0));
+         t.Remove(kTargetFiles[0]);
+       },
+       {"patch"},
+       1,
+       false,
+       {{"default-handler", result("failed", "Patch failed")}, {"system-pas", result("skipped", nullptr)}},
+       noFindings,
+       both},
       {"no installation",
        [](JsonTest& t) { t.system_.rootDir.reset(); },
        {"patch"},

@@ -67,10 +67,12 @@ std::string SystemText(DWORD error) {
 }
 
 // Runs a program with its output redirected to files, as a script that keeps
-// it does, and no console of its own.
-CliRun RunProgram(const std::string& exe, const std::vector<std::string>& args) {
+// it does, and no console of its own; `typed` follows the arguments on the
+// command line as it is, for the runtime's own parser.
+CliRun RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& typed = {}) {
   std::string commandLine = "\"" + exe + "\"";
   for (const std::string& arg : args) commandLine += " " + Quote(arg);
+  if (!typed.empty()) commandLine += " " + typed;
   const testing::TempDir dir;
   const std::string outName = dir.Join("\\out.txt"), errName = dir.Join("\\err.txt");
   CliRun run;
@@ -105,8 +107,19 @@ CliRun RunProgram(const std::string& exe, const std::vector<std::string>& args) 
   return run;
 }
 
-CliRun RunCli(const std::vector<std::string>& args) {
-  return RunProgram(testing::BesideThisProgram(QUILLMEND_CLI_EXE_FROM_TESTS), args);
+CliRun RunCli(const std::vector<std::string>& args, const std::string& typed = {}) {
+  return RunProgram(testing::BesideThisProgram(QUILLMEND_CLI_EXE_FROM_TESTS), args, typed);
+}
+
+// ANSI text as a new console shows it by default: in the OEM code page.
+std::string InOemCodePage(const std::string& ansi) {
+  std::wstring wide(ansi.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                                           &wide[0], static_cast<int>(wide.size()))));
+  std::string oem(wide.size() * 2, '\0');
+  oem.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_OEMCP, 0, wide.data(), static_cast<int>(wide.size()),
+                                                          &oem[0], static_cast<int>(oem.size()), nullptr, nullptr)));
+  return oem;
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -353,6 +366,97 @@ TEST_F(CliE2eTest, TheWindowAndTheConsoleLeaveTheSameFiles) {
   }
 }
 
+// An offline image holds its own system folder: the running system's
+// vcl100.bpl stays byte for byte as it was, while the image's is patched.
+TEST_F(CliE2eTest, AnImageIsPatchedWithItsOwnSystemFolder) {
+  Install();
+  const testing::TempDir image;
+  const std::string imageRoot = image.Join("\\Program Files\\CodeGear\\RAD Studio\\5.0");
+  const std::string imageSystemDir = image.Join("\\Windows\\System32");
+  for (const SandboxFile& file : Sandbox(false))
+    WriteFileBytes((file.inSystemDir ? imageSystemDir : imageRoot) + file.relativeName, file.content);
+  const std::string hostBpl = ReadFileBytes(Name(kVcl100Bpl));
+  const std::string imageBpl = imageSystemDir + File(kVcl100Bpl).relativeName;
+
+  CliRun run = RunCli({"patch", "--image=" + image.Path(), "--root=" + imageRoot});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_EQ(run.out, Lines({"default-handler: Patch applied", "system-pas: Patch applied"}));
+  std::string patched = File(kVcl100Bpl).content;
+  patched[File(kVcl100Bpl).jumpByteAt] = '\xEB';
+  EXPECT_TRUE(ReadFileBytes(imageBpl) == patched) << "the image's vcl100.bpl is patched";
+  EXPECT_TRUE(ReadFileBytes(imageBpl + ".org") == File(kVcl100Bpl).content);
+  EXPECT_TRUE(ReadFileBytes(Name(kVcl100Bpl)) == hostBpl) << "this machine's vcl100.bpl is left as it was";
+  EXPECT_FALSE(FileIsThere(Name(kVcl100Bpl) + ".org"));
+  ExpectDefaultHandlerTargets(false);  // the registry's installation is another one
+
+  run = RunCli({"uninstall", "--image=" + image.Path() + "\\", "--root=" + imageRoot});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_TRUE(ReadFileBytes(imageBpl) == File(kVcl100Bpl).content);
+  EXPECT_FALSE(FileIsThere(imageBpl + ".org"));
+  EXPECT_TRUE(ReadFileBytes(Name(kVcl100Bpl)) == hostBpl);
+
+  run = RunCli({"patch", "--image=" + image.Path(), "--root=" + RootDir()});
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.err, Lines({"quillmend-cli: --root=" + RootDir() + " is not inside --image=" + image.Path() +
+                                ": with --image, nothing outside the image is read or written",
+                            "quillmend-cli --help gives the usage."}));
+  EXPECT_TRUE(ReadFileBytes(Name(kVcl100Bpl)) == hostBpl);
+}
+
+// A system folder that is not there, or not a full path, is no installation.
+TEST_F(CliE2eTest, AWrongSystemDirIsNoInstallation) {
+  Install();
+  const std::string typo = Dirs().systemDir.substr(0, Dirs().systemDir.size() - 2) + "23";
+  for (const std::string& systemDir : {typo, std::string("windows\\system32")}) {
+    for (const char* command : {"status", "patch"}) {
+      const CliRun run = RunCli({command, "--system-dir=" + systemDir});
+      EXPECT_EQ(run.exitCode, 3u) << command << " " << systemDir;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, Lines({"--system-dir=" + systemDir +
+                                " is no Windows system folder: it must be a full path to a folder that is there"}));
+    }
+  }
+  ExpectDefaultHandlerTargets(false);
+  ExpectSystemDcu(false);
+}
+
+// A RootDir whose library folder is there, but below which the names the
+// fixes build pass MAX_PATH: no usable RootDir, for status too.
+TEST_F(CliE2eTest, ARootDirTooLongForTheNamesBelowItIsNoInstallation) {
+  MoveRootDir("\\" + std::string(150, 'r') + "\\" + std::string(230 - RootDir().size() - 152, 'd'));
+  ASSERT_EQ(RootDir().size(), 230u);
+  Install();
+  for (const char* command : {"status", "patch", "uninstall"}) {
+    const CliRun run = RunCli({command});
+    EXPECT_EQ(run.exitCode, 3u) << command;
+    EXPECT_EQ(run.err, Lines({"Cannot obtain Delphi root directory. Is Delphi 2007 installed?"})) << command;
+  }
+  const CliRun run = RunCli({"patch", "--root=" + RootDir()});
+  EXPECT_EQ(run.exitCode, 3u);
+  EXPECT_EQ(run.err, Lines({"--root=" + RootDir() +
+                            " is no RAD Studio 2007 root folder: it must be a full path, and the folder must "
+                            "hold \"Lib\""}));
+  ExpectDefaultHandlerTargets(false);
+  ExpectSystemDcu(false);
+}
+
+// As typed in cmd: the runtime takes the backslash before the closing quote
+// as escaping it, so the value ends in '"' and swallows the next argument.
+TEST_F(CliE2eTest, ATrailingBackslashBeforeTheClosingQuoteIsAUsageError) {
+  Install();
+  const CliRun run = RunCli({"patch"}, "--root=\"" + RootDir() + "\\\" --fix=system-pas");
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.err,
+            Lines({"quillmend-cli: \"--root=" + RootDir() +
+                       "\" --fix=system-pas\": --root holds a double "
+                       "quote, which no folder name can: a backslash right before a closing quote escapes it, so "
+                       "leave the trailing backslash out: --root=" +
+                       RootDir(),
+                   "quillmend-cli --help gives the usage."}));
+  ExpectDefaultHandlerTargets(false);
+  ExpectSystemDcu(false);
+}
+
 // The ANSI code page decides: 1252 in Wine's default locale, 932 under a
 // Japanese one (the cp932 run of this test).
 TEST_F(CliE2eTest, ANonAsciiRootDirInTheAnsiCodePage) {
@@ -383,8 +487,8 @@ TEST_F(CliE2eTest, ANonAsciiRootDirInTheAnsiCodePage) {
   run = RunCli({"status"});
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_EQ(run.out.substr(0, run.out.find("\r\n")),
-            Quoted(kReleaseControls) + ": patched; backup \"" + RootDirName(kReleaseControls) + ".org\"")
-      << "the lines in the ANSI code page";
+            InOemCodePage(Quoted(kReleaseControls) + ": patched; backup \"" + RootDirName(kReleaseControls) + ".org\""))
+      << "the lines in the code page of the program's console, which CREATE_NO_WINDOW gives it";
 
   run = RunCli({"status", "--json"});
   EXPECT_EQ(run.exitCode, 0u);
