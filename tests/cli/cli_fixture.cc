@@ -77,10 +77,10 @@ std::string UnsafeTargetContent() {
 }
 
 void CliTest::WriteInstallation(bool withSystemPas) {
-  for (int row = 0; row < 5; ++row) Write(kTargetFiles[row], TargetContent(row));
-  Write(kReleaseUnit, "release System.dcu");
-  Write(kDebugUnit, "debug System.dcu");
-  if (withSystemPas) Write(kSourceFile, "unit System;");
+  InstallationFiles files;
+  files.target = [](int row) { return TargetContent(row); };
+  if (withSystemPas) files.sourceFile = "unit System;";
+  WriteInstallationFiles(drive_.Local(kRootDir), drive_.Local(kSystemDir), files);
 }
 
 void CliTest::Remove(const std::string& name) const { std::filesystem::remove(LocalPath(drive_.Local(name))); }

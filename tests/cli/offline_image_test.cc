@@ -12,6 +12,7 @@
 #include "cli/offline_image.h"
 #include "platform/forwarding_file_system.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/installation_layout.h"
 
 namespace quillmend::testing {
 namespace {
@@ -51,14 +52,10 @@ class OfflineImageTest : public CliTest {
   // inside the image, one with the system folder `imageSystemFolder`.
   void WriteBoth(const std::string& imageSystemFolder) {
     WriteInstallation();
-    for (int row = 0; row < 5; ++row) {
-      std::string name = kTargetFiles[row];
-      name = row == 2 ? std::string(kImage) + "\\Windows\\" + imageSystemFolder + "\\vcl100.bpl"
-                      : kImageRoot + name.substr(6);
-      Write(name, TargetContent(row));
-    }
-    Write(std::string(kImageRoot) + "\\Lib\\System.dcu", "release System.dcu");
-    Write(std::string(kImageRoot) + "\\Lib\\Debug\\System.dcu", "debug System.dcu");
+    InstallationFiles files;
+    files.target = [](int row) { return TargetContent(row); };
+    WriteInstallationFiles(drive_.Local(kImageRoot),
+                           drive_.Local(std::string(kImage) + "\\Windows\\" + imageSystemFolder), files);
   }
   int RunSeen(const std::vector<std::string>& args) {
     output_ = RecordingOutput();

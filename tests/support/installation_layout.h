@@ -5,6 +5,10 @@
 // rather than taken from the tool's own tables, so that a wrong name in those
 // fails a test. Relative names begin with a backslash.
 
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace quillmend::testing {
 
 // One target of the DefaultHandler patch, in the patch's order, below RootDir
@@ -32,5 +36,17 @@ inline constexpr TargetLayout kTargetLayout[5] = {
 inline constexpr const char kReleaseUnitPath[] = "\\Lib\\System.dcu";
 inline constexpr const char kDebugUnitPath[] = "\\Lib\\Debug\\System.dcu";
 inline constexpr const char kSourceFilePath[] = "\\source\\Win32\\rtl\\sys\\System.pas";
+
+// An installation's files with their contents.
+struct InstallationFiles {
+  std::function<std::string(int row)> target;  // rows 0 to 4, in kTargetLayout's order
+  std::string releaseUnit = "release System.dcu";
+  std::string debugUnit = "debug System.dcu";
+  std::optional<std::string> sourceFile;  // System.pas, when there is one
+};
+
+// Writes them below `rootDir` and `systemDir` (names as WriteFileBytes takes
+// them), each as an installation spells it.
+void WriteInstallationFiles(const std::string& rootDir, const std::string& systemDir, const InstallationFiles& files);
 
 }  // namespace quillmend::testing
