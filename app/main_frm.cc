@@ -7,6 +7,7 @@
 #include "app/main_frm_layout.h"
 #include "fixes/commands.h"
 #include "platform/exception.h"
+#include "widgets/application.h"
 
 namespace quillmend {
 namespace {
@@ -125,12 +126,21 @@ TFormMain::TFormMain(FileSystem& fileSystem, SystemInfo& systemInfo)
 
 void TFormMain::btnQuitClick(widgets::TControl*) { Close(); }
 
+namespace {
+
+// A command that succeeded but kept a file says so in a warning, not as a failure.
+void WarnOfKept(const KeptFiles& kept) {
+  if (!kept.empty()) widgets::MessageDlg(DescribeKept(kept), widgets::TMsgDlgType::mtWarning);
+}
+
+}  // namespace
+
 void TFormMain::btnPatchClick(widgets::TControl*) {
-  RunPatchCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_);
+  WarnOfKept(RunPatchCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_));
 }
 
 void TFormMain::btnUninstallClick(widgets::TControl*) {
-  RunUninstallCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_);
+  WarnOfKept(RunUninstallCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_));
 }
 
 void TFormMain::chkDefaultHandlerPatchClick(widgets::TControl*) {

@@ -105,13 +105,10 @@ int RunFixes(const CommandLine& line, const TInstallDirs& dirs, ConsoleFix& defa
              Environment& env, FileSystem& files, RunReport& report) {
   const bool systemPasOffered = !systemPas.Withdrawn();
   try {
-    if (line.command == Command::kPatch) {
-      RunPatchCommand(dirs, {defaultHandler, systemPas}, files);
-    } else {
-      RunUninstallCommand(dirs, {defaultHandler, systemPas}, files);
-    }
-  } catch (const KeptFilesNote& note) {
-    report.note = note.what();
+    const KeptFiles kept = line.command == Command::kPatch
+                               ? RunPatchCommand(dirs, {defaultHandler, systemPas}, files)
+                               : RunUninstallCommand(dirs, {defaultHandler, systemPas}, files);
+    if (!kept.empty()) report.note = DescribeKept(kept);
   } catch (const Exception& error) {
     report.error = ErrorOf(error, env.system);
   }

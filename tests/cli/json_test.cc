@@ -215,7 +215,7 @@ TEST_F(JsonTest, TheSystemsErrorNumber) {
 // elevation would not cure that, so the leftover's own advice is all.
 TEST_F(JsonTest, NoElevationAdviceWhereALeftoverStandsInTheWay) {
   const std::string leftover = std::string(kTargetFiles[0]) + ".patch.tmp";
-  Write(leftover, "part of a copy");
+  Write(leftover, TargetContent(0, true));  // a copy the tool can make again: it goes, or stops the run
   files_.InjectReason({5, "Access is denied."});
   files_.MakeUndeletable(leftover);
   EXPECT_EQ(Run({"patch", "--json"}), 1);
