@@ -17,10 +17,6 @@ set(below_platform "")
 set(layers app cli fixes engine widgets platform)
 set(windows_wrapper platform/win32/windows_api.h)
 
-# Tests of the fixes that still watch them through the window's controls.
-set(tests_through_the_window
-    tests/fixes/commands_test.cc tests/fixes/default_handler_patch_test.cc tests/fixes/system_pas_workaround_test.cc)
-
 set(failures "")
 foreach(layer IN LISTS layers)
   file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cc"
@@ -35,9 +31,7 @@ foreach(layer IN LISTS layers)
         endif()
       elseif(line MATCHES "#[ \t]*include[ \t]*\"([a-z_0-9]+)/")
         set(included ${CMAKE_MATCH_1})
-        if(included STREQUAL "app" AND source IN_LIST tests_through_the_window)
-          # Allowed for these alone, listed above.
-        elseif(NOT included STREQUAL layer AND NOT included IN_LIST below_${layer})
+        if(NOT included STREQUAL layer AND NOT included IN_LIST below_${layer})
           string(APPEND failures "\n  ${source}: ${line} (${layer} may not include ${included})")
         endif()
       elseif(line MATCHES "<(windows|commctrl)\\.h>" AND NOT source STREQUAL windows_wrapper)

@@ -9,9 +9,12 @@
 
 #include "app/fix_controls.h"
 #include "app/main_frm.h"
+#include "fixes/default_handler_patch.h"
 #include "fixes/install_dirs.h"
 #include "fixes/patch_status.h"
 #include "fixes/system_pas_workaround.h"
+#include "platform/exception.h"
+#include "tests/support/installation.h"
 #include "tests/support/system_never_asked.h"
 #include "tests/support/temp_dir.h"
 #include "widgets/controls.h"
@@ -150,6 +153,42 @@ TEST(MainFormTest, QuitClosesTheWindow) {
   form.btnQuit.Click();
 
   EXPECT_TRUE(form.CloseRequested());
+}
+
+// A DefaultHandler patch that found nothing to patch stops the command before
+// the workaround; the window's advice names the box to untick by its caption,
+// and only where unticking it lets the workaround run: its box ticked and enabled.
+TEST(MainFormTest, TheAdviceToUntickThePatchOnlyWhereTheWorkaroundWouldRun) {
+  struct Case {
+    const char* name;
+    bool checked, enabled;
+    bool advice;
+  } const cases[] = {
+      {"the workaround ticked", true, true, true},
+      {"the workaround unticked", false, true, false},
+      {"the workaround withdrawn", false, false, false},
+      {"the workaround ticked but disabled", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::Installation install;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+    form.chkSystemPasPatch.SetChecked(c.checked);
+    form.chkSystemPasPatch.SetEnabled(c.enabled);
+    std::string failure;
+    try {
+      ApplyDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), NativeFileSystem());
+    } catch (const Exception& e) {
+      failure = e.what();
+    }
+    const std::string message = "No file could be patched: neither the library folder \"" + install.Dirs().RootDir +
+                                "\\lib\" nor the system folder \"" + install.Dirs().SystemDir +
+                                "\" holds a file with the code that this patch changes.";
+    EXPECT_EQ(failure, c.advice ? message +
+                                      " Untick \"TWinControl.DefaultHandler patch\" to let the System.pas workaround "
+                                      "run on its own: while this patch fails, the command stops before it."
+                                : message);
+  }
 }
 
 }  // namespace

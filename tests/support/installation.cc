@@ -123,15 +123,4 @@ bool RecordingFileSystem::Named(const std::string& prefix) const {
                      [&](const std::string& name) { return StartsWithIgnoringCase(name, prefix); });
 }
 
-void ExpectShows(const widgets::TLabel& label, const std::string& text, widgets::TColor color) {
-  EXPECT_EQ(label.Caption(), text) << label.Name();
-  EXPECT_EQ(label.Font().Color, color) << label.Name();
-  EXPECT_TRUE(label.Visible()) << label.Name();
-}
-
-void ExpectHiddenAndEmpty(const widgets::TLabel& label) {
-  EXPECT_EQ(label.Caption(), "") << label.Name();
-  EXPECT_FALSE(label.Visible()) << label.Name();
-}
-
 }  // namespace quillmend::testing

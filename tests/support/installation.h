@@ -15,7 +15,6 @@
 #include "platform/forwarding_file_system.h"
 #include "tests/support/installation_layout.h"
 #include "tests/support/temp_dir.h"
-#include "widgets/controls.h"
 
 namespace quillmend::testing {
 
@@ -84,9 +83,5 @@ class RecordingFileSystem : public ForwardingFileSystem {
   bool Named(const std::string& prefix) const;
   std::vector<std::string> names;
 };
-
-// A status label showing that text in that colour, or hidden and empty.
-void ExpectShows(const widgets::TLabel& label, const std::string& text, widgets::TColor color);
-void ExpectHiddenAndEmpty(const widgets::TLabel& label);
 
 }  // namespace quillmend::testing
