@@ -6,6 +6,7 @@
 
 #include "app/main_frm_layout.h"
 #include "fixes/commands.h"
+#include "platform/exception.h"
 
 namespace quillmend {
 namespace {
@@ -98,10 +99,24 @@ void BindClick(TFormMain& form, const ComponentLayout& row) {
   }
 }
 
+// A click waits about as long as another command lasts, no longer: the window
+// is not repainted meanwhile. Then the error box, and nothing has changed.
+constexpr std::uint32_t kClickWaitsForLock = 2000;
+const char kAnotherCommandRunningBox[] = "Another Quillmend command is running. Try again once it has ended.";
+
+std::unique_ptr<CommandLock::Hold> TakeCommandLock(CommandLock& lock) {
+  std::unique_ptr<CommandLock::Hold> hold = lock.Take(kClickWaitsForLock);
+  if (!hold) throw Exception(kAnotherCommandRunningBox);
+  return hold;
+}
+
 }  // namespace
 
-TFormMain::TFormMain(FileSystem& fileSystem, SystemInfo& systemInfo)
-    : widgets::TForm(layout::kMainWindow.name), fileSystem_(fileSystem), systemInfo_(systemInfo) {
+TFormMain::TFormMain(FileSystem& fileSystem, SystemInfo& systemInfo, CommandLock& commandLock)
+    : widgets::TForm(layout::kMainWindow.name),
+      fileSystem_(fileSystem),
+      systemInfo_(systemInfo),
+      commandLock_(commandLock) {
   SetCaption(layout::kMainWindow.caption);
   SetFont(layout::WindowFont());
   SetColor(layout::kMainWindow.color);
@@ -114,10 +129,12 @@ TFormMain::TFormMain(FileSystem& fileSystem, SystemInfo& systemInfo)
 void TFormMain::btnQuitClick(widgets::TControl*) { Close(); }
 
 void TFormMain::btnPatchClick(widgets::TControl*) {
+  const auto hold = TakeCommandLock(commandLock_);
   RunPatchCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_);
 }
 
 void TFormMain::btnUninstallClick(widgets::TControl*) {
+  const auto hold = TakeCommandLock(commandLock_);
   RunUninstallCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <string>
 
 namespace quillmend::cli {
 namespace {
@@ -50,6 +52,23 @@ constexpr FixOption kFixes[] = {
     {"system-pas", &CommandLine::systemPas},
 };
 
+// --wait's value: 0 to kLongestWaitSeconds, in decimal digits only.
+std::optional<unsigned> Seconds(const std::string& value) {
+  if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos) return {};
+  const auto seconds = static_cast<unsigned>(std::stoul(value));
+  if (seconds > CommandLine::kLongestWaitSeconds) return {};
+  return seconds;
+}
+
+std::string TakeWait(const std::string& arg, CommandLine& line) {
+  if (arg == "--wait" || arg == "--wait=") return Quoted(arg) + " needs a number of seconds: --wait=SECONDS";
+  if (line.waitSeconds) return Quoted(arg) + ": --wait is given twice";
+  line.waitSeconds = Seconds(arg.substr(7));
+  if (line.waitSeconds) return {};
+  return Quoted(arg) + ": --wait takes a whole number of seconds from 0 to " +
+         std::to_string(CommandLine::kLongestWaitSeconds);
+}
+
 // The error of one argument, or empty; fills `line` and `commandGiven`.
 std::string Take(const std::string& arg, CommandLine& line, std::string& commandGiven) {
   for (const NamedCommand& named : kCommands) {
@@ -77,6 +96,7 @@ std::string Take(const std::string& arg, CommandLine& line, std::string& command
     }
     return Quoted(arg) + ": no such fix; there are default-handler and system-pas";
   }
+  if (arg == "--wait" || StartsWith(arg, "--wait=")) return TakeWait(arg, line);
   for (const ValueOption& option : kValueOptions) {
     const std::string name = option.name;
     if (arg == name || arg == name + "=") return Quoted(arg) + " needs a folder: " + name + "=DIR";
@@ -136,6 +156,8 @@ const char kUsage[] =
     "                         ticks at start)\n"
     "  --root=DIR             RAD Studio 2007's root folder, instead of the registry's\n"
     "  --system-dir=DIR       the Windows system folder, instead of the system's\n"
+    "  --wait=SECONDS         patch and uninstall: how long to wait while another\n"
+    "                         Quillmend command runs (default 60; 0: not at all)\n"
     "  --json                 one JSON document (UTF-8) on standard output instead of lines\n"
     "  --quiet                errors only\n"
     "  --help, /?             this text\n"
@@ -147,6 +169,7 @@ const char kUsage[] =
     "  1  a command failed\n"
     "  2  a usage error\n"
     "  3  no installation: no system folder, or no usable RootDir\n"
-    "  4  status only: a fix is not applied, or only partly\n";
+    "  4  status only: a fix is not applied, or only partly\n"
+    "  5  another Quillmend command was running for as long as --wait: retry later\n";
 
 }  // namespace quillmend::cli

@@ -18,10 +18,16 @@ struct CommandLine {
   bool systemPas = false;
   std::optional<std::string> rootDir;
   std::optional<std::string> systemDir;
+  // How long patch and uninstall wait for another command to end; the default when not given.
+  std::optional<unsigned> waitSeconds;
   bool json = false;
   bool quiet = false;
 
   bool FixesGiven() const { return defaultHandler || systemPas; }
+  unsigned WaitSeconds() const { return waitSeconds.value_or(kDefaultWaitSeconds); }
+
+  static constexpr unsigned kDefaultWaitSeconds = 60;
+  static constexpr unsigned kLongestWaitSeconds = 86400;
 };
 
 struct ParsedCommandLine {

@@ -4,11 +4,12 @@
 namespace quillmend::cli {
 
 enum ExitCode : int {
-  kSucceeded = 0,       // what was asked now holds
-  kFailed = 1,          // a command failed
-  kUsageError = 2,      // the command line is wrong
-  kNoInstallation = 3,  // no system folder, or no usable RootDir
-  kNotApplied = 4,      // status only: an asked fix is not applied, or only partly
+  kSucceeded = 0,              // what was asked now holds
+  kFailed = 1,                 // a command failed
+  kUsageError = 2,             // the command line is wrong
+  kNoInstallation = 3,         // no system folder, or no usable RootDir
+  kNotApplied = 4,             // status only: an asked fix is not applied, or only partly
+  kAnotherCommandRunning = 5,  // another patch or uninstall held the machine's lock: retry later
 };
 
 }  // namespace quillmend::cli

@@ -5,6 +5,7 @@
 #include "fixes/commands.h"
 #include "fixes/discovery.h"
 #include "fixes/system_pas_workaround.h"
+#include "platform/command_lock.h"
 #include "platform/exception.h"
 
 #ifndef QUILLMEND_VERSION_TEXT
@@ -21,6 +22,7 @@ const char kBadRootDir[] =
 const char kNotApplicable[] =
     "The System.pas workaround is not applied: \"%s\" exists, so RAD Studio compiles its own System unit";
 const char kStoppedBeforeFix[] = "Stopped before the %s: it was left as it was";
+const char kAnotherCommandRunningText[] = "another Quillmend command is running";
 
 RunError ErrorOf(const Exception& error) {
   const SystemReason& reason = error.Reason();
@@ -100,6 +102,21 @@ int RunStatus(const ConsoleFix& defaultHandler, const ConsoleFix& systemPas, Run
 }
 
 int Run(const CommandLine& line, Environment& env, RunReport& report) {
+  // Before anything is looked at: what another command is changing would be
+  // read half done.
+  std::unique_ptr<CommandLock::Hold> hold;
+  if (line.command != Command::kStatus) {
+    try {
+      hold = env.commandLock.Take(line.WaitSeconds() * 1000u);
+    } catch (const Exception& error) {
+      report.error = ErrorOf(error);
+      return kFailed;
+    }
+    if (!hold) {
+      report.error = RunError{kAnotherCommandRunningText, {}, false};
+      return kAnotherCommandRunning;
+    }
+  }
   TInstallDirs dirs;
   const std::string fatalError = FindInstallDirs(line, env, dirs, report);
   if (!fatalError.empty()) {

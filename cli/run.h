@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/run_report.h"
+#include "platform/command_lock.h"
 #include "platform/file_system.h"
 #include "platform/system_info.h"
 
@@ -29,6 +30,8 @@ struct Environment {
   // Asked between files: true once the run is to end (Ctrl+C, the console closed).
   std::function<bool()> stopRequested;
   AnsiToUtf8 ansiToUtf8;
+  // Held through patch and uninstall: one such command at a time on the machine.
+  CommandLock& commandLock;
 };
 
 int RunCli(const std::vector<std::string>& args, Environment& env);

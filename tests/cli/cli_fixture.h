@@ -16,6 +16,7 @@
 #include "cli/run.h"
 #include "platform/file_system.h"
 #include "platform/system_info.h"
+#include "tests/support/command_lock_holder.h"
 #include "tests/support/fault_injecting_file_system.h"
 #include "tests/support/temp_dir.h"
 
@@ -99,6 +100,7 @@ class CliTest : public ::testing::Test {
   FakeSystem system_;
   RecordingOutput output_;
   std::function<bool()> stopRequested_;
+  PrivateCommandLock commandLock_;
   // Latin-1 as the ANSI code page, so that a test sees the conversion.
   cli::AnsiToUtf8 ansiToUtf8_ = Latin1ToUtf8;
 

@@ -20,6 +20,7 @@ std::string Describe(const CommandLine& line) {
   if (line.systemPas) text += " sp";
   if (line.rootDir) text += " root=" + *line.rootDir;
   if (line.systemDir) text += " system=" + *line.systemDir;
+  if (line.waitSeconds) text += " wait=" + std::to_string(*line.waitSeconds);
   if (line.json) text += " json";
   if (line.quiet) text += " quiet";
   return text;
@@ -44,6 +45,9 @@ TEST(CommandLineTest, EachOptionTakesEffect) {
       {{"status", "--root=D:\\RAD Studio\\5.0"}, "status root=D:\\RAD Studio\\5.0"},
       {{"status", "--system-dir=C:\\WINDOWS\\system32"}, "status system=C:\\WINDOWS\\system32"},
       {{"status", "--root=relative"}, "status root=relative"},  // judged later, as the registry's value is
+      {{"patch", "--wait=0"}, "patch wait=0"},
+      {{"uninstall", "--wait=86400"}, "uninstall wait=86400"},
+      {{"status", "--wait=007"}, "status wait=7"},
   };
   // clang-format on
   for (const Row& row : rows) {
@@ -82,6 +86,15 @@ TEST_F(CommandLineRunTest, EachWrongUseIsAUsageErrorNamingTheArgument) {
       {{"patch", "--json=yes"}, "\"--json=yes\": --json takes no value"},
       {{"patch", "--quiet=1"}, "\"--quiet=1\": --quiet takes no value"},
       {{"patch", "--json", "--quiet"}, "--json and --quiet exclude each other"},
+      {{"patch", "--wait"}, "\"--wait\" needs a number of seconds: --wait=SECONDS"},
+      {{"patch", "--wait="}, "\"--wait=\" needs a number of seconds: --wait=SECONDS"},
+      {{"patch", "--wait=-1"}, "\"--wait=-1\": --wait takes a whole number of seconds from 0 to 86400"},
+      {{"patch", "--wait=1.5"}, "\"--wait=1.5\": --wait takes a whole number of seconds from 0 to 86400"},
+      {{"patch", "--wait=86401"}, "\"--wait=86401\": --wait takes a whole number of seconds from 0 to 86400"},
+      {{"patch", "--wait=4294967296"}, "\"--wait=4294967296\": --wait takes a whole number of seconds from 0 to 86400"},
+      {{"patch", "--wait=ten"}, "\"--wait=ten\": --wait takes a whole number of seconds from 0 to 86400"},
+      {{"patch", "--wait= 5"}, "\"--wait= 5\": --wait takes a whole number of seconds from 0 to 86400"},
+      {{"patch", "--wait=5", "--wait=5"}, "\"--wait=5\": --wait is given twice"},
   };
   // clang-format on
   for (const Row& row : rows) {
@@ -124,7 +137,7 @@ TEST_F(CommandLineRunTest, HelpAndVersionWinOverAnythingElse) {
 TEST(CommandLineTest, HelpNamesEveryExitCode) {
   const std::string usage = kUsage;
   for (const char* line : {"  0  what was asked now holds", "  1  a command failed", "  2  a usage error",
-                           "  3  no installation", "  4  status only"})
+                           "  3  no installation", "  4  status only", "  5  another Quillmend command"})
     EXPECT_NE(usage.find(line), std::string::npos) << line;
 }
 
