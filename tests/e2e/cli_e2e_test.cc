@@ -5,12 +5,14 @@
 #include <clocale>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/this_program.h"
+#include "tests/support/thread.h"
 
 namespace quillmend::e2e {
 namespace {
@@ -64,16 +66,15 @@ std::string SystemText(DWORD error) {
   return message;
 }
 
-// Runs a program with its output redirected to files, as a script that keeps
-// it does, and no console of its own.
-CliRun RunProgram(const std::string& exe, const std::vector<std::string>& args) {
-  std::string commandLine = "\"" + exe + "\"";
-  for (const std::string& arg : args) commandLine += " " + Quote(arg);
-  const testing::TempDir dir;
-  const std::string outName = dir.Join("\\out.txt"), errName = dir.Join("\\err.txt");
-  CliRun run;
-  {
-    const win32::ScopedKernelHandle out = CaptureFile(outName), err = CaptureFile(errName);
+// A program started with its output redirected to files, as a script that
+// keeps it does, and no console of its own.
+class StartedProgram {
+ public:
+  StartedProgram(const std::string& exe, const std::vector<std::string>& args)
+      : outName_(dir_.Join("\\out.txt")), errName_(dir_.Join("\\err.txt")) {
+    std::string commandLine = "\"" + exe + "\"";
+    for (const std::string& arg : args) commandLine += " " + Quote(arg);
+    const win32::ScopedKernelHandle out = CaptureFile(outName_), err = CaptureFile(errName_);
     win32::ScopedKernelHandle in(
         CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     SetHandleInformation(in.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
@@ -89,18 +90,35 @@ CliRun RunProgram(const std::string& exe, const std::vector<std::string>& args) 
     if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                         &started)) {
       ADD_FAILURE() << "cannot start " << exe << ": error " << GetLastError();
-      return run;
+      return;
     }
-    const win32::ScopedKernelHandle process(started.hProcess), thread(started.hThread);
-    if (WaitForSingleObject(process.Get(), static_cast<DWORD>(kScenarioLimit.count())) != WAIT_OBJECT_0) {
-      TerminateProcess(process.Get(), 99);
+    process_.Reset(started.hProcess);
+    CloseHandle(started.hThread);
+  }
+
+  // Waits for the program's end.
+  CliRun Finish() {
+    CliRun run;
+    if (!process_) return run;
+    if (WaitForSingleObject(process_.Get(), static_cast<DWORD>(kScenarioLimit.count())) != WAIT_OBJECT_0) {
+      TerminateProcess(process_.Get(), 99);
       ADD_FAILURE() << "quillmend-cli did not end";
     }
-    GetExitCodeProcess(process.Get(), &run.exitCode);
+    GetExitCodeProcess(process_.Get(), &run.exitCode);
+    process_.Reset();
+    run.out = ReadFileBytes(outName_);
+    run.err = ReadFileBytes(errName_);
+    return run;
   }
-  run.out = ReadFileBytes(outName);
-  run.err = ReadFileBytes(errName);
-  return run;
+
+ private:
+  const testing::TempDir dir_;
+  const std::string outName_, errName_;
+  win32::ScopedKernelHandle process_;
+};
+
+CliRun RunProgram(const std::string& exe, const std::vector<std::string>& args) {
+  return StartedProgram(exe, args).Finish();
 }
 
 CliRun RunCli(const std::vector<std::string>& args) {
@@ -297,6 +315,77 @@ TEST_F(CliE2eTest, TheWindowAndTheConsoleLeaveTheSameFiles) {
       EXPECT_TRUE(found != byConsole.end() && found->second == content) << name;
     }
   }
+}
+
+TEST_F(CliE2eTest, FourRunsStartedTogetherTakeTurns) {
+  struct Round {
+    const char* command;
+    const char* wait;
+    bool patched;  // afterwards
+  } const rounds[] = {
+      {"patch", "--wait=60", true},
+      {"uninstall", "--wait=60", false},
+      {"patch", "--wait=0", true},
+      {"uninstall", "--wait=0", false},
+  };
+  Install();
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(std::string(round.command) + " " + round.wait);
+    std::vector<std::unique_ptr<StartedProgram>> runs;
+    for (int i = 0; i < 4; ++i)
+      runs.push_back(std::make_unique<StartedProgram>(testing::BesideThisProgram(QUILLMEND_CLI_EXE_FROM_TESTS),
+                                                      std::vector<std::string>{round.command, round.wait}));
+    int succeeded = 0;
+    for (auto& started : runs) {
+      const CliRun run = started->Finish();
+      if (run.exitCode == 0) {
+        ++succeeded;
+      } else {
+        EXPECT_EQ(run.exitCode, 5u) << run.err;
+        EXPECT_EQ(run.err, Lines({"another Quillmend command is running"}));
+        EXPECT_EQ(run.out, "");
+      }
+    }
+    // Waiting, every run gets its turn; without, at least the first.
+    if (std::string(round.wait) == "--wait=0") {
+      EXPECT_GE(succeeded, 1);
+    } else {
+      EXPECT_EQ(succeeded, 4);
+    }
+    ExpectDefaultHandlerTargets(round.patched);
+    ExpectSystemDcu(round.patched);
+  }
+}
+
+TEST_F(CliE2eTest, TheMachinesLockHeldByAnotherProgram) {
+  Install();
+  const auto files = InstalledFiles();
+  // A mutex belongs to the thread that took it: taken and let go on a thread
+  // of its own, as another program would.
+  win32::ScopedKernelHandle taken(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  win32::ScopedKernelHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  testing::Thread other([&] {
+    const win32::ScopedKernelHandle mutex(CreateMutexA(nullptr, TRUE, "Global\\Quillmend.Command"));
+    SetEvent(taken.Get());
+    WaitForSingleObject(release.Get(), INFINITE);
+    ReleaseMutex(mutex.Get());
+  });
+  WaitForSingleObject(taken.Get(), INFINITE);
+
+  CliRun run = RunCli({"patch", "--wait=0"});
+  EXPECT_EQ(run.exitCode, 5u);
+  EXPECT_EQ(run.err, Lines({"another Quillmend command is running"}));
+  const DWORD start = GetTickCount();
+  run = RunCli({"uninstall", "--wait=2", "--json"});
+  EXPECT_EQ(run.exitCode, 5u);
+  EXPECT_GE(GetTickCount() - start, 1900u);
+  EXPECT_NE(run.out.find("\"error\": \"another Quillmend command is running\""), std::string::npos) << run.out;
+  EXPECT_EQ(InstalledFiles(), files);
+  EXPECT_EQ(RunCli({"status"}).exitCode, 4u) << "status waited";
+
+  SetEvent(release.Get());
+  other.Join();
+  EXPECT_EQ(RunCli({"patch", "--wait=0"}).exitCode, 0u);
 }
 
 // The ANSI code page decides: 1252 in Wine's default locale, 932 under a
