@@ -5,7 +5,7 @@
 namespace quillmend {
 namespace {
 
-constexpr std::uint32_t kAccessDenied = 5;      // ERROR_ACCESS_DENIED
+constexpr std::uint32_t kAccessDenied = 5;       // ERROR_ACCESS_DENIED
 constexpr std::uint32_t kSharingViolation = 32;  // ERROR_SHARING_VIOLATION
 constexpr std::uint32_t kLockViolation = 33;     // ERROR_LOCK_VIOLATION
 

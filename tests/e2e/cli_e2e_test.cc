@@ -317,6 +317,84 @@ TEST_F(CliE2eTest, TheWindowAndTheConsoleLeaveTheSameFiles) {
   }
 }
 
+// Another program's hold on a file, as a virus scanner's: open for reading
+// without sharing deletion (no rename, no delete), from the moment `sign`
+// appears, which the command makes just before it needs the file, for
+// `milliseconds`.
+class HeldFile {
+ public:
+  HeldFile(const std::string& name, const std::string& sign, DWORD milliseconds)
+      : file_(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)),
+        thread_([this, sign, milliseconds] {
+          const DWORD start = GetTickCount();
+          while (!FileIsThere(sign) && GetTickCount() - start < 20000) Sleep(1);
+          Sleep(milliseconds);
+          file_.Reset();
+        }) {
+    EXPECT_TRUE(file_) << name;
+  }
+  void Join() { thread_.Join(); }
+
+ private:
+  win32::ScopedKernelHandle file_;
+  testing::Thread thread_;
+};
+
+TEST_F(CliE2eTest, ABriefHoldByAnotherProgramFailsNothing) {
+  Install();
+  const std::string target = Name(kReleaseControls);
+  const std::string patchedContent = [&] {
+    std::string content = File(kReleaseControls).content;
+    content[File(kReleaseControls).jumpByteAt] = '\xEB';
+    return content;
+  }();
+  struct Row {
+    const char* command;
+    std::string held, sign;  // the file held, and what the command makes just before it renames that one
+    DWORD milliseconds;
+    bool patchedAfter;
+  };
+  const Row rows[] = {
+      {"patch", target, target + ".patch.tmp", 200, true},
+      {"uninstall", target + ".org", target + ".restorefile", 200, false},
+      {"patch", target, target + ".patch.tmp", 5000, false},
+      {"patch", target, target + ".patch.tmp", 50, true},
+      {"uninstall", target + ".org", target + ".restorefile", 5000, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.command) + ", held for " + std::to_string(row.milliseconds) + " ms");
+    const bool lasts = row.milliseconds > 1000;
+    HeldFile held(row.held, row.sign, row.milliseconds);
+    const DWORD start = GetTickCount();
+    const CliRun run = RunCli({row.command, "--fix=default-handler"});
+    const DWORD took = GetTickCount() - start;
+    if (lasts) {
+      EXPECT_EQ(run.exitCode, 1u);
+      EXPECT_NE(run.err.find("\r\n" + SystemText(ERROR_SHARING_VIOLATION) + "\r\n"), std::string::npos) << run.err;
+      // The retry's bound, not the hold, ends the run.
+      EXPECT_GE(took, 1000u);
+      EXPECT_LT(took, 4000u);
+    } else {
+      EXPECT_EQ(run.exitCode, 0u) << run.err;
+    }
+    held.Join();
+    // Nothing lost: the target whole, patched or not, the backup the former
+    // content, no leftover.
+    EXPECT_TRUE(ReadFileBytes(target) == (row.patchedAfter ? patchedContent : File(kReleaseControls).content));
+    bool backupThere = false;
+    const std::string backup = ReadFileBytes(target + ".org", &backupThere);
+    EXPECT_EQ(backupThere, row.patchedAfter);
+    if (backupThere) {
+      EXPECT_TRUE(backup == File(kReleaseControls).content);
+    }
+    for (const char* suffix : {".patch.tmp", ".restorefile", ".delete_temporary.tmp"})
+      EXPECT_FALSE(FileIsThere(target + suffix)) << suffix;
+    if (!lasts) {
+      ExpectDefaultHandlerTargets(row.patchedAfter);
+    }
+  }
+}
+
 TEST_F(CliE2eTest, FourRunsStartedTogetherTakeTurns) {
   struct Round {
     const char* command;

@@ -34,7 +34,9 @@ struct Calls {
   std::uint32_t cost;
 };
 
-std::uint32_t Sum(const std::vector<std::uint32_t>& values) { return std::accumulate(values.begin(), values.end(), 0u); }
+std::uint32_t Sum(const std::vector<std::uint32_t>& values) {
+  return std::accumulate(values.begin(), values.end(), 0u);
+}
 
 TEST(HoldRetryTest, TriesUntilTheHoldEndsOrTheBoundHasPassed) {
   constexpr int kForever = 1000000;
@@ -52,13 +54,28 @@ TEST(HoldRetryTest, TriesUntilTheHoldEndsOrTheBoundHasPassed) {
       {"another failure: no second try", {0, Attempt::kFailed, 0}, 0, Attempt::kFailed, 1, {}, 0},
       {"the second try succeeds", {1, Attempt::kDone, 0}, 0, Attempt::kDone, 2, {10}, 10},
       {"the fifth try succeeds", {4, Attempt::kDone, 0}, 0, Attempt::kDone, 5, {10, 20, 40, 80}, 150},
-      {"the seventh, pauses no longer than 100", {6, Attempt::kDone, 0}, 0, Attempt::kDone, 7,
-       {10, 20, 40, 80, 100, 100}, 350},
+      {"the seventh, pauses no longer than 100",
+       {6, Attempt::kDone, 0},
+       0,
+       Attempt::kDone,
+       7,
+       {10, 20, 40, 80, 100, 100},
+       350},
       {"held, then another failure", {2, Attempt::kFailed, 0}, 0, Attempt::kFailed, 3, {10, 20}, 30},
-      {"held for longer than the bound", {kForever, Attempt::kDone, 0}, 0, Attempt::kHeld, 14,
-       {10, 20, 40, 80, 100, 100, 100, 100, 100, 100, 100, 100, 50}, 1000},
+      {"held for longer than the bound",
+       {kForever, Attempt::kDone, 0},
+       0,
+       Attempt::kHeld,
+       14,
+       {10, 20, 40, 80, 100, 100, 100, 100, 100, 100, 100, 100, 50},
+       1000},
       {"the same across the counter's wrap", {kForever, Attempt::kDone, 0}, 0xFFFFFF00u, Attempt::kHeld, 14, {}, 1000},
-      {"tries that take time count against the bound", {kForever, Attempt::kDone, 30}, 0, Attempt::kHeld, 11, {},
+      {"tries that take time count against the bound",
+       {kForever, Attempt::kDone, 30},
+       0,
+       Attempt::kHeld,
+       11,
+       {},
        1000 - 10 * 30},
   };
   for (const Row& row : rows) {

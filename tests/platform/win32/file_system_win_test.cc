@@ -74,10 +74,10 @@ class SeededApi : public win32::FileApi {
     now += milliseconds;
   }
 
-  std::map<HANDLE, std::string> opened;         // every handle opened, by the name it was opened by
-  std::map<std::string, DWORD> createdWith;     // the flags and attributes of every file created
-  std::vector<std::string> flushed;             // the name of each flush, in order
-  int tries = 0;                                // renames and deletes
+  std::map<HANDLE, std::string> opened;      // every handle opened, by the name it was opened by
+  std::map<std::string, DWORD> createdWith;  // the flags and attributes of every file created
+  std::vector<std::string> flushed;          // the name of each flush, in order
+  int tries = 0;                             // renames and deletes
   DWORD now = 0;
   std::vector<DWORD> pauses;
 
@@ -127,8 +127,8 @@ TEST_F(FileSystemWinTest, OnlyNothingThereIsAbsent) {
     bool answers;  // false, as for no such name; else a failure
   };
   const Row rows[] = {
-      {ERROR_FILE_NOT_FOUND, true}, {ERROR_PATH_NOT_FOUND, true}, {ERROR_ACCESS_DENIED, false},
-      {ERROR_SHARING_VIOLATION, false}, {ERROR_NOT_READY, false}, {ERROR_BAD_NETPATH, false},
+      {ERROR_FILE_NOT_FOUND, true},        {ERROR_PATH_NOT_FOUND, true}, {ERROR_ACCESS_DENIED, false},
+      {ERROR_SHARING_VIOLATION, false},    {ERROR_NOT_READY, false},     {ERROR_BAD_NETPATH, false},
       {ERROR_FILENAME_EXCED_RANGE, false},
   };
   for (const Row& row : rows) {
