@@ -41,7 +41,8 @@ class FileLock : public CommandLock {
   explicit FileLock(std::string path) : path_(std::move(path)) {}
 
   std::unique_ptr<Hold> Take(std::uint32_t waitMilliseconds) override {
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Read-only is enough for flock, and works on a file another user made.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) Fail(path_, errno);
     auto hold = std::make_unique<FileHold>(fd);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
