@@ -2,6 +2,10 @@
 // The window's side of a fix: its check box and its status label, through
 // which the fixes report.
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "fixes/fix_reporter.h"
 #include "fixes/patch_status.h"
 #include "widgets/controls.h"
@@ -25,8 +29,13 @@ class FixControls : public FixReporter {
   // Unticked, which greys the description through the box's click handler,
   // then disabled.
   void Withdraw() override;
+  std::string RunTheLaterFixAloneAdvice() const override { return advice_ ? advice_() : std::string(); }
+  // Where the window has advice of that kind: asked when a failure needs it,
+  // as the boxes stand then.
+  void SetLaterFixAloneAdvice(std::function<std::string()> advice) { advice_ = std::move(advice); }
 
  private:
+  std::function<std::string()> advice_;
   widgets::TCheckBox& checkBox_;
   widgets::TLabel& statusLabel_;
 };

@@ -14,6 +14,11 @@ namespace {
 using layout::ComponentLayout;
 using layout::Kind;
 
+// The box is named by its caption, as the user sees it.
+const char kUntickAdvice[] =
+    "Untick \"%s\" to let the System.pas workaround run on its own: while this patch fails, the command stops "
+    "before it.";
+
 // A row that names no control of the form, or one of another kind or parent,
 // is a fault of the table; it must not pass unnoticed as a control left undesigned.
 [[noreturn]] void LayoutMismatch(const ComponentLayout& row, const char* what) {
@@ -124,6 +129,12 @@ TFormMain::TFormMain(FileSystem& fileSystem, SystemInfo& systemInfo, CommandLock
   for (const ComponentLayout& row : layout::kMainComponents) ApplyRow(*this, row);
   for (const ComponentLayout& row : layout::kMainComponents) BindClick(*this, row);
   OnCreate = [this](widgets::TControl* sender) { FormCreate(sender); };
+  // Unticking the first box helps only where the workaround's is ticked and
+  // enabled: otherwise nothing would run at all.
+  defaultHandlerFix_.SetLaterFixAloneAdvice([this] {
+    if (!chkSystemPasPatch.Checked() || !chkSystemPasPatch.Enabled()) return std::string();
+    return Format(kUntickAdvice, {chkDefaultHandlerPatch.Caption()});
+  });
 }
 
 void TFormMain::btnQuitClick(widgets::TControl*) { Close(); }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/offline_image.h"
+
 namespace quillmend::cli {
 namespace {
 
@@ -22,6 +24,19 @@ constexpr const char* kHelpArguments[] = {"--help", "/?"};
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+std::string AsciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// Commands and option names in any letter case, as Windows tools take
+// theirs; a folder after '=' keeps its own.
+std::string FoldedName(const std::string& arg) {
+  const std::size_t equals = arg.find('=');
+  return equals == std::string::npos ? AsciiLower(arg) : AsciiLower(arg.substr(0, equals)) + arg.substr(equals);
+}
+
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // One option of the form --name=VALUE: its value, or the error.
@@ -32,6 +47,7 @@ struct ValueOption {
 constexpr ValueOption kValueOptions[] = {
     {"--root", &CommandLine::rootDir},
     {"--system-dir", &CommandLine::systemDir},
+    {"--image", &CommandLine::imageDir},
 };
 
 struct FlagOption {
@@ -60,21 +76,38 @@ std::optional<unsigned> Seconds(const std::string& value) {
   return seconds;
 }
 
-std::string TakeWait(const std::string& arg, CommandLine& line) {
-  if (arg == "--wait" || arg == "--wait=") return Quoted(arg) + " needs a number of seconds: --wait=SECONDS";
-  if (line.waitSeconds) return Quoted(arg) + ": --wait is given twice";
+std::string TakeWait(const std::string& given, const std::string& arg, CommandLine& line) {
+  if (arg == "--wait" || arg == "--wait=") return Quoted(given) + " needs a number of seconds: --wait=SECONDS";
+  if (line.waitSeconds) return Quoted(given) + ": --wait is given twice";
   line.waitSeconds = Seconds(arg.substr(7));
   if (line.waitSeconds) return {};
-  return Quoted(arg) + ": --wait takes a whole number of seconds from 0 to " +
+  return Quoted(given) + ": --wait takes a whole number of seconds from 0 to " +
          std::to_string(CommandLine::kLongestWaitSeconds);
 }
 
+// No folder name holds '"': in --root="D:\RAD\5.0\" the runtime takes the
+// backslash as escaping the closing quote, which then ends up in the value
+// with anything after it swallowed.
+// The message shows the value as it was meant, quoted only where a blank
+// needs it.
+std::string QuoteInFolder(const std::string& arg, const std::string& name, const std::string& value) {
+  std::string meant = value.substr(0, value.find('"'));
+  if (meant.find(' ') != std::string::npos) {
+    while (!meant.empty() && meant.back() == '\\') meant.pop_back();
+    meant = Quoted(meant);
+  }
+  return Quoted(arg) + ": " + name + " holds a double quote, which no folder name can: a backslash right before " +
+         "a closing quote escapes it, so leave the trailing backslash out: " + name + "=" + meant;
+}
+
 // The error of one argument, or empty; fills `line` and `commandGiven`.
-std::string Take(const std::string& arg, CommandLine& line, std::string& commandGiven) {
+// Messages quote the argument as given.
+std::string Take(const std::string& given, CommandLine& line, std::string& commandGiven) {
+  const std::string arg = FoldedName(given);
   for (const NamedCommand& named : kCommands) {
     if (arg != named.name) continue;
-    if (!commandGiven.empty()) return "more than one command: " + Quoted(arg) + " after " + Quoted(commandGiven);
-    commandGiven = arg;
+    if (!commandGiven.empty()) return "more than one command: " + Quoted(given) + " after " + Quoted(commandGiven);
+    commandGiven = given;
     line.command = named.command;
     return {};
   }
@@ -84,43 +117,56 @@ std::string Take(const std::string& arg, CommandLine& line, std::string& command
       return {};
     }
     if (StartsWith(arg, flag.name) && arg[std::string(flag.name).size()] == '=')
-      return Quoted(arg) + ": " + flag.name + " takes no value";
+      return Quoted(given) + ": " + flag.name + " takes no value";
   }
-  if (arg == "--fix") return Quoted(arg) + " needs a value: --fix=default-handler or --fix=system-pas";
+  if (arg == "--fix") return Quoted(given) + " needs a value: --fix=default-handler or --fix=system-pas";
   if (StartsWith(arg, "--fix=")) {
-    const std::string value = arg.substr(6);
+    const std::string value = AsciiLower(arg.substr(6));
     for (const FixOption& fix : kFixes) {
       if (value != fix.value) continue;
       line.*fix.field = true;
       return {};
     }
-    return Quoted(arg) + ": no such fix; there are default-handler and system-pas";
+    return Quoted(given) + ": no such fix; there are default-handler and system-pas";
   }
-  if (arg == "--wait" || StartsWith(arg, "--wait=")) return TakeWait(arg, line);
+  if (arg == "--wait" || StartsWith(arg, "--wait=")) return TakeWait(given, arg, line);
   for (const ValueOption& option : kValueOptions) {
     const std::string name = option.name;
-    if (arg == name || arg == name + "=") return Quoted(arg) + " needs a folder: " + name + "=DIR";
+    if (arg == name || arg == name + "=") return Quoted(given) + " needs a folder: " + name + "=DIR";
     if (!StartsWith(arg, (name + "=").c_str())) continue;
-    if (line.*option.field) return Quoted(arg) + ": " + name + " is given twice";
-    line.*option.field = arg.substr(name.size() + 1);
+    if (line.*option.field) return Quoted(given) + ": " + name + " is given twice";
+    const std::string value = arg.substr(name.size() + 1);
+    if (value.find('"') != std::string::npos) return QuoteInFolder(given, name, value);
+    line.*option.field = value;
     return {};
   }
-  if (StartsWith(arg, "-") || StartsWith(arg, "/")) return Quoted(arg) + ": no such option";
-  return Quoted(arg) + ": no such command; there are status, patch and uninstall";
+  if (StartsWith(arg, "-") || StartsWith(arg, "/")) return Quoted(given) + ": no such option";
+  return Quoted(given) + ": no such command; there are status, patch and uninstall";
+}
+
+// With --image both folders come from the image, so the installation must be
+// one inside it: the error, or empty.
+std::string ImageError(const CommandLine& line, LeadByteTest isLeadByte) {
+  if (!line.rootDir) return "--image needs --root: the installation's folder as this machine sees it, inside the image";
+  if (line.systemDir) return "--image and --system-dir exclude each other: the system folder comes from the image";
+  if (!LiesInside(*line.rootDir, *line.imageDir, isLeadByte))
+    return "--root=" + *line.rootDir + " is not inside --image=" + *line.imageDir +
+           ": with --image, nothing outside the image is read or written";
+  return {};
 }
 
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, LeadByteTest isLeadByte) {
   ParsedCommandLine parsed;
   const auto isHelp = [](const std::string& arg) {
-    return std::find(std::begin(kHelpArguments), std::end(kHelpArguments), arg) != std::end(kHelpArguments);
+    return std::find(std::begin(kHelpArguments), std::end(kHelpArguments), AsciiLower(arg)) != std::end(kHelpArguments);
   };
   if (std::any_of(args.begin(), args.end(), isHelp)) {
     parsed.line.request = Request::kHelp;
     return parsed;
   }
-  if (std::find(args.begin(), args.end(), "--version") != args.end()) {
+  if (std::any_of(args.begin(), args.end(), [](const std::string& arg) { return AsciiLower(arg) == "--version"; })) {
     parsed.line.request = Request::kVersion;
     return parsed;
   }
@@ -133,6 +179,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     parsed.error = "no command; give status, patch or uninstall";
   } else if (parsed.line.json && parsed.line.quiet) {
     parsed.error = "--json and --quiet exclude each other";
+  } else if (parsed.line.imageDir) {
+    parsed.error = ImageError(parsed.line, isLeadByte);
   }
   return parsed;
 }
@@ -140,9 +188,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 const char kUsage[] =
     "Usage: quillmend-cli COMMAND [OPTIONS]\n"
     "\n"
-    "Applies Quillmend's fixes to RAD Studio 2007, or removes them, without a window:\n"
-    "patch and uninstall change the disk exactly as Quillmend.exe's Patch and Uninstall\n"
-    "buttons do.\n"
+    "Applies Quillmend's fixes to RAD Studio 2007, or removes them, without a\n"
+    "window: patch and uninstall change the disk exactly as Quillmend.exe's Patch\n"
+    "and Uninstall buttons do. Commands and options are taken in any letter case.\n"
     "\n"
     "Commands:\n"
     "  status     shows where each fix stands; changes nothing\n"
@@ -152,20 +200,28 @@ const char kUsage[] =
     "Options:\n"
     "  --fix=default-handler  the DefaultHandler patch\n"
     "  --fix=system-pas       the System.pas workaround\n"
-    "                         (one or both; without --fix, the fixes that Quillmend.exe\n"
-    "                         ticks at start)\n"
-    "  --root=DIR             RAD Studio 2007's root folder, instead of the registry's\n"
+    "                         (one or both; without --fix, the fixes that\n"
+    "                         Quillmend.exe ticks at start)\n"
+    "  --root=DIR             RAD Studio 2007's root folder, instead of the\n"
+    "                         registry's: another installation on this machine\n"
+    "                         (its system folder stays this machine's)\n"
     "  --system-dir=DIR       the Windows system folder, instead of the system's\n"
+    "  --image=DIR            an offline image of Windows (a mounted .wim or .vhdx,\n"
+    "                         another machine's disk): the system folder is the\n"
+    "                         image's (DIR\\Windows\\SysWOW64, else\n"
+    "                         DIR\\Windows\\System32), --root names the installation\n"
+    "                         inside DIR, and nothing outside DIR is read or written\n"
     "  --wait=SECONDS         patch and uninstall: how long to wait while another\n"
     "                         Quillmend command runs (default 60; 0: not at all)\n"
-    "  --json                 one JSON document (UTF-8) on standard output instead of lines\n"
+    "  --json                 one JSON document (UTF-8) on standard output instead\n"
+    "                         of lines\n"
     "  --quiet                errors only\n"
     "  --help, /?             this text\n"
     "  --version              the version\n"
     "\n"
     "Exit codes:\n"
-    "  0  what was asked now holds (patch: each fix is applied; uninstall: each fix is\n"
-    "     removed or was not there; status: each fix is applied)\n"
+    "  0  what was asked now holds (patch: each fix is applied; uninstall: each fix\n"
+    "     is removed or was not there; status: each fix is applied)\n"
     "  1  a command failed\n"
     "  2  a usage error\n"
     "  3  no installation: no system folder, or no usable RootDir\n"

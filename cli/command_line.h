@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace quillmend::cli {
 
 enum class Command { kStatus, kPatch, kUninstall };
@@ -20,6 +22,8 @@ struct CommandLine {
   std::optional<std::string> systemDir;
   // How long patch and uninstall wait for another command to end; the default when not given.
   std::optional<unsigned> waitSeconds;
+  // An offline image: the system folder is taken from it, and --root must lie inside it.
+  std::optional<std::string> imageDir;
   bool json = false;
   bool quiet = false;
 
@@ -37,7 +41,7 @@ struct ParsedCommandLine {
 
 // The arguments after the program's name. --help, /? and --version win over
 // anything else on the line, a usage error included.
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, LeadByteTest isLeadByte = IsAnsiLeadByte);
 
 // The text of --help.
 extern const char kUsage[];

@@ -21,6 +21,8 @@ class ConsoleFix : public FixReporter {
   void ShowFinding(const std::string& text) override { finding_ = text; }
   void Withdraw() override { withdrawn_ = true; }
   bool StopRequested() const override { return stopRequested_ && stopRequested_(); }
+  std::string RunTheLaterFixAloneAdvice() const override { return advice_; }
+  void SetLaterFixAloneAdvice(std::string advice) { advice_ = std::move(advice); }
 
   bool Asked() const { return asked_; }
   void SetAsked(bool asked) { asked_ = asked; }
@@ -37,6 +39,7 @@ class ConsoleFix : public FixReporter {
   bool withdrawn_ = false;
   TPatchStatus status_ = psHidden;
   std::string finding_;
+  std::string advice_;
   mutable bool leftOutByStop_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "cli/console_fix.h"
 #include "cli/exit_codes.h"
+#include "cli/offline_image.h"
 #include "fixes/commands.h"
 #include "fixes/discovery.h"
 #include "fixes/system_pas_workaround.h"
@@ -19,8 +20,14 @@ constexpr std::uint32_t kAccessDenied = 5;  // ERROR_ACCESS_DENIED
 
 const char kBadRootDir[] =
     "--root=%s is no RAD Studio 2007 root folder: it must be a full path, and the folder must hold \"Lib\"";
+const char kBadSystemDir[] =
+    "--system-dir=%s is no Windows system folder: it must be a full path to a folder that is there";
+const char kNoImageSystemDir[] = "--image=%s holds no Windows system folder: neither \"%s\" nor \"%s\" is a folder";
 const char kNotApplicable[] =
     "The System.pas workaround is not applied: \"%s\" exists, so RAD Studio compiles its own System unit";
+const char kRunSystemPasAlone[] =
+    "Leave the DefaultHandler patch out with --fix=system-pas to let the System.pas workaround run on its own: "
+    "while this patch fails, the command stops before it.";
 const char kStoppedBeforeFix[] = "Stopped before the %s: it was left as it was";
 const char kAnotherCommandRunningText[] = "another Quillmend command is running";
 
@@ -34,11 +41,23 @@ RunError ErrorOf(const Exception& error) {
 // option when given and then checked as the system's answer is. Empty when
 // both are usable, else the error.
 std::string FindInstallDirs(const CommandLine& line, Environment& env, TInstallDirs& dirs, RunReport& report) {
-  const std::string systemDirError =
-      AcceptSystemDir(line.systemDir ? *line.systemDir : QuerySystemDirectory(env.system), dirs);
-  if (!systemDirError.empty()) return systemDirError;
+  if (line.imageDir) {
+    // The image's own system folder: the system is not asked.
+    const std::string systemDir = ImageSystemDir(*line.imageDir, env.files);
+    if (!AcceptNamedSystemDir(systemDir, env.files, dirs).empty()) {
+      const std::string windows = systemDir.substr(0, systemDir.rfind('\\'));
+      return Format(kNoImageSystemDir, {*line.imageDir, windows + "\\SysWOW64", windows + "\\System32"});
+    }
+  } else if (line.systemDir) {
+    // Checked as --root is: a typo must not let the runtime package pass as missing.
+    if (!AcceptNamedSystemDir(*line.systemDir, env.files, dirs).empty())
+      return Format(kBadSystemDir, {*line.systemDir});
+  } else {
+    const std::string systemDirError = AcceptSystemDir(QuerySystemDirectory(env.system), dirs);
+    if (!systemDirError.empty()) return systemDirError;
+  }
   report.systemDir = dirs.SystemDir;
-  // The registry is read only when no folder is given instead.
+  // The registry is read only when no folder is given instead (--image needs one).
   const std::string rootDirError =
       AcceptRootDir(line.rootDir ? *line.rootDir : ReadRootDirValue(env.system), env.files, dirs);
   if (!rootDirError.empty()) return line.rootDir ? Format(kBadRootDir, {*line.rootDir}) : rootDirError;
@@ -129,6 +148,8 @@ int Run(const CommandLine& line, Environment& env, RunReport& report) {
   ConsoleFix systemPas(!line.FixesGiven() || line.systemPas, env.stopRequested);
   ProbeSystemPasWorkaround(dirs, systemPas, env.files);
   if (!line.FixesGiven() && systemPas.Withdrawn()) systemPas.SetAsked(false);
+  // As the window advises only where the workaround's box is ticked and enabled.
+  if (systemPas.Asked() && !systemPas.Withdrawn()) defaultHandler.SetLaterFixAloneAdvice(kRunSystemPasAlone);
 
   int code = kSucceeded;
   if (line.command != Command::kStatus) code = RunFixes(line, dirs, defaultHandler, systemPas, env, report);

@@ -30,8 +30,9 @@ struct Environment {
   // Asked between files: true once the run is to end (Ctrl+C, the console closed).
   std::function<bool()> stopRequested;
   AnsiToUtf8 ansiToUtf8;
-  // Held through patch and uninstall: one such command at a time on the machine.
-  CommandLock& commandLock;
+  // Held through patch and uninstall: one such command at a time on the machine
+  // (tests give a lock of their own).
+  CommandLock& commandLock = NativeCommandLock();
 };
 
 int RunCli(const std::vector<std::string>& args, Environment& env);

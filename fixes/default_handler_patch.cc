@@ -9,8 +9,7 @@ namespace {
 
 const char kNothingPatchedMessage[] =
     "No file could be patched: neither the library folder \"%s\" nor the system folder \"%s\" holds a file with "
-    "the code that this patch changes. Untick the DefaultHandler patch to let the System.pas "
-    "workaround run on its own: while this patch fails, the command stops before it.";
+    "the code that this patch changes.";
 
 // Where the install paths begin below RootDir.
 constexpr const char* kLibraryFolder = "\\lib";
@@ -35,8 +34,12 @@ void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fil
       changed = outcome == PatchOutcome::kPatched || changed;
       holdsPatch = holdsPatch || outcome == PatchOutcome::kPatched || outcome == PatchOutcome::kAlreadyPatched;
     }
-    if (!holdsPatch)
-      throw Exception::CreateFmt(kNothingPatchedMessage, {dirs.RootDir + kLibraryFolder, dirs.SystemDir});
+    if (!holdsPatch) {
+      // Another run finds the same files: only leaving this fix out lets the workaround run.
+      const std::string message = Format(kNothingPatchedMessage, {dirs.RootDir + kLibraryFolder, dirs.SystemDir});
+      const std::string advice = report.RunTheLaterFixAloneAdvice();
+      throw Exception(advice.empty() ? message : message + " " + advice);
+    }
     report.ShowStatus(changed ? psApplied : psAlreadyApplied);
   } catch (...) {
     report.ShowStatus(psFailed);

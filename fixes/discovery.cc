@@ -1,8 +1,12 @@
 #include "fixes/discovery.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
+#include "fixes/default_handler_patch.h"
+#include "fixes/interrupted_swap.h"
+#include "fixes/system_pas_workaround.h"
 #include "platform/exception.h"
 
 namespace quillmend {
@@ -16,6 +20,12 @@ constexpr const char* kNoRootDir = "Cannot obtain Delphi root directory. Is Delp
 // The folder below RootDir that holds the library targets, joined to RootDir
 // as the fixes join their relative names: by plain concatenation.
 constexpr const char* kLibraryFolder = "\\Lib";
+// MAX_PATH: the ANSI file functions take names of up to 259 characters.
+constexpr std::size_t kLongestAnsiName = 259;
+// Characters that no Windows name may hold, besides the control characters;
+// a '?' is also what a code-page conversion leaves for a character the ANSI
+// code page lacks.
+constexpr const char* kNotInNames = "\"*<>?|";
 
 }  // namespace
 
@@ -73,6 +83,43 @@ bool IsMissingFolder(FileSystem& files, const std::string& folder) {
   }
 }
 
+// The longest name the fixes build below a folder of the installation,
+// counted without that folder: a target with the longest of the transient
+// suffixes (the backups' ".org" and ".debugdcu" are shorter), or a file
+// named as it is.
+std::size_t LongestNameBelow(std::string TInstallDirs::*folder) {
+  std::size_t suffix = 0;
+  for (const char* transient : kTransientSuffixes) suffix = std::max(suffix, std::strlen(transient));
+  std::size_t target = 0;
+  for (const DefaultHandlerTarget& row : DefaultHandlerTargets) {
+    if (row.baseDir != folder) continue;
+    target = std::max({target, std::strlen(row.installPath), std::strlen(row.uninstallPath)});
+  }
+  if (folder != &TInstallDirs::RootDir) return target + suffix;
+  const SystemPasFiles systemPas = SystemPasFilesOf(TInstallDirs{});  // relative to an empty RootDir
+  target = std::max(target, systemPas.debugUnit.size());
+  return std::max({target + suffix, systemPas.debugBackup.size(), systemPas.sourceFile.size()});
+}
+
+// Whether the ANSI file functions can take every name built below `dir`:
+// short enough, and without a character that no name may hold. The trail
+// byte of a double-byte character is none of them, even where it is '|'.
+bool FitsTheAnsiFileApi(const std::string& dir, std::string TInstallDirs::*folder, LeadByteTest isLeadByte) {
+  if (dir.size() + LongestNameBelow(folder) > kLongestAnsiName) return false;
+  for (std::size_t i = 0; i < dir.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(dir[i]);
+    if (isLeadByte(byte)) {
+      ++i;
+    } else if (byte < 0x20 || std::strchr(kNotInNames, byte) != nullptr) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// "Q:": every name built from it ("Q:\lib\...") is absolute.
+bool IsBareDrive(const std::string& path) { return path.size() == 2 && IsDriveLetter(path[0]) && path[1] == ':'; }
+
 }  // namespace
 
 bool IsFullyQualified(const std::string& path, LeadByteTest isLeadByte) {
@@ -89,15 +136,30 @@ std::string AcceptSystemDir(const std::string& value, TInstallDirs& dirs, LeadBy
   return {};
 }
 
+std::string AcceptNamedSystemDir(const std::string& value, FileSystem& files, TInstallDirs& dirs,
+                                 LeadByteTest isLeadByte) {
+  const bool qualified = IsFullyQualified(value, isLeadByte);
+  const std::string error = AcceptSystemDir(value, dirs, isLeadByte);
+  if (!error.empty()) return error;
+  if (!qualified || !FitsTheAnsiFileApi(dirs.SystemDir, &TInstallDirs::SystemDir, isLeadByte) ||
+      IsMissingFolder(files, dirs.SystemDir))
+    return kNoSystemDir;
+  return {};
+}
+
 std::string AcceptRootDir(const std::string& value, FileSystem& files, TInstallDirs& dirs, LeadByteTest isLeadByte) {
   // The form is judged before the trailing backslash goes: a drive's root
   // "D:\\" is fully qualified, and every name built from "D:" + "\\lib..." is too.
-  const bool qualified = IsFullyQualified(value, isLeadByte);
+  const bool qualified = IsFullyQualified(value, isLeadByte) || IsBareDrive(value);
   dirs.RootDir = ExcludeTrailingPathDelimiter(value, isLeadByte);
   // The library folder is looked for under the very name the targets are
   // built from: a RootDir the system resolves only when it is the last part
   // of a name (one with a trailing blank) reaches no target.
-  if (!qualified || IsMissingFolder(files, dirs.RootDir + kLibraryFolder)) return kNoRootDir;
+  // A name the ANSI file functions cannot take would fail every fix with a
+  // temporary file's name: no usable RootDir either.
+  if (!qualified || !FitsTheAnsiFileApi(dirs.RootDir, &TInstallDirs::RootDir, isLeadByte) ||
+      IsMissingFolder(files, dirs.RootDir + kLibraryFolder))
+    return kNoRootDir;
   return {};
 }
 

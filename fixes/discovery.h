@@ -29,10 +29,18 @@ std::string ReadRootDirValue(SystemInfo& system);
 // The checks each value goes through, wherever it comes from. Each stores the
 // value, without one trailing backslash, and returns the fatal start-up error
 // when it is unusable, else an empty text. A system directory must not be
-// empty. A RootDir counts as none unless it is fully qualified and
-// RootDir + "\Lib", the folder of the library targets, is an existing folder;
-// one that cannot be looked at is kept, and the fixes report why.
+// empty. A RootDir counts as none unless it is fully qualified (a bare drive
+// "Q:" is, as every name built from it), the ANSI file functions can take
+// every name built below it (none longer than MAX_PATH allows, no '?' that a
+// code-page conversion left), and RootDir + "\Lib", the folder of the library
+// targets, is an existing folder; one that cannot be looked at is kept, and
+// the fixes report why.
 std::string AcceptSystemDir(const std::string& value, TInstallDirs& dirs, LeadByteTest isLeadByte = IsAnsiLeadByte);
+// A system folder that a user named rather than the system answered: it must
+// also be fully qualified and an existing folder (a typo must not let the
+// runtime package's row pass as missing). One that cannot be looked at is kept.
+std::string AcceptNamedSystemDir(const std::string& value, FileSystem& files, TInstallDirs& dirs,
+                                 LeadByteTest isLeadByte = IsAnsiLeadByte);
 std::string AcceptRootDir(const std::string& value, FileSystem& files, TInstallDirs& dirs,
                           LeadByteTest isLeadByte = IsAnsiLeadByte);
 

@@ -21,6 +21,11 @@ class FixReporter {
   virtual void ShowFinding(const std::string& text) = 0;
   // The fix is no longer offered in this run.
   virtual void Withdraw() = 0;
+  // Added to the message of a failure that no rerun mends and that stops
+  // the command before the later fix: how to let that fix run on its own,
+  // in the front end's own terms (the box to untick, the option to give).
+  // Empty where following it would lead nowhere.
+  virtual std::string RunTheLaterFixAloneAdvice() const { return {}; }
   // Whether the run is to end early: asked before each file a fix walks,
   // never inside a swap. The window never ends one.
   virtual bool StopRequested() const { return false; }

@@ -42,7 +42,31 @@ void WriteBytes(HANDLE handle, const std::string& bytes) {
   }
 }
 
-// `lines`: the text is lines, written CR LF ended where it goes to a file.
+std::string Narrowed(const std::wstring& wide, UINT codePage) {
+  if (wide.empty()) return {};
+  const int length =
+      ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  if (length > 0)
+    ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &narrow[0], length, nullptr,
+                          nullptr);
+  return narrow;
+}
+
+// Redirected lines are read back by whoever started the program, which
+// decodes them with the console's output code page (PowerShell does, and so
+// does a cmd script's "type"): "chcp 65001" asks for UTF-8. Without a console
+// (a service, a scheduled task) the ANSI code page is all there is.
+std::string InReadersCodePage(const std::string& ansi) {
+  const UINT console = ::GetConsoleOutputCP();
+  if (console == 0 || console == ::GetACP()) return ansi;
+  const std::string text = Narrowed(Widened(ansi, CP_ACP), console);
+  return text.empty() ? ansi : text;  // a code page the system cannot convert to
+}
+
+// `lines`: the text is lines in the ANSI code page, written CR LF ended in
+// the reader's code page where it goes to a file or a pipe; otherwise a
+// document in UTF-8, written as it is.
 void Write(DWORD which, const std::string& text, UINT codePage, bool lines) {
   const HANDLE handle = ::GetStdHandle(which);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return;
@@ -53,7 +77,7 @@ void Write(DWORD which, const std::string& text, UINT codePage, bool lines) {
     ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return;
   }
-  WriteBytes(handle, lines ? WithCrLf(text) : text);
+  WriteBytes(handle, lines ? WithCrLf(InReadersCodePage(text)) : text);
 }
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
@@ -71,16 +95,7 @@ void ConsoleOutput::Out(const std::string& text) { Write(STD_OUTPUT_HANDLE, text
 void ConsoleOutput::Err(const std::string& text) { Write(STD_ERROR_HANDLE, text, CP_ACP, true); }
 void ConsoleOutput::OutUtf8(const std::string& text) { Write(STD_OUTPUT_HANDLE, text, CP_UTF8, false); }
 
-std::string AnsiToUtf8(const std::string& ansi) {
-  const std::wstring wide = Widened(ansi, CP_ACP);
-  if (wide.empty()) return {};
-  const int length =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0)
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], length, nullptr, nullptr);
-  return utf8;
-}
+std::string AnsiToUtf8(const std::string& ansi) { return Narrowed(Widened(ansi, CP_ACP), CP_UTF8); }
 
 StopOnConsoleEvent::StopOnConsoleEvent() {
   runFinished = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);

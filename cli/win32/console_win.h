@@ -10,7 +10,8 @@ namespace quillmend::cli::win32 {
 
 // To a console, text goes as wide characters, so that it shows correctly
 // whatever the console's own code page; redirected to a file or a pipe, the
-// lines go in the ANSI code page (CR LF ended), the JSON in UTF-8.
+// lines go in the console's output code page (CR LF ended), or in the ANSI
+// code page where the program has no console, and the JSON in UTF-8.
 class ConsoleOutput : public Output {
  public:
   void Out(const std::string& text) override;

@@ -9,7 +9,6 @@
 #include "cli/exit_codes.h"
 #include "cli/run.h"
 #include "cli/win32/console_win.h"
-#include "platform/command_lock.h"
 #include "platform/file_system.h"
 #include "platform/system_info.h"
 #include "platform/win32/system_dlls.h"
@@ -35,12 +34,8 @@ int main(int argc, char** argv) {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   win32::StopOnConsoleEvent stop;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  Environment env{quillmend::NativeSystemInfo(),
-                  quillmend::NativeFileSystem(),
-                  output,
-                  [] { return win32::StopOnConsoleEvent::Requested(); },
-                  win32::AnsiToUtf8,
-                  quillmend::NativeCommandLock()};
+  Environment env{quillmend::NativeSystemInfo(), quillmend::NativeFileSystem(), output,
+                  [] { return win32::StopOnConsoleEvent::Requested(); }, win32::AnsiToUtf8};
   int code = kFailed;
   try {
     code = RunCli(args, env);

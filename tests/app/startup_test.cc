@@ -99,6 +99,8 @@ TEST_F(FormCreateTest, FatalStartupErrorEndsTheApplicationWithoutTheProbe) {
       {"a root directory that names no folder", "C:\\WINDOWS\\system32", true, "C:\\RAD\\", {}, kNoRootDir},
       {"a root directory without its library folder", "C:\\WINDOWS\\system32", true, "C:\\RAD\\", {"C:\\RAD"}, kNoRootDir},
       {"a relative root directory", "C:\\WINDOWS\\system32", true, "RAD\\", {"RAD", "RAD\\Lib"}, kNoRootDir},
+      // What the registry's ANSI value gives for a name in another code page: no name the file functions take.
+      {"a root directory with question marks", "C:\\WINDOWS\\system32", true, "C:\\??\\", {"C:\\??", "C:\\??\\Lib"}, kNoRootDir},
       // clang-format on
   };
   for (const Case& c : cases) {

@@ -21,6 +21,7 @@ std::string Describe(const CommandLine& line) {
   if (line.rootDir) text += " root=" + *line.rootDir;
   if (line.systemDir) text += " system=" + *line.systemDir;
   if (line.waitSeconds) text += " wait=" + std::to_string(*line.waitSeconds);
+  if (line.imageDir) text += " image=" + *line.imageDir;
   if (line.json) text += " json";
   if (line.quiet) text += " quiet";
   return text;
@@ -48,6 +49,15 @@ TEST(CommandLineTest, EachOptionTakesEffect) {
       {{"patch", "--wait=0"}, "patch wait=0"},
       {{"uninstall", "--wait=86400"}, "uninstall wait=86400"},
       {{"status", "--wait=007"}, "status wait=7"},
+      // Commands, option names and fix names in any letter case; folders keep theirs.
+      {{"Patch"}, "patch"},
+      {{"UNINSTALL", "--JSON"}, "uninstall json"},
+      {{"status", "--Quiet", "--FIX=Default-Handler"}, "status dh quiet"},
+      {{"status", "--Root=D:\\RAD Studio\\5.0", "--System-Dir=C:\\WINDOWS\\System32"},
+       "status root=D:\\RAD Studio\\5.0 system=C:\\WINDOWS\\System32"},
+      {{"patch", "--IMAGE=E:\\Mnt", "--root=E:\\Mnt\\RAD"}, "patch root=E:\\Mnt\\RAD image=E:\\Mnt"},
+      {{"patch", "--image=E:\\", "--root=E:\\RAD"}, "patch root=E:\\RAD image=E:\\"},
+      {{"patch", "--root=e:\\mnt\\RAD", "--image=E:\\Mnt"}, "patch root=e:\\mnt\\RAD image=E:\\Mnt"},
   };
   // clang-format on
   for (const Row& row : rows) {
@@ -70,8 +80,12 @@ TEST_F(CommandLineRunTest, EachWrongUseIsAUsageErrorNamingTheArgument) {
       {{}, "no command; give status, patch or uninstall"},
       {{"--json"}, "no command; give status, patch or uninstall"},
       {{"repair"}, "\"repair\": no such command; there are status, patch and uninstall"},
-      {{"Patch"}, "\"Patch\": no such command; there are status, patch and uninstall"},
+      {{"Repair"}, "\"Repair\": no such command; there are status, patch and uninstall"},
       {{"patch", "status"}, "more than one command: \"status\" after \"patch\""},
+      {{"Patch", "STATUS"}, "more than one command: \"STATUS\" after \"Patch\""},
+      {{"patch", "--Force"}, "\"--Force\": no such option"},
+      {{"patch", "--FIX=All"}, "\"--FIX=All\": no such fix; there are default-handler and system-pas"},
+      {{"patch", "--ROOT=C:\\A", "--root=C:\\B"}, "\"--root=C:\\B\": --root is given twice"},
       {{"patch", "--force"}, "\"--force\": no such option"},
       {{"patch", "-q"}, "\"-q\": no such option"},
       {{"patch", "/quiet"}, "\"/quiet\": no such option"},
@@ -83,6 +97,26 @@ TEST_F(CommandLineRunTest, EachWrongUseIsAUsageErrorNamingTheArgument) {
       {{"patch", "--root=C:\\A", "--root=C:\\B"}, "\"--root=C:\\B\": --root is given twice"},
       {{"patch", "--system-dir"}, "\"--system-dir\" needs a folder: --system-dir=DIR"},
       {{"patch", "--system-dir=C:\\A", "--system-dir=C:\\A"}, "\"--system-dir=C:\\A\": --system-dir is given twice"},
+      {{"patch", "--image"}, "\"--image\" needs a folder: --image=DIR"},
+      {{"patch", "--image=E:\\"}, "--image needs --root: the installation's folder as this machine sees it, inside the image"},
+      {{"patch", "--image=E:\\A", "--root=E:\\A\\RAD", "--system-dir=E:\\A\\Windows"},
+       "--image and --system-dir exclude each other: the system folder comes from the image"},
+      {{"patch", "--image=E:\\A", "--root=E:\\B\\RAD"},
+       "--root=E:\\B\\RAD is not inside --image=E:\\A: with --image, nothing outside the image is read or written"},
+      {{"patch", "--image=E:\\A", "--root=E:\\A\\..\\RAD"},
+       "--root=E:\\A\\..\\RAD is not inside --image=E:\\A: with --image, nothing outside the image is read or written"},
+      // What the runtime makes of --root="D:\RAD Studio\5.0\" --fix=system-pas: the quote escaped.
+      {{"patch", "--root=D:\\RAD Studio\\5.0\" --fix=system-pas"},
+       "\"--root=D:\\RAD Studio\\5.0\" --fix=system-pas\": --root holds a double quote, which no folder name can: "
+       "a backslash right before a closing quote escapes it, so leave the trailing backslash out: "
+       "--root=\"D:\\RAD Studio\\5.0\""},
+      {{"status", "--system-dir=C:\\WINDOWS\\system32\""},
+       "\"--system-dir=C:\\WINDOWS\\system32\"\": --system-dir holds a double quote, which no folder name can: a "
+       "backslash right before a closing quote escapes it, so leave the trailing backslash out: "
+       "--system-dir=C:\\WINDOWS\\system32"},
+      {{"patch", "--image=E:\\\"", "--root=E:\\RAD"},
+       "\"--image=E:\\\"\": --image holds a double quote, which no folder name can: a backslash right before a "
+       "closing quote escapes it, so leave the trailing backslash out: --image=E:\\"},
       {{"patch", "--json=yes"}, "\"--json=yes\": --json takes no value"},
       {{"patch", "--quiet=1"}, "\"--quiet=1\": --quiet takes no value"},
       {{"patch", "--json", "--quiet"}, "--json and --quiet exclude each other"},
@@ -120,6 +154,8 @@ TEST_F(CommandLineRunTest, HelpAndVersionWinOverAnythingElse) {
       {{"patch", "--bogus", "/?"}, true},
       {{"--version", "--help"}, true},
       {{"--version"}, false},
+      {{"--HELP"}, true},
+      {{"status", "--Version"}, false},
       {{"status", "--fix=none", "--version"}, false},
   };
   for (const Row& row : rows) {
@@ -132,6 +168,20 @@ TEST_F(CommandLineRunTest, HelpAndVersionWinOverAnythingElse) {
     EXPECT_EQ(output_.err, "") << row.args.back();
   }
   EXPECT_EQ(files_.Count(), 0u);
+}
+
+// A console of 80 columns wraps a line of 80 characters with an empty line after it.
+TEST(CommandLineTest, HelpLinesFitSeventyNineColumns) {
+  std::string line;
+  for (const char* c = kUsage; *c != '\0'; ++c) {
+    if (*c != '\n') {
+      line += *c;
+      continue;
+    }
+    EXPECT_LE(line.size(), 79u) << line;
+    line.clear();
+  }
+  EXPECT_EQ(line, "") << "the text ends with a line break";
 }
 
 TEST(CommandLineTest, HelpNamesEveryExitCode) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -70,8 +71,25 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
        },
        {"patch"}, 1, "default-handler: Patch failed\n",
        "No file could be patched: neither the library folder \"Q:\\RAD\\lib\" nor the system folder "
-       "\"Q:\\Windows\\system32\" holds a file with the code that this patch changes. Untick the DefaultHandler "
-       "patch to let the System.pas workaround run on its own: while this patch fails, the command stops before it.\n"},
+       "\"Q:\\Windows\\system32\" holds a file with the code that this patch changes. Leave the DefaultHandler patch "
+       "out with --fix=system-pas to let the System.pas workaround run on its own: while this patch fails, the command "
+       "stops before it.\n"},
+      // Where the workaround would not run, leaving the patch out leads nowhere.
+      {"patch the DefaultHandler patch alone, no file with the code",
+       [](CommandsTest& t) {
+         for (const char* name : kTargetFiles) t.Write(name, ContentWithoutCode());
+       },
+       {"patch", "--fix=default-handler"}, 1, "default-handler: Patch failed\n",
+       "No file could be patched: neither the library folder \"Q:\\RAD\\lib\" nor the system folder "
+       "\"Q:\\Windows\\system32\" holds a file with the code that this patch changes.\n"},
+      {"patch, no file with the code, System.pas there",
+       [](CommandsTest& t) {
+         for (const char* name : kTargetFiles) t.Write(name, ContentWithoutCode());
+         t.Write(kSourceFile, "unit System;");
+       },
+       {"patch"}, 1, "default-handler: Patch failed\nsystem-pas: System.pas exists\n",
+       "No file could be patched: neither the library folder \"Q:\\RAD\\lib\" nor the system folder "
+       "\"Q:\\Windows\\system32\" holds a file with the code that this patch changes.\n"},
       {"patch, a target unsafe", [](CommandsTest& t) { t.Write(kTargetFiles[1], UnsafeTargetContent()); },
        {"patch"}, 1, "default-handler: Patch failed\n",
        "It is unsafe to patch the file \"Q:\\RAD\\lib\\Debug\\Controls.dcu\"\n"},
@@ -117,6 +135,17 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
        "Cannot obtain Delphi root directory. Is Delphi 2007 installed?\n"},
       {"a RootDir without Lib", [](CommandsTest& t) { t.system_.rootDir = "Q:\\RAD\\Lib"; }, {"status"}, 3, "",
        "Cannot obtain Delphi root directory. Is Delphi 2007 installed?\n"},
+      {"a RootDir the file functions cannot take", 
+       [](CommandsTest& t) {
+         t.system_.rootDir = "Q:\\R?D";
+         // A name that POSIX takes, so that only the name rules it out; Windows takes none such.
+         try {
+           t.Write("Q:\\R?D\\Lib\\Controls.dcu", TargetContent(0));
+         } catch (const std::exception&) {
+         }
+       },
+
+       {"status"}, 3, "", "Cannot obtain Delphi root directory. Is Delphi 2007 installed?\n"},
       {"--root without Lib", none, {"patch", "--root=Q:\\Other"}, 3, "",
        "--root=Q:\\Other is no RAD Studio 2007 root folder: it must be a full path, and the folder must hold "
        "\"Lib\"\n"},
@@ -124,6 +153,16 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
        "--root=RAD is no RAD Studio 2007 root folder: it must be a full path, and the folder must hold \"Lib\"\n"},
       {"--root instead of the registry", [](CommandsTest& t) { t.system_.rootDir = "Q:\\Other"; },
        {"patch", "--root=Q:\\RAD\\", "--fix=default-handler"}, 0, "default-handler: Patch applied\n", ""},
+      // A named system folder is checked as --root is: a typo must not pass vcl100.bpl by as missing.
+      {"--system-dir with a typo", none, {"patch", "--system-dir=Q:\\Windows\\system23"}, 3, "",
+       "--system-dir=Q:\\Windows\\system23 is no Windows system folder: it must be a full path to a folder that is "
+       "there\n"},
+      {"--system-dir naming a file", none, {"status", "--system-dir=Q:\\Windows\\system32\\vcl100.bpl"}, 3, "",
+       "--system-dir=Q:\\Windows\\system32\\vcl100.bpl is no Windows system folder: it must be a full path to a "
+       "folder that is there\n"},
+      {"--system-dir not fully qualified", none, {"status", "--system-dir=Windows\\system32"}, 3, "",
+       "--system-dir=Windows\\system32 is no Windows system folder: it must be a full path to a folder that is "
+       "there\n"},
       {"--system-dir instead of the system's", [](CommandsTest& t) { t.system_.systemDir = ""; },
        {"patch", "--system-dir=Q:\\Windows\\system32", "--fix=default-handler"}, 0,
        "default-handler: Patch applied\n", ""},

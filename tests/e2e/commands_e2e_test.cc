@@ -194,48 +194,37 @@ void ExpectFailure(MainWindow& window, AppProcess& app, const char* button, cons
   ASSERT_TRUE(WaitUntil([&] { return app.FindMessageBox() == nullptr; }));
 }
 
-// A RootDir longer than MAX_PATH: no library file below it can be looked at.
-// Each command fails at its first such file, naming it, rather than skipping
-// them as absent and reporting success for vcl100.bpl alone.
-TEST_F(E2eTest, ARootDirLongerThanMaxPathFailsEveryCommandNamingTheFile) {
-  MoveRootDir("\\" + std::string(150, 'r') + "\\" + std::string(120, 'd'));
-  ASSERT_GT(RootDir().size(), static_cast<std::size_t>(MAX_PATH));
-  Install(Sandbox(true), RootDir());
-  ASSERT_TRUE(Start());
-  // The start-up probe could not look either, and left the fix offered.
-  const ControlState box = Window().Read("chkSystemPasPatch");
-  EXPECT_TRUE(box.checked);
-  EXPECT_TRUE(box.enabled);
-  ExpectHidden(kSystemPasStatus);
-
-  struct Step {
-    const char* button;
-    bool defaultHandler;  // ticked
-    const char* label;
-    const char* status;
-    const char* file;  // below RootDir
-  } const steps[] = {
-      {"btnPatch", true, kDefaultHandlerStatus, "Patch failed", "\\lib\\Controls.dcu"},
-      {"btnUninstall", true, kDefaultHandlerStatus, "Uninstall failed", "\\Lib\\Controls.dcu.org"},
-      {"btnPatch", false, kSystemPasStatus, "Patch failed", "\\Lib\\Debug\\System.dcu.debugdcu"},
-      {"btnUninstall", false, kSystemPasStatus, "Uninstall failed", "\\Lib\\Debug\\System.dcu.debugdcu"},
-  };
-  for (const Step& step : steps) {
-    if (Window().Read("chkDefaultHandlerPatch").checked != step.defaultHandler) {
-      Window().Click("chkDefaultHandlerPatch");
-      ASSERT_TRUE(WaitUntil([&] { return Window().Read("chkDefaultHandlerPatch").checked == step.defaultHandler; }));
-    }
-    ExpectFailure(Window(), App(), step.button, step.label, step.status,
-                  "Cannot access file \"" + RootDir() + step.file + "\". ", true);
-    ExpectStatus(step.label, step.status, kRed);
-    if (step.defaultHandler) {
-      ExpectHidden(kSystemPasStatus);
-    } else {
-      ExpectHidden(kDefaultHandlerStatus);
-    }
-    // vcl100.bpl in the system folder is the third row: never reached.
+// A RootDir whose library folder the file functions reach, but not the
+// names the fixes build below it (the longest, "\lib\Debug\Controls.dcu"
+// with ".delete_temporary.tmp", would pass MAX_PATH), or one beyond MAX_PATH
+// itself: no usable RootDir. Start-up shows the root-directory message, as
+// for a RootDir without its library folder, and the window never shows.
+TEST_F(E2eTest, ARootDirTooLongForTheNamesBelowItEndsStartUp) {
+  // Each row moves the RootDir further down, to this length.
+  for (const std::size_t length : {230, 290}) {
+    SCOPED_TRACE(length);
+    const std::size_t below = length - RootDir().size() - 1;
+    MoveRootDir(below > 150 ? "\\" + std::string(150, 'r') + "\\" + std::string(below - 151, 'd')
+                            : "\\" + std::string(below, 'd'));
+    ASSERT_EQ(RootDir().size(), length);
+    Install(Sandbox(true), RootDir());
+    AppProcess& app = Launch();
+    bool windowSeen = false;
+    HWND box = nullptr;
+    WaitUntil([&] {
+      const HWND form = app.FindMainWindow();
+      windowSeen = windowSeen || (form && IsWindowVisible(form));
+      box = app.FindMessageBox();
+      return (box && IsWindowVisible(box)) || !app.Running();
+    });
+    ASSERT_TRUE(box) << "no message box";
+    EXPECT_EQ(MessageBoxText(box), "Cannot obtain Delphi root directory. Is Delphi 2007 installed?");
+    CloseMessageBox(box);
+    EXPECT_TRUE(WaitUntil([&] { return !app.Running(); })) << "still running once the message was closed";
+    EXPECT_FALSE(windowSeen);
     ExpectDefaultHandlerTargets(false);
     ExpectSystemDcu(false);
+    Reset();
   }
 }
 
@@ -397,8 +386,9 @@ TEST_F(E2eTest, APatchWithNothingToPatchFailsSayingWhereItLooked) {
     ExpectFailure(Window(), App(), "btnPatch", kDefaultHandlerStatus, "Patch failed",
                   "No file could be patched: neither the library folder \"" + Dirs().rootDir +
                       "\\lib\" nor the system folder \"" + Dirs().systemDir +
-                      "\" holds a file with the code that this patch changes. Untick the DefaultHandler patch to let "
-                      "the System.pas workaround run on its own: while this patch fails, the command stops before it.",
+                      "\" holds a file with the code that this patch changes. Untick \"TWinControl.DefaultHandler "
+                      "patch\" to let the System.pas workaround run on its own: while this patch fails, the command "
+                      "stops before it.",
                   false);
     ExpectStatus(kDefaultHandlerStatus, "Patch failed", kRed);
     ExpectHidden(kSystemPasStatus);

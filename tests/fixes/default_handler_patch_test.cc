@@ -79,11 +79,14 @@ struct Side {
   Failure failure = Failure::kNone;
 };
 
-std::string NothingPatched(const TInstallDirs& dirs) {
-  return "No file could be patched: neither the library folder \"" + dirs.RootDir + "\\lib\" nor the system folder \"" +
-         dirs.SystemDir +
-         "\" holds a file with the code that this patch changes. Untick the DefaultHandler patch to let the System.pas "
-         "workaround run on its own: while this patch fails, the command stops before it.";
+std::string NothingPatched(const TInstallDirs& dirs, bool withAdvice = true) {
+  const std::string message = "No file could be patched: neither the library folder \"" + dirs.RootDir +
+                              "\\lib\" nor the system folder \"" + dirs.SystemDir +
+                              "\" holds a file with the code that this patch changes.";
+  if (!withAdvice) return message;
+  return message +
+         " Untick \"TWinControl.DefaultHandler patch\" to let the System.pas workaround run on its own: while this "
+         "patch fails, the command stops before it.";
 }
 
 std::string CutShort(const std::string& fileName) {
@@ -391,6 +394,35 @@ TEST_F(DefaultHandlerPatchTest, APatchAfterWhichNoTargetHoldsThePatchFails) {
     EXPECT_EQ(failure, fails ? NothingPatched(install.Dirs()) : "");
     ExpectShows(form.lblDefaultHandlerPatchStatus, c.status, fails ? kRed : kBlue);
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), before);
+  }
+}
+
+// The window's advice names the box by its caption, and only where unticking
+// it lets the workaround run: its box ticked and enabled.
+TEST_F(DefaultHandlerPatchTest, TheWindowAdvisesUntickingOnlyWhereTheWorkaroundWouldRun) {
+  struct Case {
+    const char* name;
+    bool checked, enabled;
+    bool advice;
+  } const cases[] = {
+      {"the workaround ticked", true, true, true},
+      {"the workaround unticked", false, true, false},
+      {"the workaround withdrawn", false, false, false},
+      {"the workaround ticked but disabled", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation install;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+    form.chkSystemPasPatch.SetChecked(c.checked);
+    form.chkSystemPasPatch.SetEnabled(c.enabled);
+    std::string failure;
+    try {
+      ApplyDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), NativeFileSystem());
+    } catch (const Exception& e) {
+      failure = e.what();
+    }
+    EXPECT_EQ(failure, NothingPatched(install.Dirs(), c.advice));
   }
 }
 

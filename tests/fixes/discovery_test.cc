@@ -168,6 +168,10 @@ TEST(DiscoveryTest, LongSystemDirectoryIsAskedAgainWithTheSizeItNeeds) {
 // targets are, is there. Only a folder known to be missing counts; one that
 // cannot be looked at is kept, and the fixes report why.
 TEST(DiscoveryTest, ARootDirTheTargetsCannotUseCountsAsNone) {
+  // The longest name built below RootDir is "\lib\Debug\Controls.dcu" with
+  // ".delete_temporary.tmp", 44 characters: 215 are left of the 259 that the
+  // ANSI file functions take.
+  const std::string longest = "C:\\" + std::string(212, 'r');
   struct Case {
     const char* name;
     std::string value;
@@ -207,6 +211,19 @@ TEST(DiscoveryTest, ARootDirTheTargetsCannotUseCountsAsNone) {
       // 0x95 0x5C is one double-byte character: its backslash byte parts no server from a share.
       {"a trail byte is no separator", "\\\\srv\x95\x5Cshare", {}, {}, {}, kNoRootDir},
       {"a server name with a trail byte", "\\\\srv\x95\x5C\\share", {}, {}, {"\\\\srv\x95\x5C\\share\\Lib"}, ""},
+      // Every name built from a bare drive is absolute.
+      {"a bare drive", "Q:", {}, {}, {"Q:\\Lib"}, ""},
+      {"the longest the file functions can take", longest, {}, {}, {longest + "\\Lib"}, ""},
+      {"the longest, with a trailing backslash", longest + "\\", {}, {}, {longest + "\\Lib"}, ""},
+      // Every row below names a library folder that is there; the file functions cannot take the names below it.
+      {"one character longer", longest + "r", {}, {}, {}, kNoRootDir},
+      {"far beyond MAX_PATH", longest + std::string(100, 'r'), {}, {}, {}, kNoRootDir},
+      // What the registry's ANSI value gives for a name in another code page.
+      {"question marks from a code-page conversion", "C:\\Programme\\????\\RAD Studio\\5.0", {}, {}, {}, kNoRootDir},
+      {"a character no name may hold", "C:\\RAD|5.0", {}, {}, {}, kNoRootDir},
+      {"a control character", "C:\\RAD\t5.0", {}, {}, {}, kNoRootDir},
+      // 0x81 0x7C is one Shift-JIS character whose trail byte is '|'.
+      {"a trail byte that looks like '|'", "C:\\\x81\x7C\\RAD", {}, {}, {"C:\\\x81\x7C\\RAD\\Lib"}, ""},
       // clang-format on
   };
   for (const Case& c : cases) {
@@ -223,6 +240,42 @@ TEST(DiscoveryTest, ARootDirTheTargetsCannotUseCountsAsNone) {
     EXPECT_EQ(folders.asked, c.asked);
     if (std::string(c.message).empty()) {
       EXPECT_EQ(dirs.RootDir, ExcludeTrailingPathDelimiter(c.value, ShiftJisLead));
+    }
+  }
+}
+
+// A system folder named by the user: fully qualified, within what the file
+// functions take ("\vcl100.bpl" with ".delete_temporary.tmp", 32 characters),
+// and an existing folder; one that cannot be looked at is kept.
+TEST(DiscoveryTest, ANamedSystemDirMustBeAFolderThatIsThere) {
+  const std::string longest = "C:\\" + std::string(224, 's');
+  struct Case {
+    const char* name;
+    std::string value;
+    std::set<std::string> missing, unanswerable;
+    const char* message;
+  } const cases[] = {
+      // clang-format off
+      {"there", "C:\\WINDOWS\\system32\\", {}, {}, ""},
+      {"cannot be looked at", "C:\\WINDOWS\\system32", {}, {"C:\\WINDOWS\\system32"}, ""},
+      {"the longest the file functions can take", longest, {}, {}, ""},
+      {"missing", "C:\\WINDOWS\\system23", {"C:\\WINDOWS\\system23"}, {}, kNoSystemDir},
+      {"relative", "WINDOWS\\system32", {}, {}, kNoSystemDir},
+      {"a drive's current folder", "C:system32", {}, {}, kNoSystemDir},
+      {"empty", "", {}, {}, kNoSystemDir},
+      {"one character longer", longest + "s", {}, {}, kNoSystemDir},
+      {"a question mark", "C:\\WINDOWS\\sys?em32", {}, {}, kNoSystemDir},
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFolders folders;
+    folders.missing = c.missing;
+    folders.unanswerable = c.unanswerable;
+    TInstallDirs dirs;
+    EXPECT_EQ(AcceptNamedSystemDir(c.value, folders, dirs, ShiftJisLead), c.message);
+    if (std::string(c.message).empty()) {
+      EXPECT_EQ(dirs.SystemDir, ExcludeTrailingPathDelimiter(c.value));
     }
   }
 }
