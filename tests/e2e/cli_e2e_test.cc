@@ -477,151 +477,153 @@ TEST_F(CliE2eTest, TheMachinesLockHeldByAnotherProgram) {
   SetEvent(release.Get());
   other.Join();
   EXPECT_EQ(RunCli({"patch", "--wait=0"}).exitCode, 0u);
-  // An offline image holds its own system folder: the running system's
-  // vcl100.bpl stays byte for byte as it was, while the image's is patched.
-  TEST_F(CliE2eTest, AnImageIsPatchedWithItsOwnSystemFolder) {
-    Install();
-    const testing::TempDir image;
-    const std::string imageRoot = image.Join("\\Program Files\\CodeGear\\RAD Studio\\5.0");
-    const std::string imageSystemDir = image.Join("\\Windows\\System32");
-    for (const SandboxFile& file : Sandbox(false))
-      WriteFileBytes((file.inSystemDir ? imageSystemDir : imageRoot) + file.relativeName, file.content);
-    const std::string hostBpl = ReadFileBytes(Name(kVcl100Bpl));
-    const std::string imageBpl = imageSystemDir + File(kVcl100Bpl).relativeName;
+}
 
-    CliRun run = RunCli({"patch", "--image=" + image.Path(), "--root=" + imageRoot});
-    EXPECT_EQ(run.exitCode, 0u) << run.err;
-    EXPECT_EQ(run.out, Lines({"default-handler: Patch applied", "system-pas: Patch applied"}));
-    std::string patched = File(kVcl100Bpl).content;
-    patched[File(kVcl100Bpl).jumpByteAt] = '\xEB';
-    EXPECT_TRUE(ReadFileBytes(imageBpl) == patched) << "the image's vcl100.bpl is patched";
-    EXPECT_TRUE(ReadFileBytes(imageBpl + ".org") == File(kVcl100Bpl).content);
-    EXPECT_TRUE(ReadFileBytes(Name(kVcl100Bpl)) == hostBpl) << "this machine's vcl100.bpl is left as it was";
-    EXPECT_FALSE(FileIsThere(Name(kVcl100Bpl) + ".org"));
-    ExpectDefaultHandlerTargets(false);  // the registry's installation is another one
+// An offline image holds its own system folder: the running system's
+// vcl100.bpl stays byte for byte as it was, while the image's is patched.
+TEST_F(CliE2eTest, AnImageIsPatchedWithItsOwnSystemFolder) {
+  Install();
+  const testing::TempDir image;
+  const std::string imageRoot = image.Join("\\Program Files\\CodeGear\\RAD Studio\\5.0");
+  const std::string imageSystemDir = image.Join("\\Windows\\System32");
+  for (const SandboxFile& file : Sandbox(false))
+    WriteFileBytes((file.inSystemDir ? imageSystemDir : imageRoot) + file.relativeName, file.content);
+  const std::string hostBpl = ReadFileBytes(Name(kVcl100Bpl));
+  const std::string imageBpl = imageSystemDir + File(kVcl100Bpl).relativeName;
 
-    run = RunCli({"uninstall", "--image=" + image.Path() + "\\", "--root=" + imageRoot});
-    EXPECT_EQ(run.exitCode, 0u) << run.err;
-    EXPECT_TRUE(ReadFileBytes(imageBpl) == File(kVcl100Bpl).content);
-    EXPECT_FALSE(FileIsThere(imageBpl + ".org"));
-    EXPECT_TRUE(ReadFileBytes(Name(kVcl100Bpl)) == hostBpl);
+  CliRun run = RunCli({"patch", "--image=" + image.Path(), "--root=" + imageRoot});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_EQ(run.out, Lines({"default-handler: Patch applied", "system-pas: Patch applied"}));
+  std::string patched = File(kVcl100Bpl).content;
+  patched[File(kVcl100Bpl).jumpByteAt] = '\xEB';
+  EXPECT_TRUE(ReadFileBytes(imageBpl) == patched) << "the image's vcl100.bpl is patched";
+  EXPECT_TRUE(ReadFileBytes(imageBpl + ".org") == File(kVcl100Bpl).content);
+  EXPECT_TRUE(ReadFileBytes(Name(kVcl100Bpl)) == hostBpl) << "this machine's vcl100.bpl is left as it was";
+  EXPECT_FALSE(FileIsThere(Name(kVcl100Bpl) + ".org"));
+  ExpectDefaultHandlerTargets(false);  // the registry's installation is another one
 
-    run = RunCli({"patch", "--image=" + image.Path(), "--root=" + RootDir()});
-    EXPECT_EQ(run.exitCode, 2u);
-    EXPECT_EQ(run.err, Lines({"quillmend-cli: --root=" + RootDir() + " is not inside --image=" + image.Path() +
-                                  ": with --image, nothing outside the image is read or written",
-                              "quillmend-cli --help gives the usage."}));
-    EXPECT_TRUE(ReadFileBytes(Name(kVcl100Bpl)) == hostBpl);
-  }
+  run = RunCli({"uninstall", "--image=" + image.Path() + "\\", "--root=" + imageRoot});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_TRUE(ReadFileBytes(imageBpl) == File(kVcl100Bpl).content);
+  EXPECT_FALSE(FileIsThere(imageBpl + ".org"));
+  EXPECT_TRUE(ReadFileBytes(Name(kVcl100Bpl)) == hostBpl);
 
-  // A system folder that is not there, or not a full path, is no installation.
-  TEST_F(CliE2eTest, AWrongSystemDirIsNoInstallation) {
-    Install();
-    const std::string typo = Dirs().systemDir.substr(0, Dirs().systemDir.size() - 2) + "23";
-    for (const std::string& systemDir : {typo, std::string("windows\\system32")}) {
-      for (const char* command : {"status", "patch"}) {
-        const CliRun run = RunCli({command, "--system-dir=" + systemDir});
-        EXPECT_EQ(run.exitCode, 3u) << command << " " << systemDir;
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, Lines({"--system-dir=" + systemDir +
-                                  " is no Windows system folder: it must be a full path to a folder that is there"}));
-      }
+  run = RunCli({"patch", "--image=" + image.Path(), "--root=" + RootDir()});
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.err, Lines({"quillmend-cli: --root=" + RootDir() + " is not inside --image=" + image.Path() +
+                                ": with --image, nothing outside the image is read or written",
+                            "quillmend-cli --help gives the usage."}));
+  EXPECT_TRUE(ReadFileBytes(Name(kVcl100Bpl)) == hostBpl);
+}
+
+// A system folder that is not there, or not a full path, is no installation.
+TEST_F(CliE2eTest, AWrongSystemDirIsNoInstallation) {
+  Install();
+  const std::string typo = Dirs().systemDir.substr(0, Dirs().systemDir.size() - 2) + "23";
+  for (const std::string& systemDir : {typo, std::string("windows\\system32")}) {
+    for (const char* command : {"status", "patch"}) {
+      const CliRun run = RunCli({command, "--system-dir=" + systemDir});
+      EXPECT_EQ(run.exitCode, 3u) << command << " " << systemDir;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, Lines({"--system-dir=" + systemDir +
+                                " is no Windows system folder: it must be a full path to a folder that is there"}));
     }
-    ExpectDefaultHandlerTargets(false);
-    ExpectSystemDcu(false);
   }
+  ExpectDefaultHandlerTargets(false);
+  ExpectSystemDcu(false);
+}
 
-  // A RootDir whose library folder is there, but below which the names the
-  // fixes build pass MAX_PATH: no usable RootDir, for status too.
-  TEST_F(CliE2eTest, ARootDirTooLongForTheNamesBelowItIsNoInstallation) {
-    MoveRootDir("\\" + std::string(150, 'r') + "\\" + std::string(230 - RootDir().size() - 152, 'd'));
-    ASSERT_EQ(RootDir().size(), 230u);
-    Install();
-    for (const char* command : {"status", "patch", "uninstall"}) {
-      const CliRun run = RunCli({command});
-      EXPECT_EQ(run.exitCode, 3u) << command;
-      EXPECT_EQ(run.err, Lines({"Cannot obtain Delphi root directory. Is Delphi 2007 installed?"})) << command;
-    }
-    const CliRun run = RunCli({"patch", "--root=" + RootDir()});
-    EXPECT_EQ(run.exitCode, 3u);
-    EXPECT_EQ(run.err, Lines({"--root=" + RootDir() +
-                              " is no RAD Studio 2007 root folder: it must be a full path, and the folder must "
-                              "hold \"Lib\""}));
-    ExpectDefaultHandlerTargets(false);
-    ExpectSystemDcu(false);
+// A RootDir whose library folder is there, but below which the names the
+// fixes build pass MAX_PATH: no usable RootDir, for status too.
+TEST_F(CliE2eTest, ARootDirTooLongForTheNamesBelowItIsNoInstallation) {
+  MoveRootDir("\\" + std::string(150, 'r') + "\\" + std::string(230 - RootDir().size() - 152, 'd'));
+  ASSERT_EQ(RootDir().size(), 230u);
+  Install();
+  for (const char* command : {"status", "patch", "uninstall"}) {
+    const CliRun run = RunCli({command});
+    EXPECT_EQ(run.exitCode, 3u) << command;
+    EXPECT_EQ(run.err, Lines({"Cannot obtain Delphi root directory. Is Delphi 2007 installed?"})) << command;
   }
+  const CliRun run = RunCli({"patch", "--root=" + RootDir()});
+  EXPECT_EQ(run.exitCode, 3u);
+  EXPECT_EQ(run.err, Lines({"--root=" + RootDir() +
+                            " is no RAD Studio 2007 root folder: it must be a full path, and the folder must "
+                            "hold \"Lib\""}));
+  ExpectDefaultHandlerTargets(false);
+  ExpectSystemDcu(false);
+}
 
-  // As typed in cmd: the runtime takes the backslash before the closing quote
-  // as escaping it, so the value ends in '"' and swallows the next argument.
-  TEST_F(CliE2eTest, ATrailingBackslashBeforeTheClosingQuoteIsAUsageError) {
-    Install();
-    const CliRun run = RunCli({"patch"}, "--root=\"" + RootDir() + "\\\" --fix=system-pas");
-    EXPECT_EQ(run.exitCode, 2u);
-    EXPECT_EQ(run.err,
-              Lines({"quillmend-cli: \"--root=" + RootDir() +
-                         "\" --fix=system-pas\": --root holds a double "
-                         "quote, which no folder name can: a backslash right before a closing quote escapes it, so "
-                         "leave the trailing backslash out: --root=" +
-                         RootDir(),
-                     "quillmend-cli --help gives the usage."}));
-    ExpectDefaultHandlerTargets(false);
-    ExpectSystemDcu(false);
-  }
+// As typed in cmd: the runtime takes the backslash before the closing quote
+// as escaping it, so the value ends in '"' and swallows the next argument.
+TEST_F(CliE2eTest, ATrailingBackslashBeforeTheClosingQuoteIsAUsageError) {
+  Install();
+  const CliRun run = RunCli({"patch"}, "--root=\"" + RootDir() + "\\\" --fix=system-pas");
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.err,
+            Lines({"quillmend-cli: \"--root=" + RootDir() +
+                       "\" --fix=system-pas\": --root holds a double "
+                       "quote, which no folder name can: a backslash right before a closing quote escapes it, so "
+                       "leave the trailing backslash out: --root=" +
+                       RootDir(),
+                   "quillmend-cli --help gives the usage."}));
+  ExpectDefaultHandlerTargets(false);
+  ExpectSystemDcu(false);
+}
 
-  // The ANSI code page decides: 1252 in Wine's default locale, 932 under a
-  // Japanese one (the cp932 run of this test).
-  TEST_F(CliE2eTest, ANonAsciiRootDirInTheAnsiCodePage) {
-    struct Page {
-      UINT codePage;
-      const char* folder;  // in that code page
-      const char* utf8;    // the same in UTF-8
-    } const pages[] = {
-        {1252, "Biblioth\xE8que", "Biblioth\xC3\xA8que"},
-        // A trail byte 0x5C (the second byte of U+8868) where a backslash would end the name.
-        {932, "\x83\x65\x83\x58\x83\x67\x95\x5C", "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\xE8\xA1\xA8"},
-    };
-    const Page* page = nullptr;
-    for (const Page& p : pages)
-      if (p.codePage == GetACP()) page = &p;
-    if (!page) GTEST_SKIP() << "ANSI code page " << GetACP() << " has no case here";
-    // Wine makes the name on the Unix side in the locale's character set.
-    char temp[MAX_PATH];
-    const std::string probe = std::string(temp, GetTempPathA(MAX_PATH, temp)) + page->folder;
-    if (!CreateDirectoryA(probe.c_str(), nullptr)) GTEST_SKIP() << "the Unix locale cannot hold the name";
-    RemoveDirectoryA(probe.c_str());
-    MoveRootDir(std::string("\\") + page->folder);
-    Install();
+// The ANSI code page decides: 1252 in Wine's default locale, 932 under a
+// Japanese one (the cp932 run of this test).
+TEST_F(CliE2eTest, ANonAsciiRootDirInTheAnsiCodePage) {
+  struct Page {
+    UINT codePage;
+    const char* folder;  // in that code page
+    const char* utf8;    // the same in UTF-8
+  } const pages[] = {
+      {1252, "Biblioth\xE8que", "Biblioth\xC3\xA8que"},
+      // A trail byte 0x5C (the second byte of U+8868) where a backslash would end the name.
+      {932, "\x83\x65\x83\x58\x83\x67\x95\x5C", "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\xE8\xA1\xA8"},
+  };
+  const Page* page = nullptr;
+  for (const Page& p : pages)
+    if (p.codePage == GetACP()) page = &p;
+  if (!page) GTEST_SKIP() << "ANSI code page " << GetACP() << " has no case here";
+  // Wine makes the name on the Unix side in the locale's character set.
+  char temp[MAX_PATH];
+  const std::string probe = std::string(temp, GetTempPathA(MAX_PATH, temp)) + page->folder;
+  if (!CreateDirectoryA(probe.c_str(), nullptr)) GTEST_SKIP() << "the Unix locale cannot hold the name";
+  RemoveDirectoryA(probe.c_str());
+  MoveRootDir(std::string("\\") + page->folder);
+  Install();
 
-    CliRun run = RunCli({"patch"});
-    EXPECT_EQ(run.exitCode, 0u) << run.err;
-    ExpectDefaultHandlerTargets(true);
-    run = RunCli({"status"});
-    EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(run.out.substr(0, run.out.find("\r\n")), InOemCodePage(Quoted(kReleaseControls) + ": patched; backup \"" +
-                                                                     RootDirName(kReleaseControls) + ".org\""))
-        << "the lines in the code page of the program's console, which CREATE_NO_WINDOW gives it";
+  CliRun run = RunCli({"patch"});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  ExpectDefaultHandlerTargets(true);
+  run = RunCli({"status"});
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.out.substr(0, run.out.find("\r\n")),
+            InOemCodePage(Quoted(kReleaseControls) + ": patched; backup \"" + RootDirName(kReleaseControls) + ".org\""))
+      << "the lines in the code page of the program's console, which CREATE_NO_WINDOW gives it";
 
-    run = RunCli({"status", "--json"});
-    EXPECT_EQ(run.exitCode, 0u);
-    std::string rootDir = RootDir().substr(0, RootDir().size() - std::string(page->folder).size()) + page->utf8;
-    std::string escaped;
-    for (const char c : rootDir) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    EXPECT_NE(run.out.find("\"rootDir\": \"" + escaped + "\",\n"), std::string::npos) << "the JSON in UTF-8";
-    EXPECT_NE(run.out.find("\"path\": \"" + escaped + "\\\\lib\\\\Controls.dcu\", \"state\": \"patched\""),
-              std::string::npos);
+  run = RunCli({"status", "--json"});
+  EXPECT_EQ(run.exitCode, 0u);
+  std::string rootDir = RootDir().substr(0, RootDir().size() - std::string(page->folder).size()) + page->utf8;
+  std::string escaped;
+  for (const char c : rootDir) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_NE(run.out.find("\"rootDir\": \"" + escaped + "\",\n"), std::string::npos) << "the JSON in UTF-8";
+  EXPECT_NE(run.out.find("\"path\": \"" + escaped + "\\\\lib\\\\Controls.dcu\", \"state\": \"patched\""),
+            std::string::npos);
 
-    run = RunCli({"uninstall", "--root=" + RootDir()});
-    EXPECT_EQ(run.exitCode, 0u) << run.err;
-    ExpectDefaultHandlerTargets(false);
+  run = RunCli({"uninstall", "--root=" + RootDir()});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  ExpectDefaultHandlerTargets(false);
 
-    // make_sandbox takes such a name as given, trail byte and all.
-    const std::string other = RootDir() + "\\" + page->folder;
-    const std::string makeSandbox = testing::BesideThisProgram("make_sandbox.exe");
-    EXPECT_EQ(RunProgram(makeSandbox, {other + "\\"}).exitCode, 0u);
-    EXPECT_TRUE(std::filesystem::is_directory(other + "\\lib")) << "a sandbox below the name";
-    EXPECT_EQ(RunProgram(makeSandbox, {"--remove", other}).exitCode, 0u);
-    EXPECT_FALSE(std::filesystem::exists(other));
-  }
+  // make_sandbox takes such a name as given, trail byte and all.
+  const std::string other = RootDir() + "\\" + page->folder;
+  const std::string makeSandbox = testing::BesideThisProgram("make_sandbox.exe");
+  EXPECT_EQ(RunProgram(makeSandbox, {other + "\\"}).exitCode, 0u);
+  EXPECT_TRUE(std::filesystem::is_directory(other + "\\lib")) << "a sandbox below the name";
+  EXPECT_EQ(RunProgram(makeSandbox, {"--remove", other}).exitCode, 0u);
+  EXPECT_FALSE(std::filesystem::exists(other));
+}
 
 }  // namespace
 }  // namespace quillmend::e2e
