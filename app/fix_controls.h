@@ -29,6 +29,8 @@ class FixControls : public FixReporter {
   // Unticked, which greys the description through the box's click handler,
   // then disabled.
   void Withdraw() override;
+  // Disabled, which only Withdraw does.
+  bool Withdrawn() const override { return !checkBox_.Enabled(); }
   std::string RunTheLaterFixAloneAdvice() const override { return advice_ ? advice_() : std::string(); }
   // Where the window has advice of that kind: asked when a failure needs it,
   // as the boxes stand then.

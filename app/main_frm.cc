@@ -7,6 +7,7 @@
 #include "app/main_frm_layout.h"
 #include "fixes/commands.h"
 #include "platform/exception.h"
+#include "widgets/application.h"
 
 namespace quillmend {
 namespace {
@@ -139,14 +140,32 @@ TFormMain::TFormMain(FileSystem& fileSystem, SystemInfo& systemInfo, CommandLock
 
 void TFormMain::btnQuitClick(widgets::TControl*) { Close(); }
 
+namespace {
+
+// A command that succeeded but kept a file says so in a warning, not as a failure.
+void WarnOfKept(const KeptFiles& kept) {
+  if (!kept.empty()) widgets::MessageDlg(DescribeKept(kept), widgets::TMsgDlgType::mtWarning);
+}
+
+}  // namespace
+
 void TFormMain::btnPatchClick(widgets::TControl*) {
-  const auto hold = TakeCommandLock(commandLock_);
-  RunPatchCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_);
+  // The lock goes before the warning: a box left open holds up no other command.
+  KeptFiles kept;
+  {
+    const auto hold = TakeCommandLock(commandLock_);
+    kept = RunPatchCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_);
+  }
+  WarnOfKept(kept);
 }
 
 void TFormMain::btnUninstallClick(widgets::TControl*) {
-  const auto hold = TakeCommandLock(commandLock_);
-  RunUninstallCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_);
+  KeptFiles kept;
+  {
+    const auto hold = TakeCommandLock(commandLock_);
+    kept = RunUninstallCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_);
+  }
+  WarnOfKept(kept);
 }
 
 void TFormMain::chkDefaultHandlerPatchClick(widgets::TControl*) {

@@ -26,7 +26,7 @@ class ConsoleFix : public FixReporter {
 
   bool Asked() const { return asked_; }
   void SetAsked(bool asked) { asked_ = asked; }
-  bool Withdrawn() const { return withdrawn_; }
+  bool Withdrawn() const override { return withdrawn_; }
   // The last status shown, psHidden when the fix did not run.
   TPatchStatus Status() const { return status_; }
   const std::string& Finding() const { return finding_; }

@@ -79,13 +79,10 @@ int RunFixes(const CommandLine& line, const TInstallDirs& dirs, ConsoleFix& defa
              Environment& env, RunReport& report) {
   const bool systemPasOffered = !systemPas.Withdrawn();
   try {
-    if (line.command == Command::kPatch) {
-      RunPatchCommand(dirs, {defaultHandler, systemPas}, env.files);
-    } else {
-      RunUninstallCommand(dirs, {defaultHandler, systemPas}, env.files);
-    }
-  } catch (const KeptFilesNote& note) {
-    report.note = note.what();
+    const KeptFiles kept = line.command == Command::kPatch
+                               ? RunPatchCommand(dirs, {defaultHandler, systemPas}, env.files)
+                               : RunUninstallCommand(dirs, {defaultHandler, systemPas}, env.files);
+    if (!kept.empty()) report.note = DescribeKept(kept);
   } catch (const Exception& error) {
     report.error = ErrorOf(error);
   }

@@ -13,6 +13,7 @@ std::string TargetLine(const TargetInspection& target, bool systemPasSourceExist
   std::string line = Quoted(target.path) + ": " + StateName(target.state);
   if (!target.backup.empty()) line += "; backup " + Quoted(target.backup);
   for (const std::string& leftover : target.leftovers) line += "; leftover " + Quoted(leftover);
+  for (const std::string& kept : target.kept) line += "; kept " + Quoted(kept);
   if (target.fix == FixId::kSystemPas) line += systemPasSourceExists ? "; System.pas exists" : "; no System.pas";
   return line + "\n";
 }
@@ -61,6 +62,8 @@ std::string JsonTarget(const Json& json, const TargetInspection& target, bool sy
                     ", \"backup\": " + (target.backup.empty() ? "null" : json.Text(target.backup)) +
                     ", \"leftovers\": [";
   for (std::size_t i = 0; i < target.leftovers.size(); ++i) out += (i ? ", " : "") + json.Text(target.leftovers[i]);
+  out += "], \"kept\": [";
+  for (std::size_t i = 0; i < target.kept.size(); ++i) out += (i ? ", " : "") + json.Text(target.kept[i]);
   out += "]";
   if (target.fix == FixId::kSystemPas)
     out += std::string(", \"systemPasExists\": ") + (systemPasSourceExists ? "true" : "false");
@@ -79,6 +82,7 @@ const char* StateName(TargetState state) {
     case TargetState::kNoSignature: return "no-signature";
     case TargetState::kUnsafe: return "unsafe";
     case TargetState::kInterrupted: return "interrupted";
+    case TargetState::kForeignBackup: return "foreign-backup";
   }
   return "?";
 }

@@ -17,21 +17,38 @@ namespace quillmend {
 
 // True when the file's jump byte was 0x75 and is now 0xEB, its former content
 // in FileName + ".org"; false when there is no such file, neither search key
-// occurs, or the jump byte is already 0xEB. The fixes call PatchFileOutcome;
-// this yes/no is the surface of the tests and the benchmark.
+// occurs, or the jump byte is already 0xEB. A ".org" there already that is
+// not the file byte for byte is a failure (NotOriginalMessage). The fixes call
+// PatchFileOutcome; this yes/no is the surface of the tests and the benchmark.
 bool PatchFile(const std::string& fileName, FileSystem& fs);
 
 // What PatchFile found, for a caller that must know whether the file holds
-// the patch afterwards: PatchFile's true is kPatched, its false one of the
-// other three.
-enum class PatchOutcome : std::uint8_t { kNoFile, kNoSignature, kAlreadyPatched, kPatched };
+// the patch afterwards: PatchFile's true is kPatched, its false one of
+// kNoFile, kNoSignature and kAlreadyPatched. kForeignBackup: the file would be
+// patched, but its ".org" is no copy of it (a file of other content, or a
+// folder); nothing was changed, as dropping the file would lose it.
+enum class PatchOutcome : std::uint8_t { kNoFile, kNoSignature, kAlreadyPatched, kPatched, kForeignBackup };
 PatchOutcome PatchFileOutcome(const std::string& fileName, FileSystem& fs);
+
+// The failure of a swap refused because `backup` is not the original of
+// `fileName`: says what stands there and what to do.
+std::string NotOriginalMessage(const std::string& backup, const std::string& fileName, FileSystem& fs);
 
 // What PatchFile would find in the file, found by reading alone: kNoSignature
 // where it skips the file (neither key occurs), kUnsafe where it refuses it
 // (the bytes around the key or the jump byte decide against it).
 enum class FileState : std::uint8_t { kNoFile, kNoSignature, kUnsafe, kUnpatched, kPatched };
 FileState InspectFile(const std::string& fileName, FileSystem& fs);
+
+// InspectFile of an existing file, and whether `backup` (an existing file) is
+// its original as the commands trust one: a patched file's backup is the file
+// with its jump byte 0x75 again, any other file's backup the file byte for
+// byte. The file is read once, the backup once beside it.
+struct BackupInspection {
+  FileState state;
+  bool backupIsOriginal;
+};
+BackupInspection InspectFileAndBackup(const std::string& fileName, const std::string& backup, FileSystem& fs);
 
 // NewName becomes TargetName; the former TargetName becomes BackupName when no
 // file of that name exists, and is discarded otherwise. A folder under any of
@@ -64,6 +81,7 @@ void RemoveTransient(const std::string& name, FileSystem& fs);
 enum class Derivation : std::uint8_t {
   kCopy,     // byte for byte the same
   kPatched,  // the same with the jump byte that PatchFile finds turned 0x75 to 0xEB
+  kEither,   // one of the two
 };
 // Whether `candidate` holds exactly what the tool makes from `source` in that
 // way. Both are read side by side in pieces, neither whole; only a candidate

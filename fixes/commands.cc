@@ -4,7 +4,6 @@
 #include <string>
 
 #include "fixes/default_handler_patch.h"
-#include "fixes/interrupted_swap.h"
 #include "fixes/system_pas_workaround.h"
 #include "platform/exception.h"
 
@@ -16,10 +15,9 @@ void HideBothStatuses(const FixReporters& fixes) {
   fixes.systemPas.ShowStatus(psHidden);
 }
 
-// Runs a command's directions. A file kept on the way, which may hold the only
-// copy of a file's former content, is named in the command's box: once both
-// fixes have run, or after the message of a failure that stopped them.
-void NamingKeptFiles(const std::function<void(KeptFiles&)>& directions) {
+// Runs a command's directions and returns what they kept; a failure that
+// stopped them carries the kept files after its own message.
+KeptFiles KeepingTrack(const std::function<void(KeptFiles&)>& directions) {
   KeptFiles kept;
   try {
     directions(kept);
@@ -27,26 +25,36 @@ void NamingKeptFiles(const std::function<void(KeptFiles&)>& directions) {
     if (kept.empty()) throw;
     throw Exception(std::string(e.what()) + "\n\n" + DescribeKept(kept)).WithReason(e.Reason());
   }
-  if (!kept.empty()) throw KeptFilesNote(DescribeKept(kept));
+  return kept;
 }
 
 }  // namespace
 
 // Each fix is asked whether it is selected when it is reached, the second only
-// after the first has finished.
-void RunPatchCommand(const TInstallDirs& dirs, const FixReporters& fixes, FileSystem& fs) {
+// after the first has finished. Where the workaround is withdrawn (System.pas
+// is there) no direction of it runs again, so the command itself clears the
+// release unit's copies that a stopped run left beside the debug unit.
+KeptFiles RunPatchCommand(const TInstallDirs& dirs, const FixReporters& fixes, FileSystem& fs) {
   HideBothStatuses(fixes);
-  NamingKeptFiles([&](KeptFiles& kept) {
-    if (fixes.defaultHandler.Selected()) ApplyDefaultHandlerPatch(dirs, fixes.defaultHandler, fs);
-    if (fixes.systemPas.Selected()) ApplySystemPasWorkaround(dirs, fixes.systemPas, fs, &kept);
+  return KeepingTrack([&](KeptFiles& kept) {
+    if (fixes.defaultHandler.Selected()) ApplyDefaultHandlerPatch(dirs, fixes.defaultHandler, fs, &kept);
+    if (fixes.systemPas.Selected()) {
+      ApplySystemPasWorkaround(dirs, fixes.systemPas, fs, &kept);
+    } else if (fixes.systemPas.Withdrawn()) {
+      RemoveParkedReleaseCopies(dirs, fs);
+    }
   });
 }
 
-void RunUninstallCommand(const TInstallDirs& dirs, const FixReporters& fixes, FileSystem& fs) {
+KeptFiles RunUninstallCommand(const TInstallDirs& dirs, const FixReporters& fixes, FileSystem& fs) {
   HideBothStatuses(fixes);
-  NamingKeptFiles([&](KeptFiles& kept) {
+  return KeepingTrack([&](KeptFiles& kept) {
     if (fixes.defaultHandler.Selected()) RemoveDefaultHandlerPatch(dirs, fixes.defaultHandler, fs, &kept);
-    if (fixes.systemPas.Selected()) RemoveSystemPasWorkaround(dirs, fixes.systemPas, fs, &kept);
+    if (fixes.systemPas.Selected()) {
+      RemoveSystemPasWorkaround(dirs, fixes.systemPas, fs, &kept);
+    } else if (fixes.systemPas.Withdrawn()) {
+      RemoveParkedReleaseCopies(dirs, fs);
+    }
   });
 }
 

@@ -34,13 +34,20 @@ inline constexpr std::array<DefaultHandlerTarget, 5> DefaultHandlerTargets = {{
 // at its row, shows "Patch failed" and goes on to the caller unchanged; rows
 // patched before it stay patched. A target missing beside its ".org" (a swap
 // cut short) is a failure, and so is a walk after which no target holds the
-// patch.
-void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs);
+// patch. A row the patch refuses (a folder in the file's place, a ".org" that
+// is not the unpatched file byte for byte) is left as it is while the walk
+// goes on; the direction fails after it, naming each. What a run cut short
+// left under the swap's names that is no copy of the file is kept for good
+// and added to `kept`.
+void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs, KeptFiles* kept = nullptr);
 
 // Puts every target's ".org" back and shows "Patch removed" when any was
 // restored, else "Nothing to do"; a failure shows "Uninstall failed" and goes on.
-// A swap cut short is finished: the ".org" takes the missing file's name, and
-// what it keeps that may hold the file's former content is added to `kept`.
+// A ".org" is put back only over the file a Patch made of it; a row where the
+// file is anything else, or holds the patch without its ".org", is refused as
+// above. A swap cut short is finished: the ".org" takes the missing file's
+// name, and what it keeps that may hold the file's former content is added to
+// `kept`.
 void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs,
                                KeptFiles* kept = nullptr);
 

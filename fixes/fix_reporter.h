@@ -21,6 +21,8 @@ class FixReporter {
   virtual void ShowFinding(const std::string& text) = 0;
   // The fix is no longer offered in this run.
   virtual void Withdraw() = 0;
+  // Whether Withdraw was called.
+  virtual bool Withdrawn() const = 0;
   // Added to the message of a failure that no rerun mends and that stops
   // the command before the later fix: how to let that fix run on its own,
   // in the front end's own terms (the box to untick, the option to give).

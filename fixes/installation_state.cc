@@ -29,29 +29,57 @@ TargetState StateOf(FileState state) {
 }
 
 TargetInspection InspectDefaultHandlerTarget(const std::string& fileName, FileSystem& fs) {
-  TargetInspection target{FixId::kDefaultHandler, fileName, TargetState::kMissing, {}, LeftoversBeside(fileName, fs)};
+  TargetInspection target{FixId::kDefaultHandler,        fileName,
+                          TargetState::kMissing,         {},
+                          LeftoversBeside(fileName, fs), KeptFilesBeside(fileName, fs)};
   const std::string backup = fileName + kDefaultHandlerBackup;
-  if (fs.Exists(backup)) target.backup = backup;
-  // As the commands judge it: a missing file beside its backup is a swap cut short.
-  if (IsNameEmpty(fileName, fs)) {
-    target.state = target.backup.empty() ? TargetState::kMissing : TargetState::kInterrupted;
-  } else {
+  const bool backupFile = fs.Exists(backup);
+  const bool backupFolder = !backupFile && fs.FolderExists(backup);
+  if (backupFile || backupFolder) target.backup = backup;
+  // As the commands judge it: a missing file beside its backup is a swap cut
+  // short; a folder in the file's place is refused.
+  if (!fs.Exists(fileName)) {
+    if (fs.FolderExists(fileName)) {
+      target.state = TargetState::kUnsafe;
+    } else {
+      target.state = target.backup.empty() ? TargetState::kMissing : TargetState::kInterrupted;
+    }
+    return target;
+  }
+  if (backupFolder) {
+    target.state = TargetState::kForeignBackup;
+  } else if (target.backup.empty()) {
     target.state = StateOf(InspectFile(fileName, fs));
+  } else {
+    // A backup that the commands would not trust: a patched file is not that
+    // backup patched (Uninstall), any other is not that backup byte for byte
+    // (Patch).
+    const BackupInspection inspection = InspectFileAndBackup(fileName, backup, fs);
+    target.state = inspection.backupIsOriginal ? StateOf(inspection.state) : TargetState::kForeignBackup;
   }
   return target;
 }
 
-// The workaround counts as installed exactly while the debug backup exists.
+// The workaround counts as installed exactly while the debug backup exists and
+// the debug unit is the release unit byte for byte.
 TargetInspection InspectSystemPasTarget(const SystemPasFiles& files, FileSystem& fs) {
   const std::string& unit = files.debugUnit;
-  TargetInspection target{FixId::kSystemPas, unit, TargetState::kMissing, {}, LeftoversBeside(unit, fs)};
-  const bool installed = fs.Exists(files.debugBackup);
-  if (installed) target.backup = files.debugBackup;
-  const bool unitThere = !IsNameEmpty(unit, fs);
-  if (installed) {
-    target.state = unitThere ? TargetState::kPatched : TargetState::kInterrupted;
+  TargetInspection target{FixId::kSystemPas,        unit, TargetState::kMissing, {}, LeftoversBeside(unit, fs),
+                          KeptFilesBeside(unit, fs)};
+  const bool backupThere = fs.Exists(files.debugBackup);
+  const bool backupFolder = !backupThere && fs.FolderExists(files.debugBackup);
+  if (backupThere || backupFolder) target.backup = files.debugBackup;
+  if (fs.FolderExists(unit)) {
+    target.state = TargetState::kUnsafe;
+  } else if (backupFolder) {
+    target.state = TargetState::kForeignBackup;  // an install would fail on it
+  } else if (!fs.Exists(unit)) {
+    target.state = backupThere ? TargetState::kInterrupted : TargetState::kMissing;
+  } else if (!backupThere) {
+    target.state = TargetState::kUnpatched;
   } else {
-    target.state = unitThere ? TargetState::kUnpatched : TargetState::kMissing;
+    const bool releaseCopy = fs.Exists(files.releaseUnit) && IsMadeFrom(unit, files.releaseUnit, Derivation::kCopy, fs);
+    target.state = releaseCopy ? TargetState::kPatched : TargetState::kForeignBackup;
   }
   return target;
 }

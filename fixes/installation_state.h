@@ -20,6 +20,11 @@ enum class TargetState : std::uint8_t {
   kNoSignature,  // holds no code the fix changes: the fix passes it by
   kUnsafe,       // the fix refuses it
   kInterrupted,  // the file is missing while its backup is there: a swap cut short
+  // Something stands under the backup's name that is not the file's original
+  // (DefaultHandler: no ".org" the file is made from; System.pas: a
+  // ".debugdcu" beside a debug unit that is not the release unit): the fix
+  // refuses the row until it is moved away.
+  kForeignBackup,
 };
 
 struct TargetInspection {
@@ -28,6 +33,7 @@ struct TargetInspection {
   TargetState state;
   std::string backup;                  // empty when there is none
   std::vector<std::string> leftovers;  // the tool's transient files beside it
+  std::vector<std::string> kept;       // files kept for good beside it (".kept", ".kept-2", ...)
 };
 
 struct InstallationState {

@@ -3,6 +3,10 @@
 // (power loss, a killed process) leaves the file's name empty while its
 // original is safe in the backup; the uninstall directions finish such a swap,
 // and the install directions refuse to call that state applied.
+//
+// What stands under the tool's transient names and is no copy the tool can
+// make again is kept for good under a name of its own (FileName + ".kept",
+// ".kept-2", ...), which the tool never writes, reuses or deletes.
 
 #include <initializer_list>
 #include <string>
@@ -21,23 +25,32 @@ inline constexpr const char* kTransientSuffixes[] = {".patch.tmp", ".restorefile
 // empty, while a folder there is a failure of the swap itself.
 bool IsNameEmpty(const std::string& name, FileSystem& fs);
 
-// Gives the backup its file's name back, then removes each transient file
-// that holds only what the tool can make again from `source` in the way
-// `how` says; anything else under those names is kept, and returned.
-std::vector<std::string> FinishCutShortSwap(const std::string& fileName, const std::string& backupName,
-                                            const std::string& source, Derivation how,
-                                            std::initializer_list<std::string> transients, FileSystem& fs);
-
-// A file that finishing a swap kept under a name where the swap had parked
-// the file's former content: it is no copy the tool can make again, and may
-// hold the only copy of what `file` held before the run that was cut short.
+// A file moved out of a transient name beside `file` to the kept name `kept`:
+// it is no copy the tool can make again, and may hold the only copy of what
+// `file` held before a run that was cut short.
 struct KeptFile {
-  std::string kept, file, backup;
+  std::string kept, file;
 };
 using KeptFiles = std::vector<KeptFile>;
 
-// The message naming each kept file, for the box of the command that kept it;
-// empty when none was kept.
+// Deletes each of `transients` that holds only what the tool makes from
+// `source` in the way `how` says (one that cannot be deleted stays), and
+// keeps anything else for good, adding it to `kept`. Nothing proves a file a copy while `source` is missing: then
+// every one is kept.
+void ClearTransients(const std::string& fileName, const std::string& source, Derivation how,
+                     std::initializer_list<std::string> transients, FileSystem& fs, KeptFiles& kept);
+
+// Gives the backup its file's name back, then clears the transient names as
+// ClearTransients does.
+void FinishCutShortSwap(const std::string& fileName, const std::string& backupName, const std::string& source,
+                        Derivation how, std::initializer_list<std::string> transients, FileSystem& fs, KeptFiles& kept);
+
+// The kept files beside `fileName`, from ".kept" on up to the first number
+// that holds none (a later one after a gap that the user made is not found).
+std::vector<std::string> KeptFilesBeside(const std::string& fileName, FileSystem& fs);
+
+// The message naming each kept file, for the note of the command that kept
+// it; empty when none was kept.
 std::string DescribeKept(const KeptFiles& kept);
 
 // The failure of an install direction that finds the file cut short.

@@ -25,6 +25,7 @@ void TApplication::HandleException(const std::exception& error) { backend::ShowE
 void MessageDlg(const std::string& text, TMsgDlgType type) {
   switch (type) {
     case TMsgDlgType::mtError: backend::ShowErrorBox(text); break;
+    case TMsgDlgType::mtWarning: backend::ShowWarningBox(text); break;
   }
 }
 

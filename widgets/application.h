@@ -50,8 +50,9 @@ class TApplication {
 
 TApplication& Application();
 
-// The kinds of message box the tool shows: an error, with the error icon.
-enum class TMsgDlgType { mtError };
+// The kinds of message box the tool shows: an error, with the error icon and
+// sound; a warning (a success that comes with a note), with the warning's.
+enum class TMsgDlgType { mtError, mtWarning };
 
 // A modal message box with one OK button; returns when the user has closed it.
 void MessageDlg(const std::string& text, TMsgDlgType type);

@@ -16,6 +16,8 @@ void CreateWindows(TForm& form);
 void Run(TApplication& application, TForm& mainForm);
 // A modal error message box with one OK button.
 void ShowErrorBox(const std::string& text);
+// The same with the warning icon and sound.
+void ShowWarningBox(const std::string& text);
 
 }  // namespace backend
 }  // namespace quillmend::widgets

@@ -7,7 +7,9 @@
 //     content written to FILE.patch.tmp (a new file), flushed and closed, then
 //     FILE -> FILE.org and FILE.patch.tmp -> FILE
 //   plain_file_ops uninstall FILE...
-//     FILE -> FILE.restorefile, FILE.org -> FILE, FILE.restorefile deleted
+//     FILE and FILE.org each read whole (the comparison that tells the
+//     backup the file's original), FILE -> FILE.restorefile, FILE.org -> FILE,
+//     FILE.restorefile deleted
 //
 // Exit status 0, or 1 with the failing call on standard error.
 
@@ -44,19 +46,21 @@ void Rename(const std::string& from, const std::string& to) {
   if (!MoveFileExA(from.c_str(), to.c_str(), 0)) Fail("MoveFileExA to", to);
 }
 
-void Patch(const std::string& name, unsigned long offset) {
+std::vector<char> ReadWhole(const std::string& name) {
   std::vector<char> content;
-  {
-    const Handle file(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size;
-    if (!file.Valid() || !GetFileSizeEx(file.Get(), &size)) Fail("reading", name);
-    content.resize(static_cast<std::size_t>(size.QuadPart));
-    DWORD got = 0;
-    if (!ReadFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &got, nullptr) ||
-        got != content.size())
-      Fail("reading", name);
-  }
+  const Handle file(
+      CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size;
+  if (!file.Valid() || !GetFileSizeEx(file.Get(), &size)) Fail("reading", name);
+  content.resize(static_cast<std::size_t>(size.QuadPart));
+  DWORD got = 0;
+  if (!ReadFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &got, nullptr) || got != content.size())
+    Fail("reading", name);
+  return content;
+}
+
+void Patch(const std::string& name, unsigned long offset) {
+  std::vector<char> content = ReadWhole(name);
   if (offset >= content.size()) Fail("the offset is past the end of", name);
   content[offset] = '\xEB';
   const std::string temp = name + ".patch.tmp";
@@ -73,6 +77,7 @@ void Patch(const std::string& name, unsigned long offset) {
 }
 
 void Uninstall(const std::string& name) {
+  if (ReadWhole(name).size() != ReadWhole(name + ".org").size()) Fail("comparing", name);
   const std::string parked = name + ".restorefile";
   Rename(name, parked);
   Rename(name + ".org", name);

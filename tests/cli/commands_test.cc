@@ -115,10 +115,9 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
          t.Remove(kTargetFiles[2]);
        },
        {"uninstall"}, 0, "default-handler: Patch removed\nsystem-pas: Nothing to do\n",
-       "\"Q:\\Windows\\system32\\vcl100.bpl.delete_temporary.tmp\" is kept: it holds what "
-       "\"Q:\\Windows\\system32\\vcl100.bpl\" held before a run that was cut short, and is no copy that Quillmend "
-       "can make again. \"Q:\\Windows\\system32\\vcl100.bpl\" holds its original from "
-       "\"Q:\\Windows\\system32\\vcl100.bpl.org\" again; delete the kept file once you no longer need it.\n"},
+       "\"Q:\\Windows\\system32\\vcl100.bpl.kept\" may hold what \"Q:\\Windows\\system32\\vcl100.bpl\" held "
+       "before a run that was cut short, and is no copy that Quillmend can make again: Quillmend keeps it under that "
+       "name, which it never writes, reuses or deletes. Delete it once you no longer need it.\n"},
       // Where System.pas is, the window offers the workaround no more.
       {"patch, System.pas there", systemPas, {"patch"}, 0,
        "default-handler: Patch applied\nsystem-pas: System.pas exists\n", ""},

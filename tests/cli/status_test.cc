@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/file_stamps.h"
 
 namespace quillmend::testing {
 namespace {
@@ -52,6 +53,74 @@ TEST_F(StatusTest, EveryStateWithItsBackupAndLeftovers) {
 
   EXPECT_EQ(Run({"status", "--quiet"}), 4);
   EXPECT_EQ(output_.out + output_.err, "");
+}
+
+// A backup the commands would not trust has a state of its own, and the files
+// the tool keeps for good are named beside their target.
+TEST_F(StatusTest, ForeignBackupsFoldersAndKeptFiles) {
+  WriteInstallation();
+  PatchRow(0);
+  Write(std::string(kTargetFiles[0]) + ".kept", "kept once");
+  Write(std::string(kTargetFiles[0]) + ".kept-2", "kept twice");
+  // An update put a new library beside the backup of the one an earlier Patch changed.
+  Write(std::string(kTargetFiles[3]) + ".org", TargetContent(4));
+  Remove(kTargetFiles[1]);
+  MakeFolder(drive_.Local(kTargetFiles[1]));
+  // A debug unit that is not the release unit beside a ".debugdcu".
+  Write(std::string(kDebugUnit) + ".debugdcu", "an older debug System.dcu");
+  const auto before = Files();
+
+  EXPECT_EQ(Run({"status"}), 4);
+  EXPECT_EQ(output_.out,
+            "\"Q:\\RAD\\lib\\Controls.dcu\": patched; backup \"Q:\\RAD\\lib\\Controls.dcu.org\"; kept "
+            "\"Q:\\RAD\\lib\\Controls.dcu.kept\"; kept \"Q:\\RAD\\lib\\Controls.dcu.kept-2\"\n"
+            "\"Q:\\RAD\\lib\\Debug\\Controls.dcu\": unsafe\n"
+            "\"Q:\\Windows\\system32\\vcl100.bpl\": unpatched\n"
+            "\"Q:\\RAD\\lib\\release\\vcl.lib\": foreign-backup; backup \"Q:\\RAD\\lib\\release\\vcl.lib.org\"\n"
+            "\"Q:\\RAD\\lib\\debug\\vcl.lib\": unpatched\n"
+            "\"Q:\\RAD\\Lib\\Debug\\System.dcu\": foreign-backup; backup "
+            "\"Q:\\RAD\\Lib\\Debug\\System.dcu.debugdcu\"; no System.pas\n"
+            "default-handler: partly applied; system-pas: not applied\n");
+  EXPECT_EQ(output_.err, "");
+  EXPECT_EQ(Run({"status", "--fix=system-pas"}), 4);
+
+  EXPECT_EQ(Run({"status", "--json"}), 4);
+  EXPECT_NE(
+      output_.json.find("\"state\": \"foreign-backup\", \"backup\": \"Q:\\\\RAD\\\\lib\\\\release\\\\vcl.lib.org\""),
+      std::string::npos)
+      << output_.json;
+  EXPECT_NE(output_.json.find("\"kept\": [\"Q:\\\\RAD\\\\lib\\\\Controls.dcu.kept\", "
+                              "\"Q:\\\\RAD\\\\lib\\\\Controls.dcu.kept-2\"]"),
+            std::string::npos)
+      << output_.json;
+  EXPECT_EQ(Files(), before) << "status writes nothing";
+}
+
+// Status only reads, whatever stands under the tool's names: every file and
+// folder keeps its content and its time stamp, copies of the release unit
+// parked beside the debug unit included.
+TEST_F(StatusTest, StatusOverEveryLeftoverKindLeavesEveryFileAndTimeStamp) {
+  WriteInstallation();
+  PatchRow(0);
+  Write(kDebugUnit, "release System.dcu");
+  Write(std::string(kDebugUnit) + ".debugdcu", "debug System.dcu");
+  const std::string contents[] = {"release System.dcu", TargetContent(0), TargetContent(0, true), "other"};
+  int n = 0;
+  for (const char* target : {kTargetFiles[0], kTargetFiles[3], kDebugUnit}) {
+    for (const char* suffix : {".patch.tmp", ".restorefile", ".delete_temporary.tmp", ".kept", ".kept-2"})
+      Write(std::string(target) + suffix, contents[n++ % 4]);
+  }
+  MakeFolder(drive_.Local(std::string(kTargetFiles[4]) + ".patch.tmp"));
+  AgeEverything(dir_.Path());
+  const FileStamps before = StampsUnder(dir_.Path());
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"status"}, {"status", "--json"}, {"status", "--fix=system-pas"}}) {
+    Run(args);
+    EXPECT_TRUE(StampsUnder(dir_.Path()) == before) << "changed by " << args.back();
+  }
+  EXPECT_NE(output_.out.find("leftover \"Q:\\RAD\\Lib\\Debug\\System.dcu.patch.tmp\""), std::string::npos)
+      << output_.out;
 }
 
 TEST_F(StatusTest, TheSummaryAndTheExitCodeOfEachStanding) {
@@ -175,21 +244,21 @@ TEST_F(StatusTest, JsonInUtf8) {
             "\"patched\", \"backup\": \"Q:\\\\R\xC3\xA4"
             "D\\\\lib\\\\Controls.dcu.org\", \"leftovers\": "
             "[\"Q:\\\\R\xC3\xA4"
-            "D\\\\lib\\\\Controls.dcu.restorefile\"]},\n"
+            "D\\\\lib\\\\Controls.dcu.restorefile\"], \"kept\": []},\n"
             "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4"
             "D\\\\lib\\\\Debug\\\\Controls.dcu\", "
-            "\"state\": \"unpatched\", \"backup\": null, \"leftovers\": []},\n"
+            "\"state\": \"unpatched\", \"backup\": null, \"leftovers\": [], \"kept\": []},\n"
             "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\Windows\\\\system32\\\\vcl100.bpl\", \"state\": "
-            "\"missing\", \"backup\": null, \"leftovers\": []},\n"
+            "\"missing\", \"backup\": null, \"leftovers\": [], \"kept\": []},\n"
             "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4"
             "D\\\\lib\\\\release\\\\vcl.lib\", "
-            "\"state\": \"unpatched\", \"backup\": null, \"leftovers\": []},\n"
+            "\"state\": \"unpatched\", \"backup\": null, \"leftovers\": [], \"kept\": []},\n"
             "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4"
             "D\\\\lib\\\\debug\\\\vcl.lib\", "
-            "\"state\": \"unpatched\", \"backup\": null, \"leftovers\": []},\n"
+            "\"state\": \"unpatched\", \"backup\": null, \"leftovers\": [], \"kept\": []},\n"
             "    {\"fix\": \"system-pas\", \"path\": \"Q:\\\\R\xC3\xA4"
             "D\\\\Lib\\\\Debug\\\\System.dcu\", \"state\": "
-            "\"unpatched\", \"backup\": null, \"leftovers\": [], \"systemPasExists\": false}\n"
+            "\"unpatched\", \"backup\": null, \"leftovers\": [], \"kept\": [], \"systemPasExists\": false}\n"
             "  ],\n"
             "  \"summary\": {\"default-handler\": \"partly applied\", \"system-pas\": \"not applied\"},\n"
             "  \"error\": null,\n"

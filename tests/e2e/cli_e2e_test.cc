@@ -625,5 +625,179 @@ TEST_F(CliE2eTest, ANonAsciiRootDirInTheAnsiCodePage) {
   EXPECT_FALSE(std::filesystem::exists(other));
 }
 
+// A library file with the content of an update: the sandbox's own with one
+// byte of its filler changed, its jump byte unpatched.
+std::string Updated(const SandboxFile& file) {
+  std::string content = file.content;
+  content[16] = static_cast<char>(content[16] ^ 0x01);
+  return content;
+}
+
+std::string NotTheOriginal(const std::string& file) {
+  return "\"" + file + ".org\" is not the original of \"" + file +
+         "\": it holds other content (a RAD Studio update may have replaced the library after an earlier Patch). "
+         "Move \"" +
+         file + ".org\" away, then try again.";
+}
+
+// A RAD Studio update after a Patch: new vcl.lib and Controls.dcu beside the
+// old ones' backups. Neither Patch nor Uninstall takes the backups for the
+// new files' originals: every byte of the new files survives, and the
+// messages say what to do.
+TEST_F(CliE2eTest, AnUpdateAfterAPatchLosesNoByteOfTheNewFiles) {
+  Install();
+  ASSERT_EQ(RunCli({"patch"}).exitCode, 0u);
+  const std::string newControls = Updated(File(kReleaseControls)), newVclLib = Updated(File(kReleaseVclLib));
+  ASSERT_TRUE(DeleteFileA(Name(kReleaseControls).c_str()) && DeleteFileA(Name(kReleaseVclLib).c_str()));
+  WriteFileBytes(Name(kReleaseControls), newControls);
+  WriteFileBytes(Name(kReleaseVclLib), newVclLib);
+
+  CliRun run = RunCli({"status", "--fix=default-handler"});
+  EXPECT_EQ(run.exitCode, 4u);
+  EXPECT_EQ(run.out.substr(0, run.out.find("\r\n")),
+            Quoted(kReleaseControls) + ": foreign-backup; backup \"" + RootDirName(kReleaseControls) + ".org\"");
+
+  const std::string refused = NotTheOriginal(RootDir() + "\\lib\\Controls.dcu") + "\r\n\r\n" +
+                              NotTheOriginal(RootDir() + "\\lib\\release\\vcl.lib") + "\r\n";
+  run = RunCli({"patch"});
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_EQ(run.out, Lines({"default-handler: Patch failed"}));
+  EXPECT_EQ(run.err, refused);
+  run = RunCli({"uninstall"});
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_EQ(run.out, Lines({"default-handler: Uninstall failed"}));
+  EXPECT_EQ(run.err, NotTheOriginal(RootDir() + "\\Lib\\Controls.dcu") + "\r\n\r\n" +
+                         NotTheOriginal(RootDir() + "\\lib\\release\\vcl.lib") + "\r\n");
+  EXPECT_TRUE(ReadFileBytes(Name(kReleaseControls)) == newControls);
+  EXPECT_TRUE(ReadFileBytes(Name(kReleaseVclLib)) == newVclLib);
+  // The other rows came back; the old backups are where they were.
+  for (SandboxRow row : {kDebugControls, kVcl100Bpl, kDebugVclLib}) {
+    EXPECT_TRUE(ReadFileBytes(Name(row)) == File(row).content) << Name(row);
+    EXPECT_FALSE(FileIsThere(Name(row) + ".org")) << Name(row);
+  }
+  EXPECT_TRUE(ReadFileBytes(Name(kReleaseControls) + ".org") == File(kReleaseControls).content);
+
+  // Done as the message says, the next Patch and Uninstall take the new files.
+  for (SandboxRow row : {kReleaseControls, kReleaseVclLib}) ASSERT_TRUE(DeleteFileA((Name(row) + ".org").c_str()));
+  EXPECT_EQ(RunCli({"patch"}).exitCode, 0u);
+  EXPECT_EQ(RunCli({"uninstall"}).exitCode, 0u);
+  EXPECT_TRUE(ReadFileBytes(Name(kReleaseControls)) == newControls);
+  EXPECT_TRUE(ReadFileBytes(Name(kReleaseVclLib)) == newVclLib);
+}
+
+// A ".debugdcu" the workaround did not make, beside the debug unit: it is not
+// taken for installed, and no command makes it the debug unit.
+TEST_F(CliE2eTest, AForeignDebugdcuIsNeitherAppliedNorRestored) {
+  Install();
+  const std::string foreign = "an older debug System.dcu";
+  WriteFileBytes(Name(kDebugSystemDcu) + ".debugdcu", foreign);
+  const std::string message = "\"" + RootDirName(kDebugSystemDcu) +
+                              ".debugdcu\" is not the debug unit that the workaround set aside: the workaround is "
+                              "installed only while " +
+                              Quoted(kDebugSystemDcu) + " is the release unit " + Quoted(kReleaseSystemDcu) +
+                              " byte for byte, and it is not (a RAD Studio update may have replaced either unit "
+                              "since). Move \"" +
+                              RootDirName(kDebugSystemDcu) + ".debugdcu\" away, then try again.";
+
+  CliRun run = RunCli({"status", "--fix=system-pas"});
+  EXPECT_EQ(run.exitCode, 4u);
+  EXPECT_NE(run.out.find(Quoted(kDebugSystemDcu) + ": foreign-backup; backup "), std::string::npos) << run.out;
+  run = RunCli({"patch", "--fix=system-pas"});
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_EQ(run.out, Lines({"system-pas: Patch failed"}));
+  EXPECT_EQ(run.err, Lines({message}));
+  run = RunCli({"uninstall", "--fix=system-pas"});
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_EQ(run.out, Lines({"system-pas: Uninstall failed"}));
+  EXPECT_EQ(run.err, Lines({message}));
+  EXPECT_TRUE(ReadFileBytes(Name(kDebugSystemDcu)) == File(kDebugSystemDcu).content);
+  EXPECT_EQ(ReadFileBytes(Name(kDebugSystemDcu) + ".debugdcu"), foreign);
+}
+
+// A patched file whose ".org" is gone: Uninstall fails for that row, says so,
+// and puts the other rows back.
+TEST_F(CliE2eTest, APatchedFileWithoutItsOrgFailsTheUninstall) {
+  Install();
+  ASSERT_EQ(RunCli({"patch", "--fix=default-handler"}).exitCode, 0u);
+  ASSERT_TRUE(DeleteFileA((Name(kReleaseVclLib) + ".org").c_str()));
+
+  const CliRun run = RunCli({"uninstall", "--fix=default-handler"});
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_EQ(run.out, Lines({"default-handler: Uninstall failed"}));
+  EXPECT_EQ(run.err, Lines({Quoted(kReleaseVclLib) + " holds the patch, but its original \"" +
+                            RootDirName(kReleaseVclLib) + ".org\" is gone: Uninstall cannot put it back."}));
+  for (SandboxRow row : {kReleaseControls, kDebugControls, kVcl100Bpl, kDebugVclLib})
+    EXPECT_TRUE(ReadFileBytes(Name(row)) == File(row).content) << Name(row);
+  std::string patched = File(kReleaseVclLib).content;
+  patched[File(kReleaseVclLib).jumpByteAt] = '\xEB';
+  EXPECT_TRUE(ReadFileBytes(Name(kReleaseVclLib)) == patched);
+}
+
+// A file that finishing a swap cut short keeps for good is named on standard
+// error with a success, listed by status, and two round trips later is there
+// as it was.
+TEST_F(CliE2eTest, AKeptFileSurvivesTwoRoundTrips) {
+  Install();
+  ASSERT_TRUE(MoveFileA(Name(kDebugVclLib).c_str(), (Name(kDebugVclLib) + ".org").c_str()));
+  const std::string former = "what an earlier version of the tool parked: a newer vcl.lib";
+  WriteFileBytes(Name(kDebugVclLib) + ".delete_temporary.tmp", former);
+  const std::string kept = RootDirName(kDebugVclLib) + ".kept";
+
+  CliRun run = RunCli({"uninstall"});
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.out, Lines({"default-handler: Patch removed", "system-pas: Nothing to do"}));
+  EXPECT_EQ(run.err, Lines({"\"" + kept + "\" may hold what " + Quoted(kDebugVclLib) +
+                            " held before a run that was cut short, and is no copy that Quillmend can make again: "
+                            "Quillmend keeps it under that name, which it never writes, reuses or deletes. Delete "
+                            "it once you no longer need it."}));
+  run = RunCli({"status"});
+  EXPECT_NE(run.out.find(Quoted(kDebugVclLib) + ": unpatched; kept \"" + kept + "\"\r\n"), std::string::npos)
+      << run.out;
+  run = RunCli({"status", "--json"});
+  EXPECT_NE(run.out.find("\"kept\": [\""), std::string::npos) << run.out;
+
+  for (int trip = 0; trip < 2; ++trip) {
+    for (const char* command : {"patch", "uninstall"}) {
+      run = RunCli({command});
+      EXPECT_EQ(run.exitCode, 0u) << command << ": " << run.err;
+      EXPECT_EQ(run.err, "") << command;
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(Name(kDebugVclLib) + ".kept"), former);
+  ExpectDefaultHandlerTargets(false);
+}
+
+// Status only reads, whatever stands under the tool's names: the copies of
+// the release unit a stopped run parked beside the debug unit stay, and every
+// file keeps its time stamp.
+TEST_F(CliE2eTest, StatusLeavesEveryFileAndTimeStamp) {
+  Install();
+  const std::string release = File(kReleaseSystemDcu).content;
+  for (const char* suffix : {".patch.tmp", ".restorefile", ".delete_temporary.tmp"})
+    WriteFileBytes(Name(kDebugSystemDcu) + suffix, release);
+  WriteFileBytes(Name(kReleaseControls) + ".restorefile", "left over");
+  WriteFileBytes(Name(kReleaseControls) + ".kept", "kept");
+  const auto stamps = [&] {
+    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Dirs().rootDir)) {
+      if (!entry.is_regular_file()) continue;
+      files[entry.path().string()] = {ReadFileBytes(entry.path().string()), entry.last_write_time()};
+    }
+    return files;
+  };
+  const auto before = stamps();
+  Sleep(50);
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"status"}, {"status", "--json"}, {"status", "--fix=system-pas"}}) {
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.exitCode, 4u) << args.back();
+    EXPECT_TRUE(stamps() == before) << args.back();
+  }
+  const CliRun run = RunCli({"status"});
+  EXPECT_NE(run.out.find("leftover \"" + RootDirName(kDebugSystemDcu) + ".restorefile\""), std::string::npos)
+      << run.out;
+}
+
 }  // namespace
 }  // namespace quillmend::e2e

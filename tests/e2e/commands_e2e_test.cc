@@ -331,9 +331,11 @@ TEST_F(E2eTest, ASwapCutShortFailsPatchAndUninstallFinishesIt) {
   }
 }
 
-// A Patch over an existing ".org" stopped after its first rename leaves the
-// newer Controls.dcu under the scratch name, its only copy. Uninstall puts the
-// ".org" back, keeps that file, and a box names it once both statuses show.
+// A Patch over an existing ".org" that an earlier version stopped after its
+// first rename leaves the newer Controls.dcu under the scratch name, its only
+// copy, and its patched copy under the temporary name. Uninstall puts the
+// ".org" back, keeps both under kept names, and a box names them once both
+// statuses show.
 TEST_F(E2eTest, AnUninstallThatKeepsAFilesFormerContentNamesIt) {
   Install();
   const std::string cut = Name(kReleaseControls);
@@ -349,18 +351,20 @@ TEST_F(E2eTest, AnUninstallThatKeepsAFilesFormerContentNamesIt) {
   ASSERT_TRUE(Start());
 
   const std::string named = Dirs().rootDir + "\\Lib\\Controls.dcu";
+  const auto kept = [&](const std::string& suffix) {
+    return "\"" + named + suffix + "\" may hold what \"" + named +
+           "\" held before a run that was cut short, and is no copy that Quillmend can make again: Quillmend keeps "
+           "it under that name, which it never writes, reuses or deletes. Delete it once you no longer need it.";
+  };
   ExpectFailure(Window(), App(), "btnUninstall", kDefaultHandlerStatus, "Patch removed",
-                "\"" + named + ".delete_temporary.tmp\" is kept: it holds what \"" + named +
-                    "\" held before a run that was cut short, and is no copy that Quillmend can make again. \"" +
-                    named + "\" holds its original from \"" + named +
-                    ".org\" again; delete the kept file once you no longer "
-                    "need it.",
-                false);
+                kept(".kept") + "\n\n" + kept(".kept-2"), false);
   ExpectStatus(kDefaultHandlerStatus, "Patch removed", kGreen);
   ExpectStatus(kSystemPasStatus, "Nothing to do", kBlue);
   EXPECT_TRUE(testing::ReadFileBytes(cut) == older);
-  EXPECT_TRUE(testing::ReadFileBytes(cut + ".delete_temporary.tmp") == newer);
-  EXPECT_FALSE(testing::FileIsThere(cut + ".org"));
+  EXPECT_TRUE(testing::ReadFileBytes(cut + ".kept") == newerPatched);
+  EXPECT_TRUE(testing::ReadFileBytes(cut + ".kept-2") == newer);
+  for (const char* suffix : {".org", ".patch.tmp", ".delete_temporary.tmp"})
+    EXPECT_FALSE(testing::FileIsThere(cut + suffix)) << suffix;
 }
 
 // "Patch applied" or "Already applied" only when some target holds the patch:
@@ -428,12 +432,15 @@ TEST_F(E2eTest, ReadOnlyPatchedFilesLeaveNothingBehind) {
 
 // A read-only leftover that has another name keeps its attribute, as clearing
 // it would change the other name's file too; the box says what to do, and
-// doing it lets the next Patch through.
+// doing it lets the next Patch through. (The leftover is the patched copy the
+// tool makes: anything else there would be kept for good instead.)
 TEST_F(E2eTest, AReadOnlyLeftoverWithAnotherNameSaysWhatToDo) {
   Install();
   const std::string leftover = Name(kReleaseControls) + ".patch.tmp";
   const std::string otherName = Name(kReleaseControls) + ".another-name";
-  testing::WriteFileBytes(otherName, "someone's file");
+  std::string patchedCopy = File(kReleaseControls).content;
+  patchedCopy[File(kReleaseControls).jumpByteAt] = '\xEB';
+  testing::WriteFileBytes(otherName, patchedCopy);
   ASSERT_TRUE(::CreateHardLinkA(leftover.c_str(), otherName.c_str(), nullptr)) << ::GetLastError();
   ASSERT_TRUE(::SetFileAttributesA(leftover.c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(Start());
@@ -450,13 +457,13 @@ TEST_F(E2eTest, AReadOnlyLeftoverWithAnotherNameSaysWhatToDo) {
   Window().Click("btnPatch");
   ExpectStatus(kDefaultHandlerStatus, "Patch applied", kGreen);
   ExpectDefaultHandlerTargets(true);
-  EXPECT_TRUE(testing::ReadFileBytes(otherName) == "someone's file");
+  EXPECT_TRUE(testing::ReadFileBytes(otherName) == patchedCopy);
   std::filesystem::remove(otherName);
 }
 
 // Once a swap is done, a parked name that cannot be deleted (here a leftover
-// .restorefile, read-only with another name) fails nothing: both fixes are
-// removed and no box shows.
+// .restorefile, read-only with another name, the patched copy the tool
+// parks there) fails nothing: both fixes are removed and no box shows.
 TEST_F(E2eTest, AParkedFileThatCannotBeDeletedAfterItsSwapFailsNothing) {
   Install();
   ASSERT_TRUE(Start());
@@ -464,7 +471,7 @@ TEST_F(E2eTest, AParkedFileThatCannotBeDeletedAfterItsSwapFailsNothing) {
   ExpectStatus(kDefaultHandlerStatus, "Patch applied", kGreen);
   const std::string parked = Name(kReleaseControls) + ".restorefile";
   const std::string otherName = Name(kReleaseControls) + ".another-name";
-  testing::WriteFileBytes(otherName, "someone's file");
+  testing::WriteFileBytes(otherName, testing::ReadFileBytes(Name(kReleaseControls)));
   ASSERT_TRUE(::CreateHardLinkA(parked.c_str(), otherName.c_str(), nullptr)) << ::GetLastError();
   ASSERT_TRUE(::SetFileAttributesA(parked.c_str(), FILE_ATTRIBUTE_READONLY));
 
@@ -477,6 +484,128 @@ TEST_F(E2eTest, AParkedFileThatCannotBeDeletedAfterItsSwapFailsNothing) {
   ExpectSystemDcu(false);
   ::SetFileAttributesA(parked.c_str(), FILE_ATTRIBUTE_NORMAL);
   std::filesystem::remove(otherName);
+}
+
+// Clicks a button and returns the text of the box the command shows, closing
+// it; "" when none shows.
+std::string BoxAfter(MainWindow& window, AppProcess& app, const char* button) {
+  window.Click(button);
+  const HWND box = app.WaitForMessageBox();
+  if (!box) return "";
+  const std::string text = MessageBoxText(box);
+  CloseMessageBox(box);
+  WaitUntil([&] { return app.FindMessageBox() == nullptr; });
+  return text;
+}
+
+std::string NotTheOriginal(const std::string& file) {
+  return "\"" + file + ".org\" is not the original of \"" + file +
+         "\": it holds other content (a RAD Studio update may have replaced the library after an earlier Patch). "
+         "Move \"" +
+         file + ".org\" away, then try again.";
+}
+
+// A RAD Studio update after a Patch: new vcl.lib and Controls.dcu beside the
+// old ones' backups. The window's Patch and Uninstall leave every byte of the
+// new files, and the box says what to do.
+TEST_F(E2eTest, AnUpdateAfterAPatchLosesNoByteOfTheNewFiles) {
+  Install();
+  ASSERT_TRUE(Start());
+  Window().Click("btnPatch");
+  ExpectStatus(kDefaultHandlerStatus, "Patch applied", kGreen);
+  std::string newControls = File(kReleaseControls).content, newVclLib = File(kReleaseVclLib).content;
+  newControls[16] = static_cast<char>(newControls[16] ^ 0x01);
+  newVclLib[16] = static_cast<char>(newVclLib[16] ^ 0x01);
+  ASSERT_TRUE(DeleteFileA(Name(kReleaseControls).c_str()) && DeleteFileA(Name(kReleaseVclLib).c_str()));
+  testing::WriteFileBytes(Name(kReleaseControls), newControls);
+  testing::WriteFileBytes(Name(kReleaseVclLib), newVclLib);
+
+  EXPECT_EQ(BoxAfter(Window(), App(), "btnPatch"), NotTheOriginal(RootDir() + "\\lib\\Controls.dcu") + "\n\n" +
+                                                       NotTheOriginal(RootDir() + "\\lib\\release\\vcl.lib"));
+  ExpectStatus(kDefaultHandlerStatus, "Patch failed", kRed);
+  EXPECT_EQ(BoxAfter(Window(), App(), "btnUninstall"), NotTheOriginal(RootDir() + "\\Lib\\Controls.dcu") + "\n\n" +
+                                                           NotTheOriginal(RootDir() + "\\lib\\release\\vcl.lib"));
+  ExpectStatus(kDefaultHandlerStatus, "Uninstall failed", kRed);
+  ExpectHidden(kSystemPasStatus);
+  EXPECT_TRUE(testing::ReadFileBytes(Name(kReleaseControls)) == newControls);
+  EXPECT_TRUE(testing::ReadFileBytes(Name(kReleaseVclLib)) == newVclLib);
+  for (SandboxRow row : {kDebugControls, kVcl100Bpl, kDebugVclLib})
+    EXPECT_TRUE(testing::ReadFileBytes(Name(row)) == File(row).content) << Name(row);
+}
+
+// A ".debugdcu" the workaround did not make: the window's Patch and Uninstall
+// of the workaround fail naming both files, and change nothing there.
+TEST_F(E2eTest, AForeignDebugdcuIsNeitherAppliedNorRestored) {
+  Install();
+  const std::string foreign = "an older debug System.dcu";
+  testing::WriteFileBytes(Name(kDebugSystemDcu) + ".debugdcu", foreign);
+  const std::string unit = RootDir() + File(kDebugSystemDcu).relativeName;
+  const std::string release = RootDir() + File(kReleaseSystemDcu).relativeName;
+  const std::string message = "\"" + unit +
+                              ".debugdcu\" is not the debug unit that the workaround set aside: the workaround is "
+                              "installed only while \"" +
+                              unit + "\" is the release unit \"" + release +
+                              "\" byte for byte, and it is not (a RAD Studio update may have replaced either unit "
+                              "since). Move \"" +
+                              unit + ".debugdcu\" away, then try again.";
+  ASSERT_TRUE(Start());
+
+  EXPECT_EQ(BoxAfter(Window(), App(), "btnPatch"), message);
+  ExpectStatus(kDefaultHandlerStatus, "Patch applied", kGreen);
+  ExpectStatus(kSystemPasStatus, "Patch failed", kRed);
+  EXPECT_EQ(BoxAfter(Window(), App(), "btnUninstall"), message);
+  ExpectStatus(kDefaultHandlerStatus, "Patch removed", kGreen);
+  ExpectStatus(kSystemPasStatus, "Uninstall failed", kRed);
+  EXPECT_TRUE(testing::ReadFileBytes(Name(kDebugSystemDcu)) == File(kDebugSystemDcu).content);
+  EXPECT_EQ(testing::ReadFileBytes(Name(kDebugSystemDcu) + ".debugdcu"), foreign);
+}
+
+// A patched file whose ".org" was deleted: the window's Uninstall says so and
+// shows "Uninstall failed", having put the other rows back.
+TEST_F(E2eTest, APatchedFileWithoutItsOrgFailsTheUninstall) {
+  Install();
+  ASSERT_TRUE(Start());
+  Window().Click("chkSystemPasPatch");
+  ASSERT_TRUE(WaitUntil([&] { return !Window().Read("chkSystemPasPatch").checked; }));
+  Window().Click("btnPatch");
+  ExpectStatus(kDefaultHandlerStatus, "Patch applied", kGreen);
+  ASSERT_TRUE(DeleteFileA((Name(kReleaseVclLib) + ".org").c_str()));
+
+  const std::string file = RootDir() + File(kReleaseVclLib).relativeName;
+  EXPECT_EQ(BoxAfter(Window(), App(), "btnUninstall"), "\"" + file + "\" holds the patch, but its original \"" + file +
+                                                           ".org\" is gone: Uninstall cannot put it back.");
+  ExpectStatus(kDefaultHandlerStatus, "Uninstall failed", kRed);
+  for (SandboxRow row : {kReleaseControls, kDebugControls, kVcl100Bpl, kDebugVclLib})
+    EXPECT_TRUE(testing::ReadFileBytes(Name(row)) == File(row).content) << Name(row);
+}
+
+// A file that finishing a swap cut short keeps for good: the window's
+// Uninstall shows its success and names the kept file in a box; two round
+// trips later the kept file is there as it was, and no box came.
+TEST_F(E2eTest, AKeptFileSurvivesTwoRoundTrips) {
+  Install();
+  ASSERT_TRUE(MoveFileA(Name(kDebugVclLib).c_str(), (Name(kDebugVclLib) + ".org").c_str()));
+  const std::string former = "what an earlier version of the tool parked: a newer vcl.lib";
+  testing::WriteFileBytes(Name(kDebugVclLib) + ".delete_temporary.tmp", former);
+  const std::string file = RootDir() + File(kDebugVclLib).relativeName;
+  ASSERT_TRUE(Start());
+
+  EXPECT_EQ(BoxAfter(Window(), App(), "btnUninstall"),
+            "\"" + file + ".kept\" may hold what \"" + file +
+                "\" held before a run that was cut short, and is no copy that Quillmend can make again: Quillmend "
+                "keeps it under that name, which it never writes, reuses or deletes. Delete it once you no longer "
+                "need it.");
+  ExpectStatus(kDefaultHandlerStatus, "Patch removed", kGreen);
+  for (int trip = 0; trip < 2; ++trip) {
+    for (const char* button : {"btnPatch", "btnUninstall"}) {
+      Window().Click(button);
+      ExpectStatus(kDefaultHandlerStatus, button == std::string("btnPatch") ? "Patch applied" : "Patch removed",
+                   kGreen);
+      EXPECT_EQ(App().FindMessageBox(), nullptr) << button;
+    }
+  }
+  EXPECT_EQ(testing::ReadFileBytes(Name(kDebugVclLib) + ".kept"), former);
+  ExpectDefaultHandlerTargets(false);
 }
 
 }  // namespace

@@ -44,9 +44,10 @@ const char* const kSourceText = "{ Stands in for the System unit's source; only 
 // Written first into every sandbox; without it nothing is overwritten or removed.
 const char* const kMarker = "\\quillmend-sandbox.txt";
 
-// A file itself, its backups, and the transient names the tool may leave.
-const char* const kLeftoverSuffixes[] = {"",           ".org",         ".debugdcu",
-                                         ".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
+// A file itself, its backups, the transient names the tool may leave, and the
+// first of the names it keeps files under for good.
+const char* const kLeftoverSuffixes[] = {
+    "", ".org", ".debugdcu", ".patch.tmp", ".restorefile", ".delete_temporary.tmp", ".kept", ".kept-2", ".kept-3"};
 
 // The content Sandbox() gives the target in `row`.
 std::string TargetContent(const TargetRow& row) {

@@ -105,9 +105,10 @@ TEST_F(E2eTest, WithoutARootDirectoryOnlyTheMessageShows) {
 }
 
 // A stopped automatic removal leaves its parked copy of the release unit
-// beside the debug unit, where no command looks again once System.pas is
-// there: the next start removes it, and keeps another file under such a name.
-TEST_F(E2eTest, StartUpRemovesAReleaseCopyParkedBesideTheDebugUnit) {
+// beside the debug unit, where the workaround does not run again once
+// System.pas is there. The start only reads and leaves it; the next command
+// removes it, and leaves another file under such a name.
+TEST_F(E2eTest, TheStartLeavesAParkedReleaseCopyAndTheNextCommandRemovesIt) {
   std::vector<SandboxFile> files = Sandbox(true);
   SandboxFile parked = files[kReleaseSystemDcu];
   parked.relativeName = files[kDebugSystemDcu].relativeName + ".restorefile";
@@ -119,10 +120,15 @@ TEST_F(E2eTest, StartUpRemovesAReleaseCopyParkedBesideTheDebugUnit) {
   Install(files, Dirs().rootDir);
   ASSERT_TRUE(Start());
 
-  EXPECT_FALSE(testing::FileIsThere(FullName(Dirs(), parked)));
+  EXPECT_TRUE(testing::FileIsThere(FullName(Dirs(), parked)));
   EXPECT_TRUE(testing::FileIsThere(FullName(Dirs(), other)));
   EXPECT_FALSE(Window().Read("chkSystemPasPatch").enabled);
   ExpectStatus("lblSystemPasPatchStatus", "System.pas exists", kGreen);
+
+  Window().Click("btnPatch");
+  ExpectStatus("lblDefaultHandlerPatchStatus", "Patch applied", kGreen);
+  EXPECT_FALSE(testing::FileIsThere(FullName(Dirs(), parked)));
+  EXPECT_TRUE(testing::ReadFileBytes(FullName(Dirs(), other)) == other.content);
 }
 
 }  // namespace

@@ -73,6 +73,10 @@ TEST(IsMadeFromTest, OnlyTheToolsOwnCopiesCount) {
       {"patched and another byte changed", source, Changed(patched, 5), Derivation::kPatched, false},
       {"patched one byte short", source, patched.substr(0, kSize - 1), Derivation::kPatched, false},
       {"the patched copy taken as a copy", source, patched, Derivation::kCopy, false},
+      {"a copy, either way", source, source, Derivation::kEither, true},
+      {"the patched copy, either way", source, patched, Derivation::kEither, true},
+      {"another 0x75 turned, either way", source, With(source, kFarLoneJump, '\xEB'), Derivation::kEither, false},
+      {"a copy with one byte changed, either way", source, Changed(source, 5), Derivation::kEither, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,6 +85,46 @@ TEST(IsMadeFromTest, OnlyTheToolsOwnCopiesCount) {
     WriteFileBytes(sourceName, c.source);
     WriteFileBytes(candidateName, c.candidate);
     EXPECT_EQ(IsMadeFrom(candidateName, sourceName, c.how, NativeFileSystem()), c.made);
+  }
+}
+
+// A backup is the original of the file beside it when dropping the file for
+// it loses nothing that a Patch did not make: a patched file's backup is the
+// file with its jump byte 0x75 again, any other file's backup the file byte
+// for byte.
+TEST(IsMadeFromTest, ABackupIsTheOriginalOfTheFileBesideIt) {
+  const std::size_t jump = kSignatureAt + testing::JumpByteOffset(testing::SignatureForm::kRegister);
+  const std::string original = Library(kSignatureAt, kFarLoneJump);
+  const std::string patched = With(original, jump, '\xEB');
+  const std::string noSignature = CodeLikeFiller(kSize, 4);
+  struct Case {
+    const char* name;
+    std::string file, backup;
+    FileState state;
+    bool original;
+  } const cases[] = {
+      {"patched, its original", patched, original, FileState::kPatched, true},
+      {"patched, itself", patched, patched, FileState::kPatched, false},
+      {"patched, an older version", patched, Changed(original, 7), FileState::kPatched, false},
+      {"patched, its original with a byte changed past the first piece", patched, Changed(original, kFarLoneJump + 1),
+       FileState::kPatched, false},
+      {"patched, its original one byte short", patched, original.substr(0, kSize - 1), FileState::kPatched, false},
+      {"unpatched, its copy", original, original, FileState::kUnpatched, true},
+      {"unpatched, its patched copy", original, patched, FileState::kUnpatched, false},
+      {"unpatched, an older version", original, Changed(original, 7), FileState::kUnpatched, false},
+      {"no signature, its copy", noSignature, noSignature, FileState::kNoSignature, true},
+      {"no signature, other content", noSignature, Changed(noSignature, 7), FileState::kNoSignature, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string fileName = dir.Join("\\vcl.lib"), backupName = dir.Join("\\vcl.lib.org");
+    WriteFileBytes(fileName, c.file);
+    WriteFileBytes(backupName, c.backup);
+    const BackupInspection inspection = InspectFileAndBackup(fileName, backupName, NativeFileSystem());
+    EXPECT_EQ(static_cast<int>(inspection.state), static_cast<int>(c.state));
+    EXPECT_EQ(inspection.backupIsOriginal, c.original);
+    EXPECT_EQ(testing::ReadFileBytes(fileName), c.file) << "the file was changed";
   }
 }
 

@@ -219,7 +219,6 @@ TEST(PatchFileTest, TheOutcomeTellsWhetherTheFileHoldsThePatch) {
 TEST(PatchFileTest, StartingStates) {
   const std::string former = Filler(3000) + SignatureBytes(SignatureForm::kStackFrame) + Filler(50, 5);
   const std::string patched = WithByte(former, 3000 + 34, '\xEB');
-  const std::string olderBackup = "content from before the first patch";
   struct Case {
     const char* name;
     FolderContent before;
@@ -227,10 +226,10 @@ TEST(PatchFileTest, StartingStates) {
     FolderContent after;
   } const cases[] = {
       {"unpatched", {{"Controls.dcu", former}}, true, {{"Controls.dcu", patched}, {"Controls.dcu.org", former}}},
-      {"unpatched, .org left over from an earlier patch",
-       {{"Controls.dcu", former}, {"Controls.dcu.org", olderBackup}},
+      {"unpatched, its copy as .org from an earlier patch",
+       {{"Controls.dcu", former}, {"Controls.dcu.org", former}},
        true,
-       {{"Controls.dcu", patched}, {"Controls.dcu.org", olderBackup}}},
+       {{"Controls.dcu", patched}, {"Controls.dcu.org", former}}},
       {"patched",
        {{"Controls.dcu", patched}, {"Controls.dcu.org", former}},
        false,
@@ -241,9 +240,9 @@ TEST(PatchFileTest, StartingStates) {
        true,
        {{"Controls.dcu", patched}, {"Controls.dcu.org", former}}},
       {"scratch file left over beside a backup",
-       {{"Controls.dcu", former}, {"Controls.dcu.org", olderBackup}, {"Controls.dcu.delete_temporary.tmp", "old"}},
+       {{"Controls.dcu", former}, {"Controls.dcu.org", former}, {"Controls.dcu.delete_temporary.tmp", "old"}},
        true,
-       {{"Controls.dcu", patched}, {"Controls.dcu.org", olderBackup}}},
+       {{"Controls.dcu", patched}, {"Controls.dcu.org", former}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,6 +253,47 @@ TEST(PatchFileTest, StartingStates) {
     // A second call finds the jump byte patched and changes nothing.
     EXPECT_FALSE(PatchFile(dir.Join("\\Controls.dcu"), NativeFileSystem()));
     EXPECT_EQ(ReadFolder(dir.Path()), c.after);
+  }
+}
+
+// Patching drops the file where its ".org" name is taken, so only a ".org"
+// that is the file byte for byte lets it go on; anything else (the library
+// an update replaced, a folder) is refused before anything is written.
+TEST(PatchFileTest, AnOrgThatIsNotTheFileIsRefused) {
+  const std::string former = Filler(3000) + SignatureBytes(SignatureForm::kStackFrame) + Filler(50, 5);
+  struct Case {
+    const char* name;
+    std::string org;  // empty: a folder
+    const char* what;
+  } const cases[] = {
+      {"an older version three bytes apart", WithByte(WithByte(WithByte(former, 10, 'a'), 20, 'b'), 2000, 'c'),
+       "it holds other content (a RAD Studio update may have replaced the library after an earlier Patch)"},
+      {"one byte longer", former + "x",
+       "it holds other content (a RAD Studio update may have replaced the library after an earlier Patch)"},
+      {"the file with its jump byte turned", WithByte(former, 3000 + 34, '\xEB'),
+       "it holds other content (a RAD Studio update may have replaced the library after an earlier Patch)"},
+      {"a folder", "", "it is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string target = dir.Join("\\Controls.dcu"), org = target + ".org";
+    WriteFileBytes(target, former);
+    if (c.org.empty()) {
+      std::filesystem::create_directory(dir.Path() + "/Controls.dcu.org");
+    } else {
+      WriteFileBytes(org, c.org);
+    }
+    const FolderContent before = ReadFolder(dir.Path());
+    EXPECT_EQ(PatchFileOutcome(target, NativeFileSystem()), PatchOutcome::kForeignBackup);
+    try {
+      PatchFile(target, NativeFileSystem());
+      ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.what(), "\"" + org + "\" is not the original of \"" + target + "\": " + c.what + ". Move \"" + org +
+                              "\" away, then try again.");
+    }
+    EXPECT_EQ(ReadFolder(dir.Path()), before);
   }
 }
 
@@ -297,7 +337,7 @@ TEST(PatchFileTest, ALeftoverThatCannotBeDeletedSaysWhatToDo) {
   } const cases[] = {
       {"Controls.dcu.patch.tmp", {{"Controls.dcu", former}, {"Controls.dcu.patch.tmp", "left over"}}},
       {"Controls.dcu.delete_temporary.tmp",
-       {{"Controls.dcu", former}, {"Controls.dcu.org", "first backup"}, {"Controls.dcu.delete_temporary.tmp", "x"}}},
+       {{"Controls.dcu", former}, {"Controls.dcu.org", former}, {"Controls.dcu.delete_temporary.tmp", "x"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.leftover);

@@ -44,19 +44,21 @@ TEST(EngineFaultTest, PatchFileInEveryStartingState) {
     p[40000 + 26] = '\xEB';
     return p;
   }();
-  const std::string older = "the content from before the first patch";
   const std::string leftover(400000, '\x5A');
   const std::vector<Scenario> scenarios = {
       {"unpatched", {{kTarget, former}}, {{kTarget, patched}, {kBackup, former}}, {}},
-      {"unpatched, .org left over", {{kTarget, former}, {kBackup, older}}, {{kTarget, patched}, {kBackup, older}}, {}},
+      {"unpatched, its copy as .org",
+       {{kTarget, former}, {kBackup, former}},
+       {{kTarget, patched}, {kBackup, former}},
+       {}},
       {"patched", {{kTarget, patched}, {kBackup, former}}, {{kTarget, patched}, {kBackup, former}}, {}},
       {"unpatched, .patch.tmp left over",
        {{kTarget, former}, {kTemporary, leftover}},
        {{kTarget, patched}, {kBackup, former}},
        {kTemporary}},
       {"unpatched, .org and a scratch file left over",
-       {{kTarget, former}, {kBackup, older}, {kScratch, leftover}},
-       {{kTarget, patched}, {kBackup, older}},
+       {{kTarget, former}, {kBackup, former}, {kScratch, leftover}},
+       {{kTarget, patched}, {kBackup, former}},
        {kScratch}},
   };
   for (const Scenario& scenario : scenarios) {

@@ -88,10 +88,22 @@ std::string MismatchWithBefore(const Scenario& scenario, const FolderContent& af
   return mismatches;
 }
 
+// The folder with each file that a failed call may have moved back under its
+// former name.
+FolderContent Unmoved(const Scenario& scenario, FolderContent folder) {
+  for (const auto& [from, to] : scenario.mayMove) {
+    const auto moved = folder.find(to);
+    if (moved == folder.end() || folder.count(from)) continue;
+    folder[from] = moved->second;
+    folder.erase(to);
+  }
+  return folder;
+}
+
 }  // namespace
 
 void ExpectSoundOutcome(const Scenario& scenario, const FaultInjectingFileSystem& fs, const RunResult& run,
-                        const FolderContent& after) {
+                        const FolderContent& folder) {
   const bool injected = fs.Injected();
   const FileOperation op = fs.InjectedOperation();
   const bool failedDeletion = injected && fs.Mode() == FaultMode::kFail && op == FileOperation::kDelete;
@@ -103,10 +115,11 @@ void ExpectSoundOutcome(const Scenario& scenario, const FaultInjectingFileSystem
 
   if (!run.failed) {
     // Only a deletion after the work may fail silently, leaving its file.
-    EXPECT_EQ(MismatchWithSuccess(scenario, after, failedDeletion), "");
+    EXPECT_EQ(MismatchWithSuccess(scenario, folder, failedDeletion), "");
     return;
   }
 
+  const FolderContent after = Unmoved(scenario, folder);
   if (injected && (op == FileOperation::kOpenForReading || op == FileOperation::kRead)) {
     EXPECT_TRUE(after == scenario.before) << "a failed read changed the folder";
   }

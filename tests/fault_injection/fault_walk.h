@@ -4,6 +4,7 @@
 // mixture, and no file's content only in part.
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -21,6 +22,10 @@ struct Scenario {
   // Names a failed call may have removed: temporary and scratch files. Every
   // other file is after a failure as it was before.
   std::set<std::string> mayVanish;
+  // Names a failed call may have moved, each to the name given (a leftover
+  // that is no copy of the tool's, kept for good): the content there is the
+  // content the name held before.
+  std::map<std::string, std::string> mayMove = {};
 };
 
 struct RunResult {
@@ -45,7 +50,7 @@ void WalkEveryFault(const Scenario& scenario,
 //   except after a failed deletion, which comes after the work and leaves the
 //   file it could not delete, a whole copy of a file from before;
 // - after failure each file of `before` is unchanged or, if in `mayVanish`,
-//   gone, and nothing new is there (a call that did its work never fails);
+//   gone, or, if in `mayMove`, under its new name, and nothing new is there (a call that did its work never fails);
 //   after a failure while reading, nothing at all has changed.
 void ExpectSoundOutcome(const Scenario& scenario, const FaultInjectingFileSystem& fs, const RunResult& run,
                         const FolderContent& after);

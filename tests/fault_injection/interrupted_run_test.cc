@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <set>
@@ -90,7 +91,8 @@ void ExpectOriginalBack(const Files& disk, const Files& original) {
           return name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
         });
     EXPECT_TRUE(transient && copies.count(content)) << name << " is left over";
-    // Beside the debug unit the start-up probe removes such copies.
+    // Beside the debug unit the next command removes such copies, whether or
+    // not it runs the workaround.
     EXPECT_NE(name.rfind(kDebugUnit, 0), 0u) << name << " is left beside the debug unit";
   }
 }
@@ -184,19 +186,20 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
 }
 
 // A stopped run's last rename leaves the release copy it parked beside the
-// debug unit; with System.pas there no command looks at it again. The next
-// start removes it when it is the release unit byte for byte, and keeps
-// anything else.
-TEST(InterruptedRunTest, TheNextStartRemovesAReleaseCopyParkedBesideTheDebugUnit) {
+// debug unit; with System.pas there the workaround is not offered again. The
+// next start only reads; the next command removes the copy when it is the
+// release unit byte for byte, and leaves anything else.
+TEST(InterruptedRunTest, TheNextCommandRemovesAReleaseCopyParkedBesideTheDebugUnit) {
   struct Case {
     const char* name;
     Command stopped;
     const char* parked;  // suffix of the debug unit
     bool replaced;       // the parked file holds something else by the next start
+    Command next;
   } const cases[] = {
-      {"automatic removal", Command::kPatch, ".restorefile", false},
-      {"Uninstall", Command::kUninstall, ".patch.tmp", false},
-      {"automatic removal, another file under the name", Command::kPatch, ".restorefile", true},
+      {"automatic removal, then Patch", Command::kPatch, ".restorefile", false, Command::kPatch},
+      {"Uninstall, then Uninstall", Command::kUninstall, ".patch.tmp", false, Command::kUninstall},
+      {"automatic removal, another file under the name", Command::kPatch, ".restorefile", true, Command::kPatch},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,20 +224,29 @@ TEST(InterruptedRunTest, TheNextStartRemovesAReleaseCopyParkedBesideTheDebugUnit
       testing::RemoveFromDisk(parked);
       WriteFileBytes(parked, "someone's own file");
     }
+    const std::string content = testing::ReadFileBytes(parked);
 
     Controls started(install.Dirs());
 
-    EXPECT_EQ(NativeFileSystem().Exists(parked), c.replaced);
+    EXPECT_EQ(testing::ReadFileBytes(parked), content) << "the start changed it";
     EXPECT_FALSE(started.chkSystemPasPatch.Enabled());
     EXPECT_EQ(started.lblSystemPasPatchStatus.Caption(), "System.pas exists");
+
+    RunCommand(c.next, install.Dirs(), started, NativeFileSystem());
+
+    EXPECT_EQ(NativeFileSystem().Exists(parked), c.replaced);
+    if (c.replaced) {
+      EXPECT_EQ(testing::ReadFileBytes(parked), content);
+    }
   }
 }
 
-// A swap over an existing backup stopped after the file went to the scratch
-// name: that file holds content found nowhere else (a newer library file, a
-// debug unit replaced meanwhile). The command that finishes the swap puts the
-// backup back, keeps that file, and names it once both fixes have shown their
-// success.
+// A file under a transient name that finishing a swap cut short cannot prove
+// a copy of the tool's may hold content found nowhere else (a newer library
+// file, a debug unit replaced meanwhile). The command that finishes the swap
+// puts the backup back, moves that file to a kept name of its own and returns
+// it once both fixes have shown their success, or names it after a failure's
+// message. Later commands never touch the kept name.
 TEST(InterruptedRunTest, ACommandThatKeepsAFilesFormerContentNamesIt) {
   struct Case {
     const char* name;
@@ -244,12 +256,12 @@ TEST(InterruptedRunTest, ACommandThatKeepsAFilesFormerContentNamesIt) {
     const char* defaultHandlerShows;
     const char* systemPasShows;
   } const cases[] = {
-      {"Patch over an existing .org, then Uninstall", false, Command::kUninstall, false, "Patch removed",
+      {"a scratch file beside a swap cut short, then Uninstall", false, Command::kUninstall, false, "Patch removed",
        "Nothing to do"},
-      {"Patch over an existing .org, then an Uninstall that fails later", false, Command::kUninstall, true,
+      {"a scratch file beside a swap cut short, then an Uninstall that fails later", false, Command::kUninstall, true,
        "Uninstall failed", ""},
-      {"automatic removal over a leftover .restorefile, then Patch", true, Command::kPatch, false, "Already applied",
-       "Patch removed"},
+      {"a parked file beside an automatic removal cut short, then Patch", true, Command::kPatch, false,
+       "Already applied", "Patch removed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,48 +270,71 @@ TEST(InterruptedRunTest, ACommandThatKeepsAFilesFormerContentNamesIt) {
     const std::string file = c.systemPas ? install.DebugUnit() : install.Target(1).uninstallName;
     const std::string backup = file + (c.systemPas ? ".debugdcu" : ".org");
     const std::string former = c.systemPas ? "a debug unit put there meanwhile" : testing::Unpatched(1, 1);
+    std::string left;  // where the cut-short run left the former content
     if (c.systemPas) {
+      // An automatic removal stopped after its first rename, over a file that
+      // was put in the debug unit's place meanwhile.
       Controls controls;
       RunCommand(Command::kPatch, install.Dirs(), controls, NativeFileSystem());
       WriteFileBytes(install.SourceFile(), "unit System;");
-      WriteFileBytes(file + ".restorefile", testing::ReadFileBytes(install.ReleaseUnit()));
       testing::RemoveFromDisk(file);
+      left = file + ".restorefile";
+      WriteFileBytes(left, former);
     } else {
+      // As an earlier version's Patch over a backup that was not the file's
+      // own left it, stopped after its first rename.
       testing::RemoveFromDisk(install.Target(1).onDisk);
       WriteFileBytes(backup, testing::Unpatched(1));
+      left = file + ".delete_temporary.tmp";
+      WriteFileBytes(left, former);
     }
-    WriteFileBytes(file, former);
+    ASSERT_EQ(testing::ReadFileBytes(left), former);
     const std::string original = testing::ReadFileBytes(backup);
-    FaultInjectingFileSystem stopping{NativeFileSystem()};
-    stopping.StopAfterRename(1);
-    Controls stoppedControls;
-    EXPECT_THROW(RunCommand(Command::kPatch, install.Dirs(), stoppedControls, stopping), RunStopped);
-    const std::string scratch = file + ".delete_temporary.tmp";
-    ASSERT_EQ(testing::ReadFileBytes(scratch), former);
 
     std::string failure;
     if (c.laterRowFails) {
       const testing::TargetNames last = install.Target(5);
+      WriteFileBytes(last.onDisk, testing::Patched(5));
       WriteFileBytes(last.onDisk + ".org", testing::Unpatched(5));
       testing::MakeFolder(last.onDisk + ".restorefile");
       failure = "\"" + last.uninstallName + ".restorefile\" is a folder, not a file\n\n";
     }
+    const std::string kept = file + ".kept";
+    const std::string note = "\"" + kept + "\" may hold what \"" + file +
+                             "\" held before a run that was cut short, and is no copy that Quillmend can make again: "
+                             "Quillmend keeps it under that name, which it never writes, reuses or deletes. Delete it "
+                             "once you no longer need it.";
 
     Controls controls(install.Dirs());
+    KeptFiles returned;
     try {
-      RunCommand(c.finishing, install.Dirs(), controls, NativeFileSystem());
-      ADD_FAILURE() << "the kept file was not named";
+      returned = c.finishing == Command::kPatch
+                     ? RunPatchCommand(install.Dirs(), controls.Get(), NativeFileSystem())
+                     : RunUninstallCommand(install.Dirs(), controls.Get(), NativeFileSystem());
+      EXPECT_FALSE(c.laterRowFails) << "nothing raised";
+      EXPECT_EQ(DescribeKept(returned), note);
     } catch (const Exception& e) {
-      EXPECT_EQ(std::string(e.what()), failure + "\"" + scratch + "\" is kept: it holds what \"" + file +
-                                           "\" held before a run that was cut short, and is no copy that Quillmend "
-                                           "can make again. \"" +
-                                           file + "\" holds its original from \"" + backup +
-                                           "\" again; delete the kept file once you no longer need it.");
+      EXPECT_TRUE(c.laterRowFails) << e.what();
+      EXPECT_EQ(std::string(e.what()), failure + note);
     }
     EXPECT_EQ(controls.lblDefaultHandlerPatchStatus.Caption(), c.defaultHandlerShows);
     EXPECT_EQ(controls.lblSystemPasPatchStatus.Caption(), c.systemPasShows);
     EXPECT_EQ(testing::ReadFileBytes(file), original);
-    EXPECT_EQ(testing::ReadFileBytes(scratch), former);
+    EXPECT_FALSE(NativeFileSystem().Exists(left));
+    EXPECT_EQ(testing::ReadFileBytes(kept), former);
+
+    // Two round trips later the kept file is there as it was, and nothing new is kept.
+    if (c.laterRowFails) std::filesystem::remove(testing::LocalPath(install.Target(5).onDisk + ".restorefile"));
+    for (int trip = 0; trip < 2; ++trip) {
+      for (const Command command : {Command::kPatch, Command::kUninstall}) {
+        Controls again(install.Dirs());
+        const KeptFiles more = command == Command::kPatch
+                                   ? RunPatchCommand(install.Dirs(), again.Get(), NativeFileSystem())
+                                   : RunUninstallCommand(install.Dirs(), again.Get(), NativeFileSystem());
+        EXPECT_TRUE(more.empty()) << DescribeKept(more);
+      }
+    }
+    EXPECT_EQ(testing::ReadFileBytes(kept), former);
   }
 }
 

@@ -31,6 +31,7 @@ const std::string kDebug = "Lib\\Debug\\System.dcu";
 const std::string kDebugBackup = kDebug + ".debugdcu";
 const std::string kTemporaryCopy = kDebug + ".patch.tmp";
 const std::string kRemovalParking = kDebug + ".restorefile";
+const std::string kKept = kDebug + ".kept";
 
 const std::string kReleaseUnit = "release build of System.dcu";
 const std::string kDebugUnit = "debug build of System.dcu, with more in it";
@@ -43,9 +44,12 @@ struct SystemPasScenario {
   TPatchStatus succeeded;
   TPatchStatus failed;
   bool untickedOnSuccess;  // the automatic removal unticks and disables the check box
-  // The existence tests by which the install direction decides what to do; a
-  // failure among them is the direction's own ("Patch failed").
+  // The operations by which the install direction decides what to do (the
+  // existence tests, and the comparison of the debug unit with the release
+  // unit); a failure among them is the direction's own ("Patch failed").
   std::size_t decidingTests = 0;
+  // Of those, the reads (counted alone where a fault moves nothing).
+  std::size_t decidingReads = 0;
 };
 
 // Every file below the root, by its relative Windows name.
@@ -79,20 +83,26 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
   const std::vector<SystemPasScenario> scenarios = {
       // clang-format off
       {{"install", notInstalled, installed, {}}, Direction::kInstall, psApplied, psFailed, false},
-      {{"install over a leftover temporary copy", with(notInstalled, kTemporaryCopy, "left over"), installed,
+      {{"install over a leftover temporary copy", with(notInstalled, kTemporaryCopy, kReleaseUnit), installed,
         {kTemporaryCopy}},
+       Direction::kInstall, psApplied, psFailed, false},
+      {{"install over other content under the temporary copy's name", with(notInstalled, kTemporaryCopy, "left over"),
+        with(installed, kKept, "left over"), {}, {{kTemporaryCopy, kKept}}},
        Direction::kInstall, psApplied, psFailed, false},
       {{"install when installed already", installed, installed, {}}, Direction::kInstall, psAlreadyApplied, psFailed,
        false},
       {{"automatic removal", with(installed, kSource, "source"), with(notInstalled, kSource, "source"), {}},
-       Direction::kInstall, psRemoved, psUninstallFailed, true, 2},
+       Direction::kInstall, psRemoved, psUninstallFailed, true, 9, 2},
       {{"automatic removal over a leftover .restorefile",
-        with(with(installed, kSource, "source"), kRemovalParking, "left over"), with(notInstalled, kSource, "source"),
-        {}},
-       Direction::kInstall, psRemoved, psUninstallFailed, true, 2},
+        with(with(installed, kSource, "source"), kRemovalParking, "left over"),
+        with(with(notInstalled, kSource, "source"), kKept, "left over"), {}, {{kRemovalParking, kKept}}},
+       Direction::kInstall, psRemoved, psUninstallFailed, true, 9, 2},
       {{"uninstall", installed, notInstalled, {}}, Direction::kUninstall, psRemoved, psUninstallFailed, false},
-      {{"uninstall over a leftover .patch.tmp", with(installed, kTemporaryCopy, "left over"), notInstalled,
-        {}},
+      {{"uninstall over a leftover .patch.tmp", with(installed, kTemporaryCopy, "left over"),
+        with(notInstalled, kKept, "left over"), {}, {{kTemporaryCopy, kKept}}},
+       Direction::kUninstall, psRemoved, psUninstallFailed, false},
+      {{"uninstall over a copy of the release unit under .patch.tmp", with(installed, kTemporaryCopy, kReleaseUnit),
+        notInstalled, {kTemporaryCopy}},
        Direction::kUninstall, psRemoved, psUninstallFailed, false},
       {{"uninstall with the source present", with(installed, kSource, "source"),
         with(notInstalled, kSource, "source"), {}},
@@ -124,7 +134,8 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
       EXPECT_TRUE((debug != after.end() && debug->second == kDebugUnit) ||
                   (backup != after.end() && backup->second == kDebugUnit))
           << "the debug unit's former content is lost";
-      const bool whileDeciding = fs.Mode() == testing::FaultMode::kFail && fs.FaultAt() <= s.decidingTests;
+      const bool whileDeciding =
+          fs.FaultAt() <= (fs.Mode() == testing::FaultMode::kFail ? s.decidingTests : s.decidingReads);
       EXPECT_EQ(lblSystemPasPatchStatus.Caption(),
                 CaptionFor(run.failed ? (whileDeciding ? psFailed : s.failed) : s.succeeded));
       EXPECT_TRUE(lblSystemPasPatchStatus.Visible());

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/main_frm.h"
 #include "fixes/default_handler_patch.h"
@@ -69,9 +70,10 @@ std::string ContentOf(int row, Content c) {
 
 enum class Outcome { kChanged, kUnchanged, kRaises };
 
-// Why an install raises: no target holds the patch after it, or a target is
-// missing beside its ".org".
-enum class Failure { kNone, kNothingPatched, kCutShort };
+// Why a direction raises: no target holds the patch after an install, a
+// target is missing beside its ".org", the ".org" is not the target's original,
+// or a patched target's ".org" is gone.
+enum class Failure { kNone, kNothingPatched, kCutShort, kNotOriginal, kOriginalGone };
 
 struct Side {
   Outcome outcome;
@@ -89,13 +91,27 @@ std::string NothingPatched(const TInstallDirs& dirs, bool withAdvice = true) {
          "patch fails, the command stops before it.";
 }
 
+std::string NotOriginal(const std::string& fileName) {
+  return "\"" + fileName + ".org\" is not the original of \"" + fileName +
+         "\": it holds other content (a RAD Studio update may have replaced the library after an earlier Patch). "
+         "Move \"" +
+         fileName + ".org\" away, then try again.";
+}
+
+std::string OriginalGone(const std::string& fileName) {
+  return "\"" + fileName + "\" holds the patch, but its original \"" + fileName +
+         ".org\" is gone: Uninstall cannot put it back.";
+}
+
 std::string CutShort(const std::string& fileName) {
   return "\"" + fileName + "\" is missing; its original is kept in \"" + fileName + ".org\". Uninstall puts it back.";
 }
 
 // Each state of one target, the other rows absent: an install that leaves no
 // target with the patch is a failure, and so is a target missing beside its
-// ".org" (a swap cut short), which the uninstall finishes.
+// ".org" (a swap cut short), which the uninstall finishes. A ".org" is trusted
+// only as the target's original: the unpatched target byte for byte for a
+// Patch, the patched target but for its jump byte for an Uninstall.
 TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
   struct Case {
     const char* name;
@@ -109,15 +125,28 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
       {"unpatched, no .org", Content::kUnpatched, Content::kAbsent,
        {Outcome::kChanged, Content::kPatched, Content::kUnpatched},
        {Outcome::kUnchanged, Content::kUnpatched, Content::kAbsent}},
-      {"patched, .org present", Content::kPatched, Content::kOriginal,
+      {"patched, its original as .org", Content::kPatched, Content::kUnpatched,
+       {Outcome::kUnchanged, Content::kPatched, Content::kUnpatched},
+       {Outcome::kChanged, Content::kUnpatched, Content::kAbsent}},
+      {"patched, an older version as .org", Content::kPatched, Content::kOriginal,
        {Outcome::kUnchanged, Content::kPatched, Content::kOriginal},
-       {Outcome::kChanged, Content::kOriginal, Content::kAbsent}},
+       {Outcome::kRaises, Content::kPatched, Content::kOriginal, Failure::kNotOriginal}},
+      {"patched, itself as .org", Content::kPatched, Content::kPatched,
+       {Outcome::kUnchanged, Content::kPatched, Content::kPatched},
+       {Outcome::kRaises, Content::kPatched, Content::kPatched, Failure::kNotOriginal}},
       {"patched, no .org", Content::kPatched, Content::kAbsent,
        {Outcome::kUnchanged, Content::kPatched, Content::kAbsent},
-       {Outcome::kUnchanged, Content::kPatched, Content::kAbsent}},
-      {"unpatched, .org present", Content::kUnpatched, Content::kOriginal,
-       {Outcome::kChanged, Content::kPatched, Content::kOriginal},
-       {Outcome::kChanged, Content::kOriginal, Content::kAbsent}},
+       {Outcome::kRaises, Content::kPatched, Content::kAbsent, Failure::kOriginalGone}},
+      {"unpatched, its copy as .org", Content::kUnpatched, Content::kUnpatched,
+       {Outcome::kChanged, Content::kPatched, Content::kUnpatched},
+       {Outcome::kChanged, Content::kUnpatched, Content::kAbsent}},
+      // An update replaced the library after an earlier Patch.
+      {"unpatched, an older version as .org", Content::kUnpatched, Content::kOriginal,
+       {Outcome::kRaises, Content::kUnpatched, Content::kOriginal, Failure::kNotOriginal},
+       {Outcome::kRaises, Content::kUnpatched, Content::kOriginal, Failure::kNotOriginal}},
+      {"unpatched, its patched copy as .org", Content::kUnpatched, Content::kPatched,
+       {Outcome::kRaises, Content::kUnpatched, Content::kPatched, Failure::kNotOriginal},
+       {Outcome::kRaises, Content::kUnpatched, Content::kPatched, Failure::kNotOriginal}},
       {"file absent, .org present", Content::kAbsent, Content::kOriginal,
        {Outcome::kRaises, Content::kAbsent, Content::kOriginal, Failure::kCutShort},
        {Outcome::kChanged, Content::kOriginal, Content::kAbsent}},
@@ -145,12 +174,15 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
           EXPECT_NE(expected.outcome, Outcome::kRaises) << "nothing raised";
         } catch (const Exception& e) {
           EXPECT_EQ(expected.outcome, Outcome::kRaises) << e.what();
-          EXPECT_EQ(e.what(), expected.failure == Failure::kCutShort ? CutShort(target.installName)
-                                                                     : NothingPatched(install.Dirs()));
+          const std::string& name = installing ? target.installName : target.uninstallName;
+          EXPECT_EQ(e.what(), expected.failure == Failure::kCutShort       ? CutShort(name)
+                              : expected.failure == Failure::kNotOriginal  ? NotOriginal(name)
+                              : expected.failure == Failure::kOriginalGone ? OriginalGone(name)
+                                                                           : NothingPatched(install.Dirs()));
         }
 
         if (expected.outcome == Outcome::kRaises) {
-          ExpectShows(label, "Patch failed", kRed);
+          ExpectShows(label, installing ? "Patch failed" : "Uninstall failed", kRed);
         } else if (installing) {
           ExpectShows(label, expected.outcome == Outcome::kChanged ? "Patch applied" : "Already applied",
                       expected.outcome == Outcome::kChanged ? kGreen : kBlue);
@@ -216,7 +248,7 @@ TEST_F(DefaultHandlerPatchTest, AnUninstallFailureStopsAtItsRowAndKeepsTheRowsBe
     for (int row = 1; row <= 5; ++row) {
       const TargetNames target = install.Target(row);
       WriteFileBytes(target.onDisk, Patched(row));
-      WriteFileBytes(target.onDisk + ".org", Unpatched(row, 1));
+      WriteFileBytes(target.onDisk + ".org", Unpatched(row));
     }
     testing::MakeFolder(install.Target(failing).onDisk + ".restorefile");
 
@@ -233,10 +265,10 @@ TEST_F(DefaultHandlerPatchTest, AnUninstallFailureStopsAtItsRowAndKeepsTheRowsBe
     for (int row = 1; row <= 5; ++row) {
       const TargetNames target = install.Target(row);
       if (row < failing) {
-        expected[target.relative] = "original";
+        expected[target.relative] = "unpatched";
       } else {
         expected[target.relative] = "patched";
-        expected[target.relative + ".org"] = "original";
+        expected[target.relative + ".org"] = "unpatched";
       }
       if (row > failing) {
         EXPECT_FALSE(fs.Named(target.uninstallName)) << "row " << row << " was touched";
@@ -257,7 +289,7 @@ TEST_F(DefaultHandlerPatchTest, ATargetThatCannotBeLookedAtFailsItsRow) {
       for (int row = 1; row <= 5; ++row) {
         const TargetNames target = install.Target(row);
         WriteFileBytes(target.onDisk, installing ? Unpatched(row) : Patched(row));
-        if (!installing) WriteFileBytes(target.onDisk + ".org", Unpatched(row, 1));
+        if (!installing) WriteFileBytes(target.onDisk + ".org", Unpatched(row));
       }
       const TargetNames target = install.Target(failing);
       const std::string unanswerable = installing ? target.installName : target.uninstallName + ".org";
@@ -284,8 +316,8 @@ TEST_F(DefaultHandlerPatchTest, ATargetThatCannotBeLookedAtFailsItsRow) {
           expected[relative] = row < failing ? "patched" : "unpatched";
           if (row < failing) expected[relative + ".org"] = "unpatched";
         } else {
-          expected[relative] = row < failing ? "original" : "patched";
-          if (row >= failing) expected[relative + ".org"] = "original";
+          expected[relative] = row < failing ? "unpatched" : "patched";
+          if (row >= failing) expected[relative + ".org"] = "unpatched";
         }
       }
       EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), expected);
@@ -332,6 +364,8 @@ TEST_F(DefaultHandlerPatchTest, BothSpellingsOfATargetReachTheSameFile) {
   }
 }
 
+// A ".restorefile" that is no copy the tool made goes to a kept name, never
+// away, and only where a swap needs its name.
 TEST_F(DefaultHandlerPatchTest, ALeftOverRestorefileIsClearedOnlyBesideARestorableTarget) {
   struct Case {
     const char* name;
@@ -342,17 +376,17 @@ TEST_F(DefaultHandlerPatchTest, ALeftOverRestorefileIsClearedOnlyBesideARestorab
   const std::string target = install_.Target(2).relative;
   const Case cases[] = {
       // clang-format off
-      {"beside a target with .org", true, "Patch removed", {{target, "original"}}},
+      {"beside a target with .org", true, "Patch removed", {{target, "unpatched"}, {target + ".kept", "leftover"}}},
       {"beside a target without .org", false, "Nothing to do",
-       {{target, "patched"}, {target + ".restorefile", "leftover"}}},
+       {{target, "unpatched"}, {target + ".restorefile", "leftover"}}},
       // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Installation install;
     const TargetNames names = install.Target(2);
-    WriteFileBytes(names.onDisk, Patched(2));
-    if (c.org) WriteFileBytes(names.onDisk + ".org", Unpatched(2, 1));
+    WriteFileBytes(names.onDisk, c.org ? Patched(2) : Unpatched(2));
+    if (c.org) WriteFileBytes(names.onDisk + ".org", Unpatched(2));
     WriteFileBytes(names.onDisk + ".restorefile", "leftover");
     TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
@@ -429,12 +463,13 @@ TEST_F(DefaultHandlerPatchTest, TheWindowAdvisesUntickingOnlyWhereTheWorkaroundW
 // A run stopped between the two renames of a swap leaves the target missing
 // beside its ".org". Patch fails there, naming both; Uninstall gives the
 // ".org" its name back and removes what the stopped run left only when it is
-// that original with its jump byte patched.
+// that original (with its jump byte patched); anything else goes to the kept
+// names in the order of the transient names.
 TEST_F(DefaultHandlerPatchTest, ASwapCutShortFailsThePatchAndTheUninstallFinishesIt) {
   struct Case {
     const char* name;
-    Files beside;  // beside row 2's missing file, by suffix
-    Files kept;    // by suffix, after the uninstall
+    Files beside;                   // beside row 2's missing file, by suffix
+    std::vector<const char*> kept;  // under ".kept", ".kept-2", ..., after the uninstall
   } const cases[] = {
       // clang-format off
       {"a patch stopped after its first rename",
@@ -443,16 +478,16 @@ TEST_F(DefaultHandlerPatchTest, ASwapCutShortFailsThePatchAndTheUninstallFinishe
        {{".org", "original"}, {".restorefile", "patched original"}}, {}},
       {"an uninstall over a leftover .restorefile, stopped after its first rename",
        {{".org", "original"}, {".restorefile", "leftover"}, {".delete_temporary.tmp", "patched original"}},
-       {{".restorefile", "leftover"}}},
+       {"leftover"}},
       {"transient names holding what the tool did not make",
        {{".org", "original"}, {".patch.tmp", "patched"}, {".restorefile", "leftover"},
         {".delete_temporary.tmp", "original"}},
-       {{".patch.tmp", "patched"}, {".restorefile", "leftover"}, {".delete_temporary.tmp", "original"}}},
+       {"patched", "leftover"}},
       // Only the jump byte that a Patch finds makes the tool's patched copy.
       {"a second 0x75 beside the jump byte",
        {{".org", "two 0x75"}, {".patch.tmp", "both turned"}, {".restorefile", "the other turned"},
         {".delete_temporary.tmp", "the jump turned"}},
-       {{".patch.tmp", "both turned"}, {".restorefile", "the other turned"}}},
+       {"both turned", "the other turned"}},
       // clang-format on
   };
   // The original with a lone 0x75 in its filler, which is no jump byte.
@@ -503,7 +538,8 @@ TEST_F(DefaultHandlerPatchTest, ASwapCutShortFailsThePatchAndTheUninstallFinishe
     ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch removed", kGreen);
     expected = {{cut.relative, c.beside.at(".org")}};
     for (int row : {1, 3, 4, 5}) expected[install.Target(row).relative] = "unpatched";
-    for (const auto& [suffix, content] : c.kept) expected[cut.relative + suffix] = content;
+    for (std::size_t i = 0; i < c.kept.size(); ++i)
+      expected[cut.relative + ".kept" + (i == 0 ? "" : "-" + std::to_string(i + 1))] = c.kept[i];
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, names), expected);
   }
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/main_frm.h"
 #include "fixes/commands.h"
@@ -328,14 +329,15 @@ TEST_F(SystemPasWorkaroundTest, TheProbeLeavesTheControlsAsDesignedWhenItCannotL
 // A run stopped between the two renames leaves the debug unit missing beside
 // its backup. The uninstall and the automatic removal give the backup its
 // name back, and remove what the stopped run left only when it is a copy of
-// the release unit.
+// the release unit; anything else goes to the kept names, in the order of
+// the transient names.
 TEST_F(SystemPasWorkaroundTest, TheUninstallAndTheAutomaticRemovalFinishASwapCutShort) {
   struct Case {
     const char* name;
     bool release, source;
     Files beside;  // beside the missing debug unit, by suffix
     Direction direction;
-    Files kept;  // by suffix
+    std::vector<const char*> kept;  // under ".kept", ".kept-2", ...
     After after;
   } const cases[] = {
       // clang-format off
@@ -345,12 +347,12 @@ TEST_F(SystemPasWorkaroundTest, TheUninstallAndTheAutomaticRemovalFinishASwapCut
        Direction::kInstall, {}, {"debug", false, false, false, "Patch removed", kGreen}},
       {"an uninstall over a leftover .patch.tmp, stopped after its first rename", true, false,
        {{".patch.tmp", "leftover"}, {".delete_temporary.tmp", "release"}}, Direction::kUninstall,
-       {{".patch.tmp", "leftover"}}, {"debug", false, true, true, "Patch removed", kGreen}},
+       {"leftover"}, {"debug", false, true, true, "Patch removed", kGreen}},
       {"transient names holding what the tool did not make", true, true,
        {{".patch.tmp", "leftover"}, {".restorefile", "debug"}}, Direction::kInstall,
-       {{".patch.tmp", "leftover"}, {".restorefile", "debug"}}, {"debug", false, false, false, "Patch removed", kGreen}},
+       {"leftover", "debug"}, {"debug", false, false, false, "Patch removed", kGreen}},
       {"no release unit to compare with", false, false, {{".patch.tmp", "release"}}, Direction::kUninstall,
-       {{".patch.tmp", "release"}}, {"debug", false, true, true, "Patch removed", kGreen}},
+       {"release"}, {"debug", false, true, true, "Patch removed", kGreen}},
       // clang-format on
   };
   const std::map<std::string, std::string> contents = {
@@ -368,11 +370,15 @@ TEST_F(SystemPasWorkaroundTest, TheUninstallAndTheAutomaticRemovalFinishASwapCut
     Files expected = {{kDebug, "debug"}};
     if (c.release) expected[kRelease] = "release";
     if (c.source) expected[kSource] = "source";
-    for (const auto& [suffix, content] : c.kept) expected[std::string(kDebug) + suffix] = content;
+    for (std::size_t i = 0; i < c.kept.size(); ++i)
+      expected[std::string(kDebug) + ".kept" + (i == 0 ? "" : "-" + std::to_string(i + 1))] = c.kept[i];
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), expected);
   }
 }
 
+// A copy of the release unit under a transient name is cleared by the next
+// command that reaches the workaround; anything else there goes to a kept
+// name, never away.
 TEST_F(SystemPasWorkaroundTest, ALeftoverDoesNotBlockALaterRun) {
   struct Case {
     const char* name;
@@ -388,29 +394,36 @@ TEST_F(SystemPasWorkaroundTest, ALeftoverDoesNotBlockALaterRun) {
        {"debug", false, false, false, "Patch removed", kGreen}},
       {".patch.tmp before an uninstall", {true, true, true, false}, ".patch.tmp", Direction::kUninstall,
        {"debug", false, true, true, "Patch removed", kGreen}},
+      {".delete_temporary.tmp beside the installed workaround", {true, true, true, false}, ".delete_temporary.tmp",
+       Direction::kInstall, {"release", true, true, true, "Already applied", kBlue}},
+      {".restorefile where there is nothing to do", {true, true, false, false}, ".restorefile",
+       Direction::kUninstall, {"debug", false, true, true, "Nothing to do", kBlue}},
       // clang-format on
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Installation install;
-    Lay(install, c.present);
-    WriteFileBytes(install.DebugUnit() + c.leftover, "leftover");
-    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+  for (const bool releaseCopy : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (releaseCopy ? ", a copy of the release unit" : ", other content"));
+      Installation install;
+      Lay(install, c.present);
+      WriteFileBytes(install.DebugUnit() + c.leftover, releaseCopy ? kReleaseContent : "leftover");
+      TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
 
-    RunDirection(c.direction, install.Dirs(), form, NativeFileSystem());
+      RunDirection(c.direction, install.Dirs(), form, NativeFileSystem());
 
-    ExpectControls(form, c.after);
-    Files expected = {{kRelease, "release"}, {kDebug, c.after.debugUnit}};
-    if (c.after.backup) expected[kBackup] = "debug";
-    if (c.present.source) expected[kSource] = "source";
-    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), expected);
+      ExpectControls(form, c.after);
+      Files expected = {{kRelease, "release"}, {kDebug, c.after.debugUnit}};
+      if (c.after.backup) expected[kBackup] = "debug";
+      if (c.present.source) expected[kSource] = "source";
+      if (!releaseCopy) expected[std::string(kDebug) + ".kept"] = "leftover";
+      EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), expected);
+    }
   }
 }
 
 #ifndef _WIN32
 
-// A link planted under the temporary copy's name is removed, never copied
-// through: the file it leads to keeps its content.
+// A link planted under the temporary copy's name is moved to a kept name,
+// never copied through: the file it leads to keeps its content.
 TEST_F(SystemPasWorkaroundTest, ALinkUnderTheTemporaryCopysNameIsNeverWrittenThrough) {
   for (const bool symbolic : {false, true}) {
     SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
@@ -429,8 +442,15 @@ TEST_F(SystemPasWorkaroundTest, ALinkUnderTheTemporaryCopysNameIsNeverWrittenThr
     RunDirection(Direction::kInstall, install.Dirs(), form, NativeFileSystem());
 
     ExpectControls(form, {"", false, true, true, "Patch applied", kGreen});
-    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames),
-              (Files{{kRelease, "release"}, {kDebug, "release"}, {kBackup, "debug"}, {"victim.txt", "leftover"}}));
+    Files expected = {{kRelease, "release"}, {kDebug, "release"}, {kBackup, "debug"}, {"victim.txt", "leftover"}};
+    // The listing leaves symbolic links out: the link itself is under the kept name.
+    const std::filesystem::path kept = testing::LocalPath(install.DebugUnit() + ".kept");
+    if (symbolic) {
+      EXPECT_TRUE(std::filesystem::is_symlink(kept));
+    } else {
+      expected["Lib\\Debug\\System.dcu.kept"] = "leftover";
+    }
+    EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), expected);
   }
 }
 

@@ -9,6 +9,11 @@ std::vector<std::string>& ShownMessages() {
   return messages;
 }
 
+std::vector<std::string>& ShownWarnings() {
+  static std::vector<std::string> warnings;
+  return warnings;
+}
+
 }  // namespace headless
 
 namespace backend {
@@ -16,6 +21,8 @@ namespace backend {
 void CreateWindows(TForm&) {}
 void Run(TApplication&, TForm&) {}
 void ShowErrorBox(const std::string& text) { headless::ShownMessages().push_back(text); }
+
+void ShowWarningBox(const std::string& text) { headless::ShownWarnings().push_back(text); }
 
 }  // namespace backend
 }  // namespace quillmend::widgets

@@ -7,7 +7,9 @@
 
 namespace quillmend::widgets::headless {
 
-// Every text shown in a message box so far, oldest first.
+// Every text shown in an error box so far, oldest first.
 std::vector<std::string>& ShownMessages();
+// Every text shown in a warning box so far, oldest first.
+std::vector<std::string>& ShownWarnings();
 
 }  // namespace quillmend::widgets::headless

@@ -79,15 +79,23 @@ void Run(TApplication& application, TForm& mainForm) {
   DestroyFormWindow(mainForm);
 }
 
-void ShowErrorBox(const std::string& text) {
+namespace {
+
+// The form's window while it is on the screen, whether or not it is the
+// active one; before that (at start-up) no owner, and the box is modal to the
+// whole thread.
+void ShowMessageBox(const std::string& text, UINT icon, const char* defaultTitle) {
   const std::string& title = Application().Title;
-  // The form's window while it is on the screen, whether or not it is the
-  // active one; before that (at start-up) no owner, and the box is modal to
-  // the whole thread.
   const HWND owner = ShownFormWindow();
-  const UINT style = MB_ICONERROR | MB_OK | (owner ? 0u : static_cast<UINT>(MB_TASKMODAL));
-  MessageBoxA(owner, text.c_str(), title.empty() ? "Error" : title.c_str(), style);
+  const UINT style = icon | MB_OK | (owner ? 0u : static_cast<UINT>(MB_TASKMODAL));
+  MessageBoxA(owner, text.c_str(), title.empty() ? defaultTitle : title.c_str(), style);
 }
+
+}  // namespace
+
+void ShowErrorBox(const std::string& text) { ShowMessageBox(text, MB_ICONERROR, "Error"); }
+
+void ShowWarningBox(const std::string& text) { ShowMessageBox(text, MB_ICONWARNING, "Warning"); }
 
 }  // namespace backend
 }  // namespace quillmend::widgets
