@@ -43,11 +43,13 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 struct ValueOption {
   const char* name;  // with the leading dashes, without the '='
   std::optional<std::string> CommandLine::*field;
+  const char* needs;  // what the value names, and its placeholder
 };
 constexpr ValueOption kValueOptions[] = {
-    {"--root", &CommandLine::rootDir},
-    {"--system-dir", &CommandLine::systemDir},
-    {"--image", &CommandLine::imageDir},
+    {"--root", &CommandLine::rootDir, "a folder: --root=DIR"},
+    {"--system-dir", &CommandLine::systemDir, "a folder: --system-dir=DIR"},
+    {"--image", &CommandLine::imageDir, "a folder: --image=DIR"},
+    {"--log", &CommandLine::logFile, "a file: --log=FILE"},
 };
 
 struct FlagOption {
@@ -132,7 +134,7 @@ std::string Take(const std::string& given, CommandLine& line, std::string& comma
   if (arg == "--wait" || StartsWith(arg, "--wait=")) return TakeWait(given, arg, line);
   for (const ValueOption& option : kValueOptions) {
     const std::string name = option.name;
-    if (arg == name || arg == name + "=") return Quoted(given) + " needs a folder: " + name + "=DIR";
+    if (arg == name || arg == name + "=") return Quoted(given) + " needs " + option.needs;
     if (!StartsWith(arg, (name + "=").c_str())) continue;
     if (line.*option.field) return Quoted(given) + ": " + name + " is given twice";
     const std::string value = arg.substr(name.size() + 1);
@@ -173,7 +175,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, LeadByt
   std::string commandGiven;
   for (const std::string& arg : args) {
     parsed.error = Take(arg, parsed.line, commandGiven);
-    if (!parsed.error.empty()) return parsed;
+    parsed.commandGiven = !commandGiven.empty();
+    if (!parsed.error.empty()) {
+      parsed.line.json =
+          std::any_of(args.begin(), args.end(), [](const std::string& a) { return AsciiLower(a) == "--json"; });
+      return parsed;
+    }
   }
   if (commandGiven.empty()) {
     parsed.error = "no command; give status, patch or uninstall";
@@ -213,6 +220,7 @@ const char kUsage[] =
     "                         inside DIR, and nothing outside DIR is read or written\n"
     "  --wait=SECONDS         patch and uninstall: how long to wait while another\n"
     "                         Quillmend command runs (default 60; 0: not at all)\n"
+    "  --log=FILE             appends a line per step to FILE (UTF-8)\n"
     "  --json                 one JSON document (UTF-8) on standard output instead\n"
     "                         of lines\n"
     "  --quiet                errors only\n"
@@ -226,6 +234,7 @@ const char kUsage[] =
     "  2  a usage error\n"
     "  3  no installation: no system folder, or no usable RootDir\n"
     "  4  status only: a fix is not applied, or only partly\n"
-    "  5  another Quillmend command was running for as long as --wait: retry later\n";
+    "  5  another Quillmend command is running: try again later\n"
+    "  6  stopped (Ctrl+C, the console closed) before every asked fix was done\n";
 
 }  // namespace quillmend::cli

@@ -24,6 +24,7 @@ struct CommandLine {
   std::optional<unsigned> waitSeconds;
   // An offline image: the system folder is taken from it, and --root must lie inside it.
   std::optional<std::string> imageDir;
+  std::optional<std::string> logFile;
   bool json = false;
   bool quiet = false;
 
@@ -36,11 +37,13 @@ struct CommandLine {
 
 struct ParsedCommandLine {
   CommandLine line;
-  std::string error;  // a usage error naming the argument; empty when there is none
+  std::string error;          // a usage error naming the argument; empty when there is none
+  bool commandGiven = false;  // line.command was named, also before a usage error
 };
 
 // The arguments after the program's name. --help, /? and --version win over
-// anything else on the line, a usage error included.
+// anything else on the line, a usage error included. With a usage error,
+// line.json still tells whether --json is on the line.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, LeadByteTest isLeadByte = IsAnsiLeadByte);
 
 // The text of --help.

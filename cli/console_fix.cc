@@ -11,4 +11,10 @@ bool ConsoleFix::Selected() const {
   return true;
 }
 
+bool ConsoleFix::StopRequested() const {
+  if (!stopRequested_ || !stopRequested_()) return false;
+  stopSeen_ = true;
+  return true;
+}
+
 }  // namespace quillmend::cli

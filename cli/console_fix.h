@@ -20,7 +20,7 @@ class ConsoleFix : public FixReporter {
   void ShowStatus(TPatchStatus status) override { status_ = status; }
   void ShowFinding(const std::string& text) override { finding_ = text; }
   void Withdraw() override { withdrawn_ = true; }
-  bool StopRequested() const override { return stopRequested_ && stopRequested_(); }
+  bool StopRequested() const override;
   std::string RunTheLaterFixAloneAdvice() const override { return advice_; }
   void SetLaterFixAloneAdvice(std::string advice) { advice_ = std::move(advice); }
 
@@ -32,6 +32,9 @@ class ConsoleFix : public FixReporter {
   const std::string& Finding() const { return finding_; }
   // Selected() turned the fix down because a stop was asked for.
   bool LeftOutByStop() const { return leftOutByStop_; }
+  // A stop was asked for when the fix, or its walk over the files, asked:
+  // the fix was left out, or not finished.
+  bool StopSeen() const { return stopSeen_; }
 
  private:
   bool asked_;
@@ -41,6 +44,7 @@ class ConsoleFix : public FixReporter {
   std::string finding_;
   std::string advice_;
   mutable bool leftOutByStop_ = false;
+  mutable bool stopSeen_ = false;
 };
 
 }  // namespace quillmend::cli

@@ -9,7 +9,8 @@ enum ExitCode : int {
   kUsageError = 2,             // the command line is wrong
   kNoInstallation = 3,         // no system folder, or no usable RootDir
   kNotApplied = 4,             // status only: an asked fix is not applied, or only partly
-  kAnotherCommandRunning = 5,  // another patch or uninstall held the machine's lock: retry later
+  kAnotherCommandRunning = 5,  // another Quillmend command is running: retry later
+  kStopped = 6,                // Ctrl+C or a closed console stopped it before every asked fix was done
 };
 
 }  // namespace quillmend::cli

@@ -1,8 +1,13 @@
 #include "cli/run.h"
 
+#include <memory>
+
+#include "cli/changes_recorder.h"
 #include "cli/console_fix.h"
 #include "cli/exit_codes.h"
+#include "cli/logging_file_system.h"
 #include "cli/offline_image.h"
+#include "cli/run_log.h"
 #include "fixes/commands.h"
 #include "fixes/discovery.h"
 #include "fixes/system_pas_workaround.h"
@@ -31,27 +36,33 @@ const char kRunSystemPasAlone[] =
 const char kStoppedBeforeFix[] = "Stopped before the %s: it was left as it was";
 const char kAnotherCommandRunningText[] = "another Quillmend command is running";
 
-RunError ErrorOf(const Exception& error) {
+// A failure of the tool's own, with no call of the system behind it.
+RunError MessageOnly(const std::string& message) { return {message, {}, 0, false}; }
+
+RunError ErrorOf(const Exception& error, SystemInfo& system) {
   const SystemReason& reason = error.Reason();
   const bool inMessage = std::string(error.what()).find(reason.text) != std::string::npos;
-  return {error.what(), inMessage ? std::string() : reason.text, reason.code == kAccessDenied};
+  // Elevation brings the rights, but cures nothing where a file or folder
+  // stands in the way.
+  const bool advise = reason.code == kAccessDenied && !error.StandsInTheWay() && !system.IsElevated();
+  return {error.what(), inMessage ? std::string() : reason.text, reason.code, advise};
 }
 
 // The installation's folders as the window finds them, each replaced by its
 // option when given and then checked as the system's answer is. Empty when
 // both are usable, else the error.
-std::string FindInstallDirs(const CommandLine& line, Environment& env, TInstallDirs& dirs, RunReport& report) {
+std::string FindInstallDirs(const CommandLine& line, Environment& env, FileSystem& files, TInstallDirs& dirs,
+                            RunReport& report) {
   if (line.imageDir) {
     // The image's own system folder: the system is not asked.
-    const std::string systemDir = ImageSystemDir(*line.imageDir, env.files);
-    if (!AcceptNamedSystemDir(systemDir, env.files, dirs).empty()) {
+    const std::string systemDir = ImageSystemDir(*line.imageDir, files);
+    if (!AcceptNamedSystemDir(systemDir, files, dirs).empty()) {
       const std::string windows = systemDir.substr(0, systemDir.rfind('\\'));
       return Format(kNoImageSystemDir, {*line.imageDir, windows + "\\SysWOW64", windows + "\\System32"});
     }
   } else if (line.systemDir) {
     // Checked as --root is: a typo must not let the runtime package pass as missing.
-    if (!AcceptNamedSystemDir(*line.systemDir, env.files, dirs).empty())
-      return Format(kBadSystemDir, {*line.systemDir});
+    if (!AcceptNamedSystemDir(*line.systemDir, files, dirs).empty()) return Format(kBadSystemDir, {*line.systemDir});
   } else {
     const std::string systemDirError = AcceptSystemDir(QuerySystemDirectory(env.system), dirs);
     if (!systemDirError.empty()) return systemDirError;
@@ -59,14 +70,30 @@ std::string FindInstallDirs(const CommandLine& line, Environment& env, TInstallD
   report.systemDir = dirs.SystemDir;
   // The registry is read only when no folder is given instead (--image needs one).
   const std::string rootDirError =
-      AcceptRootDir(line.rootDir ? *line.rootDir : ReadRootDirValue(env.system), env.files, dirs);
+      AcceptRootDir(line.rootDir ? *line.rootDir : ReadRootDirValue(env.system), files, dirs);
   if (!rootDirError.empty()) return line.rootDir ? Format(kBadRootDir, {*line.rootDir}) : rootDirError;
   report.rootDir = dirs.RootDir;
   return {};
 }
 
+FixResultKind ResultOf(TPatchStatus status) {
+  switch (status) {
+    case psApplied: return FixResultKind::kApplied;
+    case psAlreadyApplied: return FixResultKind::kAlreadyApplied;
+    case psRemoved: return FixResultKind::kRemoved;
+    case psNothingToDo: return FixResultKind::kNothingToDo;
+    case psHidden: return FixResultKind::kSkipped;
+    default: return FixResultKind::kFailed;
+  }
+}
+
 void AddResult(RunReport& report, FixId fix, const ConsoleFix& reporter) {
-  if (reporter.Status() != psHidden) report.results.push_back({fix, DisplayOf(reporter.Status()).text});
+  const TPatchStatus status = reporter.Status();
+  FixResultKind result = ResultOf(status);
+  if (reporter.Withdrawn() && result != FixResultKind::kFailed) result = FixResultKind::kWithdrawn;
+  std::optional<std::string> text;
+  if (status != psHidden) text = DisplayOf(status).text;
+  report.results.push_back({fix, result, text});
 }
 
 bool Holds(Command command, TPatchStatus status) {
@@ -76,26 +103,28 @@ bool Holds(Command command, TPatchStatus status) {
 
 // Patch or Uninstall as the window runs them, then what holds afterwards.
 int RunFixes(const CommandLine& line, const TInstallDirs& dirs, ConsoleFix& defaultHandler, ConsoleFix& systemPas,
-             Environment& env, RunReport& report) {
+             Environment& env, FileSystem& files, RunReport& report) {
   const bool systemPasOffered = !systemPas.Withdrawn();
   try {
     const KeptFiles kept = line.command == Command::kPatch
-                               ? RunPatchCommand(dirs, {defaultHandler, systemPas}, env.files)
-                               : RunUninstallCommand(dirs, {defaultHandler, systemPas}, env.files);
+                               ? RunPatchCommand(dirs, {defaultHandler, systemPas}, files)
+                               : RunUninstallCommand(dirs, {defaultHandler, systemPas}, files);
     if (!kept.empty()) report.note = DescribeKept(kept);
   } catch (const Exception& error) {
-    report.error = ErrorOf(error);
+    report.error = ErrorOf(error, env.system);
   }
-  AddResult(report, FixId::kDefaultHandler, defaultHandler);
-  AddResult(report, FixId::kSystemPas, systemPas);
+  for (const FixId fix : report.fixes)
+    AddResult(report, fix, fix == FixId::kDefaultHandler ? defaultHandler : systemPas);
   if (!systemPasOffered && !line.FixesGiven()) report.findings.push_back({FixId::kSystemPas, systemPas.Finding()});
-  if (report.error) return kFailed;
+  // A stop that came before every asked fix was done.
+  const bool stopped = defaultHandler.StopSeen() || systemPas.StopSeen();
+  if (report.error) return stopped ? kStopped : kFailed;
 
   for (const ConsoleFix* fix : {&defaultHandler, &systemPas}) {
     if (!fix->LeftOutByStop()) continue;
     const char* what = fix == &defaultHandler ? "DefaultHandler patch" : "System.pas workaround";
-    report.error = RunError{Format(kStoppedBeforeFix, {what}), {}, false};
-    return kFailed;
+    report.error = MessageOnly(Format(kStoppedBeforeFix, {what}));
+    return kStopped;
   }
   if (defaultHandler.Asked() && !Holds(line.command, defaultHandler.Status())) return kFailed;
   if (!systemPas.Asked()) return kSucceeded;
@@ -104,7 +133,7 @@ int RunFixes(const CommandLine& line, const TInstallDirs& dirs, ConsoleFix& defa
   // by name cannot give it, and one without --fix drops it as the window does.
   if (systemPas.Withdrawn()) {
     if (line.command != Command::kPatch || !line.FixesGiven()) return kSucceeded;
-    report.error = RunError{Format(kNotApplicable, {SystemPasFilesOf(dirs).sourceFile}), {}, false};
+    report.error = MessageOnly(Format(kNotApplicable, {SystemPasFilesOf(dirs).sourceFile}));
     return kFailed;
   }
   return Holds(line.command, systemPas.Status()) ? kSucceeded : kFailed;
@@ -117,7 +146,7 @@ int RunStatus(const ConsoleFix& defaultHandler, const ConsoleFix& systemPas, Run
   return holds ? kSucceeded : kNotApplied;
 }
 
-int Run(const CommandLine& line, Environment& env, RunReport& report) {
+int Run(const CommandLine& line, Environment& env, FileSystem& files, RunLog* log, RunReport& report) {
   // Before anything is looked at: what another command is changing would be
   // read half done.
   std::unique_ptr<CommandLock::Hold> hold;
@@ -125,41 +154,61 @@ int Run(const CommandLine& line, Environment& env, RunReport& report) {
     try {
       hold = env.commandLock.Take(line.WaitSeconds() * 1000u);
     } catch (const Exception& error) {
-      report.error = ErrorOf(error);
+      report.error = ErrorOf(error, env.system);
       return kFailed;
     }
     if (!hold) {
-      report.error = RunError{kAnotherCommandRunningText, {}, false};
+      report.error = MessageOnly(kAnotherCommandRunningText);
       return kAnotherCommandRunning;
     }
   }
   TInstallDirs dirs;
-  const std::string fatalError = FindInstallDirs(line, env, dirs, report);
+  const std::string fatalError = FindInstallDirs(line, env, files, dirs, report);
   if (!fatalError.empty()) {
-    report.error = RunError{fatalError, {}, false};
+    report.error = MessageOnly(fatalError);
     return kNoInstallation;
   }
+  if (log) log->Folders(dirs);
   // Without --fix, the boxes the window ticks at start: both, unless the
   // start-up probe withdraws the workaround.
   ConsoleFix defaultHandler(!line.FixesGiven() || line.defaultHandler, env.stopRequested);
   ConsoleFix systemPas(!line.FixesGiven() || line.systemPas, env.stopRequested);
-  ProbeSystemPasWorkaround(dirs, systemPas, env.files);
+  ProbeSystemPasWorkaround(dirs, systemPas, files);
   if (!line.FixesGiven() && systemPas.Withdrawn()) systemPas.SetAsked(false);
   // As the window advises only where the workaround's box is ticked and enabled.
   if (systemPas.Asked() && !systemPas.Withdrawn()) defaultHandler.SetLaterFixAloneAdvice(kRunSystemPasAlone);
 
   int code = kSucceeded;
-  if (line.command != Command::kStatus) code = RunFixes(line, dirs, defaultHandler, systemPas, env, report);
+  if (line.command != Command::kStatus) code = RunFixes(line, dirs, defaultHandler, systemPas, env, files, report);
   // The lines of patch and uninstall name no file's state: only status and the
   // JSON read the installation again, which costs a second read of every target.
   if (line.command != Command::kStatus && !line.json) return code;
   try {
-    report.state = InspectInstallation(dirs, env.files);
+    report.state = InspectInstallation(dirs, files);
   } catch (const Exception& error) {
-    if (!report.error) report.error = ErrorOf(error);
+    if (!report.error) report.error = ErrorOf(error, env.system);
     return kFailed;
   }
   return line.command == Command::kStatus ? RunStatus(defaultHandler, systemPas, report) : code;
+}
+
+// The fixes a command asks for, in the order they run: those named by --fix,
+// else both, as the window ticks them at start.
+std::vector<FixId> AskedFixes(const CommandLine& line) {
+  std::vector<FixId> fixes;
+  if (!line.FixesGiven() || line.defaultHandler) fixes.push_back(FixId::kDefaultHandler);
+  if (!line.FixesGiven() || line.systemPas) fixes.push_back(FixId::kSystemPas);
+  return fixes;
+}
+
+void Report(const CommandLine& line, const RunReport& report, Environment& env) {
+  if (line.json) {
+    env.output.OutUtf8(JsonReport(report, env.ansiToUtf8));
+  } else if (!line.quiet) {
+    env.output.Out(TextReport(report));
+  }
+  if (report.note) env.output.Err(*report.note + "\n");
+  if (report.error) env.output.Err(ErrorText(*report.error));
 }
 
 }  // namespace
@@ -168,6 +217,13 @@ int RunCli(const std::vector<std::string>& args, Environment& env) {
   const ParsedCommandLine parsed = ParseCommandLine(args);
   if (!parsed.error.empty()) {
     env.output.Err("quillmend-cli: " + parsed.error + "\nquillmend-cli --help gives the usage.\n");
+    if (parsed.line.json) {
+      RunReport report;
+      if (parsed.commandGiven) report.command = parsed.line.command;
+      report.exitCode = kUsageError;
+      report.error = MessageOnly(parsed.error);
+      env.output.OutUtf8(JsonReport(report, env.ansiToUtf8));
+    }
     return kUsageError;
   }
   const CommandLine& line = parsed.line;
@@ -181,15 +237,33 @@ int RunCli(const std::vector<std::string>& args, Environment& env) {
   }
   RunReport report;
   report.command = line.command;
-  const int code = Run(line, env, report);
-  if (line.json) {
-    env.output.OutUtf8(JsonReport(report, env.ansiToUtf8));
-  } else if (!line.quiet) {
-    env.output.Out(TextReport(report));
+  report.fixes = AskedFixes(line);
+
+  // A log that cannot be opened stops the run before it looks at anything.
+  std::unique_ptr<RunLog> log;
+  if (line.logFile) {
+    try {
+      log = std::make_unique<RunLog>(env.openLog(*line.logFile), env.ansiToUtf8);
+    } catch (const Exception& error) {
+      report.error = ErrorOf(error, env.system);
+      report.exitCode = kFailed;
+      Report(line, report, env);
+      return kFailed;
+    }
+    log->Start(QUILLMEND_VERSION_TEXT, args);
   }
-  if (report.note) env.output.Err(*report.note + "\n");
-  if (report.error) env.output.Err(ErrorText(*report.error));
-  return code;
+  // The run works through the environment's file system, logged with --log
+  // and watched for changes.
+  std::unique_ptr<LoggingFileSystem> logged;
+  if (log) logged = std::make_unique<LoggingFileSystem>(env.files, *log);
+  ChangesRecorder files(logged ? *logged : env.files);
+
+  report.exitCode = Run(line, env, files, log.get(), report);
+  report.changed = files.Changed();
+  if (log) log->End(report);
+  Report(line, report, env);
+  if (log && log->WriteFailure()) env.output.Err(*log->WriteFailure() + "\n");
+  return report.exitCode;
 }
 
 }  // namespace quillmend::cli

@@ -3,12 +3,14 @@
 // file system and the system it is given and writing to the given output.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/run_report.h"
 #include "platform/command_lock.h"
 #include "platform/file_system.h"
+#include "platform/log_file.h"
 #include "platform/system_info.h"
 
 namespace quillmend::cli {
@@ -33,6 +35,8 @@ struct Environment {
   // Held through patch and uninstall: one such command at a time on the machine
   // (tests give a lock of their own).
   CommandLock& commandLock = NativeCommandLock();
+  // Opens the file that --log names.
+  std::function<std::unique_ptr<LogFile>(const std::string&)> openLog = OpenLogFile;
 };
 
 int RunCli(const std::vector<std::string>& args, Environment& env);

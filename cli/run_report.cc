@@ -7,6 +7,12 @@ namespace {
 
 constexpr FixId kFixes[] = {FixId::kDefaultHandler, FixId::kSystemPas};
 
+#ifndef QUILLMEND_VERSION_TEXT
+#error "the build gives the project version"
+#endif
+
+constexpr int kJsonSchemaVersion = 1;
+
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string TargetLine(const TargetInspection& target, bool systemPasSourceExists) {
@@ -25,25 +31,6 @@ std::string SummaryLine(const InstallationState& state) {
     line += std::string(FixName(fix)) + ": " + SummaryName(SummaryOf(state, fix));
   }
   return line + "\n";
-}
-
-// A JSON string of UTF-8 text: quotes, backslashes and control characters escaped.
-std::string JsonString(const std::string& utf8) {
-  std::string out = "\"";
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 class Json {
@@ -72,6 +59,15 @@ std::string JsonTarget(const Json& json, const TargetInspection& target, bool sy
 
 }  // namespace
 
+const char* CommandName(Command command) {
+  switch (command) {
+    case Command::kStatus: return "status";
+    case Command::kPatch: return "patch";
+    case Command::kUninstall: return "uninstall";
+  }
+  return "?";
+}
+
 const char* FixName(FixId fix) { return fix == FixId::kDefaultHandler ? "default-handler" : "system-pas"; }
 
 const char* StateName(TargetState state) {
@@ -83,6 +79,19 @@ const char* StateName(TargetState state) {
     case TargetState::kUnsafe: return "unsafe";
     case TargetState::kInterrupted: return "interrupted";
     case TargetState::kForeignBackup: return "foreign-backup";
+  }
+  return "?";
+}
+
+const char* ResultName(FixResultKind result) {
+  switch (result) {
+    case FixResultKind::kApplied: return "applied";
+    case FixResultKind::kAlreadyApplied: return "already-applied";
+    case FixResultKind::kRemoved: return "removed";
+    case FixResultKind::kNothingToDo: return "nothing-to-do";
+    case FixResultKind::kFailed: return "failed";
+    case FixResultKind::kSkipped: return "skipped";
+    case FixResultKind::kWithdrawn: return "withdrawn";
   }
   return "?";
 }
@@ -104,8 +113,9 @@ std::string TextReport(const RunReport& report) {
       text += TargetLine(target, report.state->systemPasSourceExists);
     return text + SummaryLine(*report.state);
   }
-  for (const FixResult& result : report.results) text += std::string(FixName(result.fix)) + ": " + result.text + "\n";
-  for (const FixResult& finding : report.findings)
+  for (const FixResult& result : report.results)
+    if (result.text) text += std::string(FixName(result.fix)) + ": " + *result.text + "\n";
+  for (const FixFinding& finding : report.findings)
     text += std::string(FixName(finding.fix)) + ": " + finding.text + "\n";
   return text;
 }
@@ -113,45 +123,80 @@ std::string TextReport(const RunReport& report) {
 std::string ErrorText(const RunError& error) {
   std::string text = error.message + "\n";
   if (!error.reason.empty()) text += error.reason + "\n";
-  if (error.accessDenied) text += "Access was denied: run quillmend-cli elevated, as an administrator.\n";
+  if (error.adviseElevation) text += "Access was denied: run quillmend-cli elevated, as an administrator.\n";
   return text;
+}
+
+std::string JsonString(const std::string& utf8) {
+  std::string out = "\"";
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
 }
 
 std::string JsonReport(const RunReport& report, const AnsiToUtf8& toUtf8) {
   const Json json(toUtf8);
+  const auto line = [](const char* key, const std::string& value, bool last = false) {
+    return std::string("  ") + JsonString(key) + ": " + value + (last ? "\n" : ",\n");
+  };
   std::string out = "{\n";
-  out += "  \"rootDir\": " + json.TextOrNull(report.rootDir) + ",\n";
-  out += "  \"systemDir\": " + json.TextOrNull(report.systemDir) + ",\n";
-  out += "  \"targets\": [";
-  if (report.state) {
-    const std::vector<TargetInspection>& targets = report.state->targets;
-    for (std::size_t i = 0; i < targets.size(); ++i)
-      out += std::string(i ? ",\n    " : "\n    ") + JsonTarget(json, targets[i], report.state->systemPasSourceExists);
-    if (!targets.empty()) out += "\n  ";
-  }
-  out += "],\n";
-  if (report.command == Command::kStatus) {
-    out += "  \"summary\": {";
-    if (report.state) {
-      for (const FixId fix : kFixes) {
-        out += std::string(fix == kFixes[0] ? "" : ", ") + JsonString(FixName(fix)) + ": " +
-               JsonString(SummaryName(SummaryOf(*report.state, fix)));
-      }
-    }
-    out += "},\n";
-  } else {
-    out += "  \"results\": {";
-    for (std::size_t i = 0; i < report.results.size(); ++i) {
-      out += std::string(i ? ", " : "") + JsonString(FixName(report.results[i].fix)) + ": " +
-             JsonString(report.results[i].text);
-    }
-    out += "},\n";
-  }
-  out += "  \"error\": " + (report.error ? json.Text(report.error->message) : std::string("null")) + ",\n";
+  out += line("schemaVersion", std::to_string(kJsonSchemaVersion));
+  out += line("version", JsonString(QUILLMEND_VERSION_TEXT));
+  out += line("command", report.command ? JsonString(CommandName(*report.command)) : "null");
+  std::string fixes;
+  for (const FixId fix : report.fixes) fixes += (fixes.empty() ? "" : ", ") + JsonString(FixName(fix));
+  out += line("fixes", "[" + fixes + "]");
+  out += line("changed", report.changed ? "true" : "false");
+  out += line("exitCode", std::to_string(report.exitCode));
+  const bool hasCode = report.error && report.error->code != 0;
+  out += line("errorCode", hasCode ? std::to_string(report.error->code) : "null");
+  out += line("error", report.error ? json.Text(report.error->message) : "null");
   const bool hasReason = report.error && !report.error->reason.empty();
-  out += "  \"reason\": " + (hasReason ? json.Text(report.error->reason) : std::string("null")) + ",\n";
-  out += "  \"note\": " + json.TextOrNull(report.note) + "\n";
-  return out + "}\n";
+  out += line("reason", hasReason ? json.Text(report.error->reason) : "null");
+  out += line("note", json.TextOrNull(report.note));
+  out += line("rootDir", json.TextOrNull(report.rootDir));
+  out += line("systemDir", json.TextOrNull(report.systemDir));
+  std::string targets;
+  if (report.state) {
+    for (const TargetInspection& target : report.state->targets)
+      targets +=
+          (targets.empty() ? "\n    " : ",\n    ") + JsonTarget(json, target, report.state->systemPasSourceExists);
+    if (!targets.empty()) targets += "\n  ";
+  }
+  const bool status = report.command == Command::kStatus;
+  out += line("targets", "[" + targets + "]", !report.command);
+  if (!report.command) return out + "}\n";
+  if (status) {
+    std::string summary;
+    if (report.state) {
+      for (const FixId fix : kFixes)
+        summary += (summary.empty() ? "" : ", ") + JsonString(FixName(fix)) + ": " +
+                   JsonString(SummaryName(SummaryOf(*report.state, fix)));
+    }
+    return out + line("summary", "{" + summary + "}", true) + "}\n";
+  }
+  std::string results;
+  for (const FixResult& result : report.results) {
+    results += (results.empty() ? "" : ", ") + JsonString(FixName(result.fix)) +
+               ": {\"result\": " + JsonString(ResultName(result.result)) +
+               ", \"text\": " + json.TextOrNull(result.text) + "}";
+  }
+  out += line("results", "{" + results + "}");
+  std::string findings;
+  for (const FixFinding& finding : report.findings)
+    findings += (findings.empty() ? "" : ", ") + JsonString(FixName(finding.fix)) + ": " + json.Text(finding.text);
+  return out + line("findings", "{" + findings + "}", true) + "}\n";
 }
 
 }  // namespace quillmend::cli

@@ -1,5 +1,6 @@
 # The zip a Windows user downloads: Quillmend.exe, the console program
-# quillmend-cli.exe, a short readme, the licence, the changelog and SHA256SUMS,
+# quillmend-cli.exe with the JSON Schema of its documents, a short readme, the
+# licence, the changelog and SHA256SUMS,
 # in a folder of the package's name. The same commit gives the same zip
 # wherever it is built (cmake/PackageZip.cmake). Its name and the readme take
 # the project version.
@@ -14,6 +15,8 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/CHANGELOG.md DESTINATION .)
 # The stripped exes; their symbols stay in the build (cmake/QuillmendWindowsExe.cmake).
 install(PROGRAMS ${CMAKE_BINARY_DIR}/app/Quillmend.exe ${CMAKE_BINARY_DIR}/cli/quillmend-cli.exe DESTINATION .)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
+# The JSON Schema of quillmend-cli's --json document, as it is in the repository.
+install(FILES ${QUILLMEND_SOURCE_ROOT}/cli/quillmend-cli.schema.json DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Quillmend)

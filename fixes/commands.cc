@@ -23,7 +23,7 @@ KeptFiles KeepingTrack(const std::function<void(KeptFiles&)>& directions) {
     directions(kept);
   } catch (const Exception& e) {
     if (kept.empty()) throw;
-    throw Exception(std::string(e.what()) + "\n\n" + DescribeKept(kept)).WithReason(e.Reason());
+    throw e.Extended("\n\n" + DescribeKept(kept));
   }
   return kept;
 }

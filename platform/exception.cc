@@ -29,4 +29,17 @@ Exception Exception::WithReason(SystemReason reason) const {
   return withReason;
 }
 
+Exception Exception::InTheWay() const {
+  Exception inTheWay(*this);
+  inTheWay.inTheWay_ = true;
+  return inTheWay;
+}
+
+Exception Exception::Extended(const std::string& more) const {
+  Exception extended(what() + more);
+  extended.reason_ = reason_;
+  extended.inTheWay_ = inTheWay_;
+  return extended;
+}
+
 }  // namespace quillmend

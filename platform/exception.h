@@ -29,8 +29,17 @@ class Exception : public std::runtime_error {
   Exception WithReason(SystemReason reason) const;
   const SystemReason& Reason() const { return reason_; }
 
+  // The same failure, marked as one where a file or folder under a name the
+  // tool needs stands in the way: more rights would not cure it.
+  Exception InTheWay() const;
+  bool StandsInTheWay() const { return inTheWay_; }
+
+  // The same failure (reason and mark kept) with more text after the message.
+  Exception Extended(const std::string& more) const;
+
  private:
   SystemReason reason_;
+  bool inTheWay_ = false;
 };
 
 // The pattern with each "%s" replaced by the next argument (missing ones give "").

@@ -1,6 +1,6 @@
 #pragma once
-// The two facts start-up asks of the system: its system directory and one
-// registry value. Behind an interface, so that discovery can be tested with
+// What the tool asks of the system: its system directory and one registry
+// value at start-up, and whether the process has an administrator's rights. Behind an interface, so that discovery can be tested with
 // answers of the test's own.
 
 #include <cstddef>
@@ -31,6 +31,11 @@ class SystemInfo {
   // Opens a key of HKEY_LOCAL_MACHINE for reading only, in the 32-bit view of
   // the registry; null when it is missing or cannot be opened.
   virtual std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string& path) = 0;
+
+  // Whether this process runs with an administrator's rights in force: on
+  // Windows, the Administrators group is enabled in its token (an elevated
+  // process, SYSTEM, an administrator on Windows XP); off Windows, root.
+  virtual bool IsElevated() = 0;
 };
 
 // The running system's answers (off Windows: no registry, and no system directory).

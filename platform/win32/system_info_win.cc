@@ -67,6 +67,21 @@ class Win32SystemInfo final : public SystemInfo {
     return std::make_unique<Win32RegistryKey>(std::move(key));
   }
 
+  // CheckTokenMembership counts a group only where it is enabled: under UAC
+  // a filtered token carries Administrators for denial only. It is there
+  // from Windows 2000 on, unlike the token's elevation class (Vista).
+  bool IsElevated() override {
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    if (!::AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
+                                    0, 0, &administrators))
+      return false;
+    BOOL member = FALSE;
+    const BOOL checked = ::CheckTokenMembership(nullptr, administrators, &member);
+    ::FreeSid(administrators);
+    return checked && member;
+  }
+
  private:
   win32::OpenKeyCall openKey_;
 };

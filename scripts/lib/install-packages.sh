@@ -11,6 +11,8 @@ quillmend_packages=(
   xvfb xauth x11-apps x11-utils imagemagick icoutils
   shellcheck osslsigncode openssl
   qemu-user g++-multilib locales
+  ansible-core ansible ansible-lint
+  nlohmann-json3-dev python3-jsonschema
 )
 
 quillmend_install_packages() {

@@ -36,6 +36,7 @@ class FakeSystemInfo final : public SystemInfo {
     if (!keyExists) return nullptr;
     return std::make_unique<Key>(rootDir);
   }
+  bool IsElevated() override { return true; }
 
  private:
   struct Key final : RegistryKey {

@@ -27,6 +27,7 @@ class NoSystemDirectory final : public SystemInfo {
  public:
   unsigned GetSystemDirectoryA(char*, unsigned) override { return 0; }
   std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string&) override { return nullptr; }
+  bool IsElevated() override { return true; }
 };
 
 // Start-up that cannot go on says why in an error box of its own, with no

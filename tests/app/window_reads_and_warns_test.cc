@@ -68,6 +68,7 @@ class SystemOf final : public SystemInfo {
   std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string&) override {
     return std::make_unique<Key>(dirs_.RootDir);
   }
+  bool IsElevated() override { return true; }
 
  private:
   struct Key final : RegistryKey {

@@ -18,6 +18,7 @@
 #include "platform/system_info.h"
 #include "tests/support/command_lock_holder.h"
 #include "tests/support/fault_injecting_file_system.h"
+#include "tests/support/json_document.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillmend::testing {
@@ -48,9 +49,11 @@ class FakeSystem : public SystemInfo {
   std::string systemDir = "Q:\\Windows\\system32";  // empty: the query fails
   std::optional<std::string> rootDir = "Q:\\RAD";   // nullopt: no registry value
   int registryReads = 0;
+  bool elevated = false;
 
   unsigned GetSystemDirectoryA(char* buffer, unsigned size) override;
   std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string& path) override;
+  bool IsElevated() override { return elevated; }
 };
 
 class RecordingOutput : public cli::Output {
@@ -91,8 +94,11 @@ class CliTest : public ::testing::Test {
   // Every file below the folder, by relative name, with its content.
   std::map<std::string, std::string> Files() const;
 
-  // One run; the output of the previous one is dropped.
+  // One run; the output of the previous one is dropped. A log that --log
+  // names lies on drive Q: too.
   int Run(const std::vector<std::string>& args);
+  // The run's JSON document, parsed and checked against the schema.
+  nlohmann::json Document() const { return CheckedDocument(output_.json); }
 
   TempDir dir_;
   DriveFileSystem drive_{NativeFileSystem(), dir_.Path()};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ std::string Describe(const CommandLine& line) {
   if (line.systemDir) text += " system=" + *line.systemDir;
   if (line.waitSeconds) text += " wait=" + std::to_string(*line.waitSeconds);
   if (line.imageDir) text += " image=" + *line.imageDir;
+  if (line.logFile) text += " log=" + *line.logFile;
   if (line.json) text += " json";
   if (line.quiet) text += " quiet";
   return text;
@@ -49,6 +51,7 @@ TEST(CommandLineTest, EachOptionTakesEffect) {
       {{"patch", "--wait=0"}, "patch wait=0"},
       {{"uninstall", "--wait=86400"}, "uninstall wait=86400"},
       {{"status", "--wait=007"}, "status wait=7"},
+      {{"patch", "--log=C:\\Logs\\quillmend.log"}, "patch log=C:\\Logs\\quillmend.log"},
       // Commands, option names and fix names in any letter case; folders keep theirs.
       {{"Patch"}, "patch"},
       {{"UNINSTALL", "--JSON"}, "uninstall json"},
@@ -129,6 +132,12 @@ TEST_F(CommandLineRunTest, EachWrongUseIsAUsageErrorNamingTheArgument) {
       {{"patch", "--wait=ten"}, "\"--wait=ten\": --wait takes a whole number of seconds from 0 to 86400"},
       {{"patch", "--wait= 5"}, "\"--wait= 5\": --wait takes a whole number of seconds from 0 to 86400"},
       {{"patch", "--wait=5", "--wait=5"}, "\"--wait=5\": --wait is given twice"},
+      {{"patch", "--log"}, "\"--log\" needs a file: --log=FILE"},
+      {{"patch", "--log="}, "\"--log=\" needs a file: --log=FILE"},
+      {{"patch", "--log=a.log", "--log=b.log"}, "\"--log=b.log\": --log is given twice"},
+      // With --json anywhere on the line, the error is a document too.
+      {{"--json", "--bogus", "patch"}, "\"--bogus\": no such option"},
+      {{"uninstall", "--fix=none", "--json"}, "\"--fix=none\": no such fix; there are default-handler and system-pas"},
   };
   // clang-format on
   for (const Row& row : rows) {
@@ -137,7 +146,23 @@ TEST_F(CommandLineRunTest, EachWrongUseIsAUsageErrorNamingTheArgument) {
     EXPECT_EQ(Run(row.args), 2) << args;
     EXPECT_EQ(output_.err, std::string("quillmend-cli: ") + row.error + "\nquillmend-cli --help gives the usage.\n")
         << args;
-    EXPECT_EQ(output_.out + output_.json, "") << args;
+    EXPECT_EQ(output_.out, "") << args;
+    const bool json = std::find(row.args.begin(), row.args.end(), "--json") != row.args.end();
+    if (!json) {
+      EXPECT_EQ(output_.json, "") << args;
+      continue;
+    }
+    const nlohmann::json document = Document();
+    EXPECT_EQ(document["exitCode"], 2) << args;
+    EXPECT_EQ(document["error"], row.error) << args;
+    EXPECT_EQ(document["changed"], false) << args;
+    // The command, where it came before the wrong argument.
+    const bool commandFirst = row.args.front() == "patch" || row.args.front() == "uninstall";
+    if (commandFirst) {
+      EXPECT_EQ(document["command"], row.args.front()) << args;
+    } else {
+      EXPECT_TRUE(document["command"].is_null()) << args;
+    }
   }
   EXPECT_EQ(system_.registryReads, 0) << "a usage error looks at nothing";
   EXPECT_EQ(files_.Count(), 0u) << "a usage error looks at nothing";
@@ -186,8 +211,9 @@ TEST(CommandLineTest, HelpLinesFitSeventyNineColumns) {
 
 TEST(CommandLineTest, HelpNamesEveryExitCode) {
   const std::string usage = kUsage;
-  for (const char* line : {"  0  what was asked now holds", "  1  a command failed", "  2  a usage error",
-                           "  3  no installation", "  4  status only", "  5  another Quillmend command"})
+  for (const char* line :
+       {"  0  what was asked now holds", "  1  a command failed", "  2  a usage error", "  3  no installation",
+        "  4  status only", "  5  another Quillmend command is running", "  6  stopped"})
     EXPECT_NE(usage.find(line), std::string::npos) << line;
 }
 

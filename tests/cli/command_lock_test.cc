@@ -61,8 +61,13 @@ TEST_F(CommandLockTest, WhileAnotherCommandRunsARunEndsWithFiveAndTouchesNothing
     EXPECT_LE(took.count(), row.longest) << what;
     EXPECT_EQ(output_.err, "another Quillmend command is running\n") << what;
     if (row.args[0] == "--json") {
-      EXPECT_NE(output_.json.find("\"error\": \"another Quillmend command is running\""), std::string::npos)
-          << output_.json;
+      const nlohmann::json document = Document();
+      EXPECT_EQ(document["exitCode"], 5) << document;
+      EXPECT_EQ(document["error"], "another Quillmend command is running");
+      EXPECT_EQ(document["errorCode"], nullptr);
+      EXPECT_EQ(document["changed"], false);
+      EXPECT_EQ(document["command"], "uninstall");
+      EXPECT_EQ(document["results"], nlohmann::json::object()) << "nothing ran";
     } else {
       EXPECT_EQ(output_.out, "") << what;
     }

@@ -187,30 +187,26 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
 TEST_F(CommandsTest, JsonOfAFailureAndOfNoInstallation) {
   Write(kTargetFiles[4], UnsafeTargetContent());
   EXPECT_EQ(Run({"patch", "--json"}), 1);
-  const std::string& json = output_.json;
-  EXPECT_NE(json.find("  \"results\": {\"default-handler\": \"Patch failed\"},\n"
-                      "  \"error\": \"It is unsafe to patch the file \\\"Q:\\\\RAD\\\\lib\\\\debug\\\\vcl.lib\\\"\",\n"
-                      "  \"reason\": null,\n  \"note\": null\n}\n"),
-            std::string::npos)
-      << json;
-  EXPECT_NE(json.find("\"path\": \"Q:\\\\RAD\\\\lib\\\\Controls.dcu\", \"state\": \"patched\""), std::string::npos)
-      << "the targets as they stand afterwards:\n"
-      << json;
+  nlohmann::json document = Document();
+  EXPECT_EQ(document["results"], nlohmann::json({{"default-handler", {{"result", "failed"}, {"text", "Patch failed"}}},
+                                                 {"system-pas", {{"result", "skipped"}, {"text", nullptr}}}}));
+  EXPECT_EQ(document["error"], "It is unsafe to patch the file \"Q:\\RAD\\lib\\debug\\vcl.lib\"");
+  EXPECT_TRUE(document["reason"].is_null());
+  EXPECT_TRUE(document["errorCode"].is_null());
+  EXPECT_EQ(document["changed"], true) << "the rows before it were patched";
+  EXPECT_EQ(document["targets"][0]["state"], "patched") << "the targets as they stand afterwards";
   EXPECT_EQ(output_.out, "");
   EXPECT_EQ(output_.err, "It is unsafe to patch the file \"Q:\\RAD\\lib\\debug\\vcl.lib\"\n");
 
   system_.rootDir.reset();
   EXPECT_EQ(Run({"uninstall", "--json"}), 3);
-  EXPECT_EQ(output_.json,
-            "{\n"
-            "  \"rootDir\": null,\n"
-            "  \"systemDir\": \"Q:\\\\Windows\\\\system32\",\n"
-            "  \"targets\": [],\n"
-            "  \"results\": {},\n"
-            "  \"error\": \"Cannot obtain Delphi root directory. Is Delphi 2007 installed?\",\n"
-            "  \"reason\": null,\n"
-            "  \"note\": null\n"
-            "}\n");
+  document = Document();
+  EXPECT_EQ(document["exitCode"], 3);
+  EXPECT_TRUE(document["rootDir"].is_null());
+  EXPECT_EQ(document["systemDir"], "Q:\\Windows\\system32");
+  EXPECT_EQ(document["targets"], nlohmann::json::array());
+  EXPECT_EQ(document["results"], nlohmann::json::object()) << "nothing ran";
+  EXPECT_EQ(document["error"], "Cannot obtain Delphi root directory. Is Delphi 2007 installed?");
 }
 
 TEST_F(CommandsTest, AFailureAtAMiddleRowGivesTheSystemsReason) {
@@ -272,37 +268,77 @@ TEST_F(CommandsTest, AStopEndsTheRunAtTheNextFile) {
   struct Row {
     const char* name;
     int questionsBeforeStop;  // each fix is asked once, the patch before each of its files
+    int exitCode;             // 6: stopped before every asked fix was done
     const char* out;
     const char* err;
     int patchedRows;
     bool workaround;
+    const char* results[2];  // in the JSON document
   };
   const Row rows[] = {
-      {"before the third target", 3, "default-handler: Patch failed\n",
+      {"before the third target",
+       3,
+       6,
+       "default-handler: Patch failed\n",
        "Stopped before \"Q:\\Windows\\system32\\vcl100.bpl\": that file and the ones after it were left as they "
        "were\n",
-       2, false},
-      {"before the first fix", 0, "", "Stopped before the DefaultHandler patch: it was left as it was\n", 0, false},
-      {"between the fixes", 6, "default-handler: Patch applied\n",
-       "Stopped before the System.pas workaround: it was left as it was\n", 5, false},
+       2,
+       false,
+       {"failed", "skipped"}},
+      {"before the first fix",
+       0,
+       6,
+       "",
+       "Stopped before the DefaultHandler patch: it was left as it was\n",
+       0,
+       false,
+       {"skipped", "skipped"}},
+      {"between the fixes",
+       6,
+       6,
+       "default-handler: Patch applied\n",
+       "Stopped before the System.pas workaround: it was left as it was\n",
+       5,
+       false,
+       {"applied", "skipped"}},
+      {"after the last fix",
+       7,
+       0,
+       "default-handler: Patch applied\nsystem-pas: Patch applied\n",
+       "",
+       5,
+       true,
+       {"applied", "applied"}},
   };
   const auto fresh = Files();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    for (const auto& [name, content] : Files()) Remove("Q:\\" + name);
-    for (const auto& [name, content] : fresh) Write("Q:\\" + name, content);
-    int questions = 0;
-    stopRequested_ = [&] { return ++questions > row.questionsBeforeStop; };
-    EXPECT_EQ(Run({"patch"}), 1);
-    EXPECT_EQ(output_.out, row.out);
-    EXPECT_EQ(output_.err, row.err);
-    for (int target = 0; target < 5; ++target)
-      EXPECT_EQ(Read(kTargetFiles[target]), TargetContent(target, target < row.patchedRows)) << target;
-    EXPECT_EQ(There(std::string(kDebugUnit) + ".debugdcu"), row.workaround);
-    // The next run goes on from there.
-    stopRequested_ = nullptr;
-    EXPECT_EQ(Run({"patch"}), 0);
-    EXPECT_EQ(Run({"status"}), 0);
+    for (const bool json : {false, true}) {
+      for (const auto& [name, content] : Files()) Remove("Q:\\" + name);
+      for (const auto& [name, content] : fresh) Write("Q:\\" + name, content);
+      int questions = 0;
+      stopRequested_ = [&] { return ++questions > row.questionsBeforeStop; };
+      std::vector<std::string> args{"patch"};
+      if (json) args.push_back("--json");
+      EXPECT_EQ(Run(args), row.exitCode);
+      if (json) {
+        const nlohmann::json document = Document();
+        EXPECT_EQ(document["exitCode"], row.exitCode);
+        EXPECT_EQ(document["results"]["default-handler"]["result"], row.results[0]);
+        EXPECT_EQ(document["results"]["system-pas"]["result"], row.results[1]);
+        EXPECT_EQ(document["changed"], row.patchedRows > 0);
+      } else {
+        EXPECT_EQ(output_.out, row.out);
+      }
+      EXPECT_EQ(output_.err, row.err);
+      for (int target = 0; target < 5; ++target)
+        EXPECT_EQ(Read(kTargetFiles[target]), TargetContent(target, target < row.patchedRows)) << target;
+      EXPECT_EQ(There(std::string(kDebugUnit) + ".debugdcu"), row.workaround);
+      // The next run goes on from there.
+      stopRequested_ = nullptr;
+      EXPECT_EQ(Run({"patch"}), 0);
+      EXPECT_EQ(Run({"status"}), 0);
+    }
   }
 }
 

@@ -233,38 +233,63 @@ TEST_F(StatusTest, JsonInUtf8) {
       "debug System.dcu");
 
   EXPECT_EQ(Run({"status", "--json"}), 4);
-  EXPECT_EQ(output_.json,
-            "{\n"
-            "  \"rootDir\": \"Q:\\\\R\xC3\xA4"
-            "D\",\n"
-            "  \"systemDir\": \"Q:\\\\Windows\\\\system32\",\n"
-            "  \"targets\": [\n"
-            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4"
-            "D\\\\lib\\\\Controls.dcu\", \"state\": "
-            "\"patched\", \"backup\": \"Q:\\\\R\xC3\xA4"
-            "D\\\\lib\\\\Controls.dcu.org\", \"leftovers\": "
-            "[\"Q:\\\\R\xC3\xA4"
-            "D\\\\lib\\\\Controls.dcu.restorefile\"], \"kept\": []},\n"
-            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4"
-            "D\\\\lib\\\\Debug\\\\Controls.dcu\", "
-            "\"state\": \"unpatched\", \"backup\": null, \"leftovers\": [], \"kept\": []},\n"
-            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\Windows\\\\system32\\\\vcl100.bpl\", \"state\": "
-            "\"missing\", \"backup\": null, \"leftovers\": [], \"kept\": []},\n"
-            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4"
-            "D\\\\lib\\\\release\\\\vcl.lib\", "
-            "\"state\": \"unpatched\", \"backup\": null, \"leftovers\": [], \"kept\": []},\n"
-            "    {\"fix\": \"default-handler\", \"path\": \"Q:\\\\R\xC3\xA4"
-            "D\\\\lib\\\\debug\\\\vcl.lib\", "
-            "\"state\": \"unpatched\", \"backup\": null, \"leftovers\": [], \"kept\": []},\n"
-            "    {\"fix\": \"system-pas\", \"path\": \"Q:\\\\R\xC3\xA4"
-            "D\\\\Lib\\\\Debug\\\\System.dcu\", \"state\": "
-            "\"unpatched\", \"backup\": null, \"leftovers\": [], \"kept\": [], \"systemPasExists\": false}\n"
-            "  ],\n"
-            "  \"summary\": {\"default-handler\": \"partly applied\", \"system-pas\": \"not applied\"},\n"
-            "  \"error\": null,\n"
-            "  \"reason\": null,\n"
-            "  \"note\": null\n"
-            "}\n");
+  const nlohmann::json document = Document();
+  const std::string root =
+      "Q:\\R\xC3\xA4"
+      "D";
+  EXPECT_EQ(document["schemaVersion"], 1);
+  EXPECT_EQ(document["version"], QUILLMEND_PROJECT_VERSION);
+  EXPECT_EQ(document["command"], "status");
+  EXPECT_EQ(document["fixes"], nlohmann::json({"default-handler", "system-pas"}));
+  EXPECT_EQ(document["changed"], false);
+  EXPECT_EQ(document["exitCode"], 4);
+  for (const char* key : {"errorCode", "error", "reason", "note"}) EXPECT_TRUE(document[key].is_null()) << key;
+  EXPECT_EQ(document["rootDir"], root);
+  EXPECT_EQ(document["systemDir"], "Q:\\Windows\\system32");
+  const nlohmann::json none = nlohmann::json::array();
+  const nlohmann::json expected = {
+      {{"fix", "default-handler"},
+       {"path", root + "\\lib\\Controls.dcu"},
+       {"state", "patched"},
+       {"backup", root + "\\lib\\Controls.dcu.org"},
+       {"leftovers", {root + "\\lib\\Controls.dcu.restorefile"}},
+       {"kept", none}},
+      {{"fix", "default-handler"},
+       {"path", root + "\\lib\\Debug\\Controls.dcu"},
+       {"state", "unpatched"},
+       {"backup", nullptr},
+       {"leftovers", none},
+       {"kept", none}},
+      {{"fix", "default-handler"},
+       {"path", "Q:\\Windows\\system32\\vcl100.bpl"},
+       {"state", "missing"},
+       {"backup", nullptr},
+       {"leftovers", none},
+       {"kept", none}},
+      {{"fix", "default-handler"},
+       {"path", root + "\\lib\\release\\vcl.lib"},
+       {"state", "unpatched"},
+       {"backup", nullptr},
+       {"leftovers", none},
+       {"kept", none}},
+      {{"fix", "default-handler"},
+       {"path", root + "\\lib\\debug\\vcl.lib"},
+       {"state", "unpatched"},
+       {"backup", nullptr},
+       {"leftovers", none},
+       {"kept", none}},
+      {{"fix", "system-pas"},
+       {"path", root + "\\Lib\\Debug\\System.dcu"},
+       {"state", "unpatched"},
+       {"backup", nullptr},
+       {"leftovers", none},
+       {"kept", none},
+       {"systemPasExists", false}},
+  };
+  EXPECT_EQ(document["targets"], expected);
+  EXPECT_EQ(document["summary"],
+            nlohmann::json({{"default-handler", "partly applied"}, {"system-pas", "not applied"}}));
+  EXPECT_FALSE(document.contains("results"));
   EXPECT_EQ(output_.out + output_.err, "");
 }
 

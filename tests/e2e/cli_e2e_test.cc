@@ -2,6 +2,7 @@
 // script reads it (redirected), its exit codes, and the files it leaves,
 // byte for byte those the window leaves.
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <map>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/json_document.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/this_program.h"
 #include "tests/support/thread.h"
@@ -219,6 +221,48 @@ TEST_F(CliE2eTest, StatusPatchStatusUninstallStatus) {
   EXPECT_EQ(run.out, Lines({"default-handler: Nothing to do", "system-pas: Nothing to do"}));
 }
 
+// What an agent reads: changed true for the run that patched, false for the
+// one that found everything in place; every step in the log.
+TEST_F(CliE2eTest, ChangedThenUnchangedAndTheLog) {
+  Install();
+  const testing::TempDir logs;
+  const std::string log = logs.Join("\\quillmend.log");
+  struct Step {
+    const char* command;
+    bool changed;
+    const char* result;
+  } const steps[] = {{"patch", true, "applied"}, {"patch", false, "already-applied"}, {"uninstall", true, "removed"}};
+  for (const Step& step : steps) {
+    const CliRun run = RunCli({step.command, "--json", "--log=" + log});
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    const nlohmann::json document = testing::CheckedDocument(run.out);
+    EXPECT_EQ(document["command"], step.command);
+    EXPECT_EQ(document["changed"], step.changed) << step.command;
+    EXPECT_EQ(document["exitCode"], 0);
+    EXPECT_EQ(document["results"]["default-handler"]["result"], step.result);
+    EXPECT_EQ(document["results"]["system-pas"]["result"], step.result);
+  }
+  ExpectDefaultHandlerTargets(false);
+
+  const std::string text = ReadFileBytes(log);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  const auto count = [&](const std::string& part) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(part) != std::string::npos; });
+  };
+  EXPECT_EQ(count(" start: quillmend-cli "), 3) << text;
+  EXPECT_EQ(count(" folders: RootDir \"" + RootDir() + "\""), 3) << text;
+  EXPECT_EQ(count(" rename \"" + RootDirName(kVcl100Bpl) + "\" to \"" + RootDirName(kVcl100Bpl) + ".org\": done"), 1)
+      << text;
+  EXPECT_EQ(count(" exit 0; changed: yes"), 2) << text;
+  EXPECT_EQ(count(" exit 0; changed: no"), 1) << text;
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().substr(lines.back().find(' ')), " exit 0; changed: yes");
+  EXPECT_EQ(lines.front().substr(10, 1), "T") << "ISO 8601: " << lines.front();
+}
+
 TEST_F(CliE2eTest, AFileInUseAtAMiddleRowFailsWithTheSystemsReason) {
   Install();
   {
@@ -267,9 +311,9 @@ TEST_F(CliE2eTest, NoInstallationAndABadRoot) {
   // The registry's value is not needed where --root names the folder.
   run = RunCli({"patch", "--root=" + RootDir() + "\\", "--json"});
   EXPECT_EQ(run.exitCode, 0u) << run.err;
-  EXPECT_NE(run.out.find("\"results\": {\"default-handler\": \"Patch applied\", \"system-pas\": \"Patch applied\"}"),
-            std::string::npos)
-      << run.out;
+  const nlohmann::json document = testing::CheckedDocument(run.out);
+  EXPECT_EQ(document["results"]["default-handler"]["text"], "Patch applied");
+  EXPECT_EQ(document["results"]["system-pas"]["text"], "Patch applied");
   ExpectDefaultHandlerTargets(true);
 }
 
@@ -470,7 +514,10 @@ TEST_F(CliE2eTest, TheMachinesLockHeldByAnotherProgram) {
   run = RunCli({"uninstall", "--wait=2", "--json"});
   EXPECT_EQ(run.exitCode, 5u);
   EXPECT_GE(GetTickCount() - start, 1900u);
-  EXPECT_NE(run.out.find("\"error\": \"another Quillmend command is running\""), std::string::npos) << run.out;
+  const nlohmann::json document = testing::CheckedDocument(run.out);
+  EXPECT_EQ(document["error"], "another Quillmend command is running");
+  EXPECT_EQ(document["exitCode"], 5);
+  EXPECT_EQ(document["changed"], false);
   EXPECT_EQ(InstalledFiles(), files);
   EXPECT_EQ(RunCli({"status"}).exitCode, 4u) << "status waited";
 
@@ -606,11 +653,10 @@ TEST_F(CliE2eTest, ANonAsciiRootDirInTheAnsiCodePage) {
   run = RunCli({"status", "--json"});
   EXPECT_EQ(run.exitCode, 0u);
   std::string rootDir = RootDir().substr(0, RootDir().size() - std::string(page->folder).size()) + page->utf8;
-  std::string escaped;
-  for (const char c : rootDir) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  EXPECT_NE(run.out.find("\"rootDir\": \"" + escaped + "\",\n"), std::string::npos) << "the JSON in UTF-8";
-  EXPECT_NE(run.out.find("\"path\": \"" + escaped + "\\\\lib\\\\Controls.dcu\", \"state\": \"patched\""),
-            std::string::npos);
+  const nlohmann::json document = testing::CheckedDocument(run.out);
+  EXPECT_EQ(document["rootDir"], rootDir) << "the JSON in UTF-8";
+  EXPECT_EQ(document["targets"][0]["path"], rootDir + "\\lib\\Controls.dcu");
+  EXPECT_EQ(document["targets"][0]["state"], "patched");
 
   run = RunCli({"uninstall", "--root=" + RootDir()});
   EXPECT_EQ(run.exitCode, 0u) << run.err;

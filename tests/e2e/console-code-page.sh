@@ -61,8 +61,13 @@ while read -r chcp u; do
 
   code=$(run "$chcp" status --json "--root=$root")
   [ "$code" = 4 ] || fail "$chcp: status --json exited $code, not 4"
-  grep -qF 'code-page\\Stüdio\\lib\\Controls.dcu' "$work/out.txt" ||
-    fail "$chcp: the JSON is not UTF-8: $(head -c 300 "$work/out.txt" | od -An -c | tr -s ' ')"
+  # Parsed as UTF-8 and checked against the published schema.
+  /usr/bin/python3 "$here/../support/validate_json.py" "$here/../../cli/quillmend-cli.schema.json" "$work/out.txt" \
+    >"$work/valid.txt" 2>&1 || fail "$chcp: the JSON is no valid document: $(cat "$work/valid.txt")"
+  path=$(/usr/bin/python3 -c 'import json, sys; print(json.load(open(sys.argv[1], encoding="utf-8"))["targets"][0]["path"])' \
+    "$work/out.txt" 2>&1) || true
+  [ "$path" = 'C:\quillmend-code-page\Stüdio\lib\Controls.dcu' ] ||
+    fail "$chcp: the JSON's first path is $path"
 done <<'CASES'
 65001 \xc3\xbc
 850 \x81

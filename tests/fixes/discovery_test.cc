@@ -47,6 +47,7 @@ class FakeSystemInfo final : public SystemInfo {
     if (!keyExists) return nullptr;
     return std::make_unique<Key>(*this);
   }
+  bool IsElevated() override { return true; }
 
  private:
   class Key final : public RegistryKey {

@@ -109,7 +109,7 @@ check_signed_zip() {  # check_signed_zip NAME
   for file in "${names[@]}"; do
     cmp -s "$files/signed/$package/$file" "$signed_dir/$file" || fail "$name: the signed zip's $file is not the signed exe"
   done
-  for file in CHANGELOG.md LICENSE README.txt; do
+  for file in CHANGELOG.md LICENSE README.txt quillmend-cli.schema.json; do
     cmp -s "$files/signed/$package/$file" "$files/unsigned/$package/$file" || fail "$name: $file differs from the unsigned zip's"
   done
   [ "$(unzip -Zl "$signed_zip" | awk '/Quillmend/ {print $7, $8}')" = "$(unzip -Zl "$zip" | awk '/Quillmend/ {print $7, $8}')" ] ||

@@ -21,6 +21,10 @@ class NeverAskedSystemInfo final : public SystemInfo {
     ADD_FAILURE() << "the registry was asked for " << path;
     return nullptr;
   }
+  bool IsElevated() override {
+    ADD_FAILURE() << "whether the process is elevated was asked";
+    return false;
+  }
 };
 
 inline SystemInfo& SystemNeverAsked() {

@@ -156,5 +156,19 @@ TEST(SystemInfoWin, SystemDirectoryLengthOrNeededSize) {
   EXPECT_EQ(NativeSystemInfo().GetSystemDirectoryA(tooSmall, sizeof tooSmall), length + 1);
 }
 
+// Elevated exactly when the token says so: where the system has the token's
+// elevation (Vista on), both answers agree; the tool's own asks for nothing
+// newer than Windows XP.
+TEST(IsElevatedTest, AgreesWithTheTokensElevation) {
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  const BOOL known = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
+  CloseHandle(token);
+  if (!known) GTEST_SKIP() << "no elevation class for tokens here (error " << GetLastError() << ")";
+  EXPECT_EQ(NativeSystemInfo().IsElevated(), elevation.TokenIsElevated != 0);
+}
+
 }  // namespace
 }  // namespace quillmend
