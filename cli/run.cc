@@ -12,6 +12,7 @@
 #include "fixes/commands.h"
 #include "fixes/discovery.h"
 #include "fixes/system_pas_workaround.h"
+#include "platform/command_lock.h"
 #include "platform/exception.h"
 
 #ifndef QUILLMEND_VERSION_TEXT
@@ -34,6 +35,7 @@ const char kRunSystemPasAlone[] =
     "Leave the DefaultHandler patch out with --fix=system-pas to let the System.pas workaround run on its own: "
     "while this patch fails, the command stops before it.";
 const char kStoppedBeforeFix[] = "Stopped before the %s: it was left as it was";
+const char kAnotherCommandRunningText[] = "another Quillmend command is running";
 
 // A failure of the tool's own, with no call of the system behind it.
 RunError MessageOnly(const std::string& message) { return {message, {}, 0, false}; }
@@ -146,6 +148,21 @@ int RunStatus(const ConsoleFix& defaultHandler, const ConsoleFix& systemPas, Run
 }
 
 int Run(const CommandLine& line, Environment& env, FileSystem& files, RunLog* log, RunReport& report) {
+  // Before anything is looked at: what another command is changing would be
+  // read half done.
+  std::unique_ptr<CommandLock::Hold> hold;
+  if (line.command != Command::kStatus) {
+    try {
+      hold = env.commandLock.Take(line.WaitSeconds() * 1000u);
+    } catch (const Exception& error) {
+      report.error = ErrorOf(error, env.system);
+      return kFailed;
+    }
+    if (!hold) {
+      report.error = MessageOnly(kAnotherCommandRunningText);
+      return kAnotherCommandRunning;
+    }
+  }
   TInstallDirs dirs;
   const std::string fatalError = FindInstallDirs(line, env, files, dirs, report);
   if (!fatalError.empty()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/run_report.h"
+#include "platform/command_lock.h"
 #include "platform/file_system.h"
 #include "platform/log_file.h"
 #include "platform/system_info.h"
@@ -31,6 +32,9 @@ struct Environment {
   // Asked between files: true once the run is to end (Ctrl+C, the console closed).
   std::function<bool()> stopRequested;
   AnsiToUtf8 ansiToUtf8;
+  // Held through patch and uninstall: one such command at a time on the machine
+  // (tests give a lock of their own).
+  CommandLock& commandLock = NativeCommandLock();
   // Opens the file that --log names.
   std::function<std::unique_ptr<LogFile>(const std::string&)> openLog = OpenLogFile;
 };

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/main_frm.h"
+#include "platform/command_lock.h"
 #include "platform/forwarding_file_system.h"
 #include "platform/system_info.h"
 #include "tests/support/fake_system_info.h"
@@ -96,9 +98,25 @@ TEST(WindowOverFilesTest, TheStartOverEveryLeftoverKindLeavesEveryFileAndTimeSta
   widgets::Application() = widgets::TApplication();
 }
 
+// The command lock that notes how many warning boxes were shown when it was
+// let go.
+class WatchedLock : public CommandLock {
+ public:
+  std::unique_ptr<Hold> Take(std::uint32_t) override { return std::make_unique<WatchedHold>(*this); }
+  int warningsWhenLetGo = -1;
+
+ private:
+  struct WatchedHold : Hold {
+    explicit WatchedHold(WatchedLock& lock) : lock_(lock) {}
+    ~WatchedHold() override { lock_.warningsWhenLetGo = static_cast<int>(widgets::headless::ShownWarnings().size()); }
+    WatchedLock& lock_;
+  };
+};
+
 // After an Uninstall that finished a swap cut short and kept a file that may
 // hold a library's former content: the fix shows its success, and the note
-// comes in a warning box.
+// comes in a warning box, once the command lock is let go (a box left open
+// holds up no other command).
 TEST(WindowOverFilesTest, AnUninstallThatKeptAFileWarnsInAWarningBox) {
   Installation install;
   for (int row = 1; row <= 5; ++row) WriteFileBytes(install.Target(row).onDisk, testing::Unpatched(row));
@@ -106,7 +124,8 @@ TEST(WindowOverFilesTest, AnUninstallThatKeptAFileWarnsInAWarningBox) {
   testing::RemoveFromDisk(cut.onDisk);
   WriteFileBytes(cut.onDisk + ".org", testing::Unpatched(3));
   WriteFileBytes(cut.onDisk + ".delete_temporary.tmp", "a newer vcl100.bpl");
-  TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+  WatchedLock lock;
+  TFormMain form(NativeFileSystem(), testing::SystemNeverAsked(), lock);
   form.InstallDirs = install.Dirs();
   widgets::headless::ShownMessages().clear();
   widgets::headless::ShownWarnings().clear();
@@ -121,6 +140,7 @@ TEST(WindowOverFilesTest, AnUninstallThatKeptAFileWarnsInAWarningBox) {
                                      "\" held before a run that was cut short, and is no copy that Quillmend can "
                                      "make again: Quillmend keeps it under that name, which it never writes, reuses "
                                      "or deletes. Delete it once you no longer need it."});
+  EXPECT_EQ(lock.warningsWhenLetGo, 0) << "the warning came while the lock was held";
   EXPECT_EQ(testing::ReadFileBytes(cut.onDisk + ".kept"), "a newer vcl100.bpl");
   EXPECT_EQ(testing::ReadFileBytes(cut.onDisk), testing::Unpatched(3));
 }

@@ -97,7 +97,7 @@ std::map<std::string, std::string> CliTest::Files() const {
 
 int CliTest::Run(const std::vector<std::string>& args) {
   output_ = RecordingOutput();
-  cli::Environment env{system_, files_, output_, stopRequested_, ansiToUtf8_};
+  cli::Environment env{system_, files_, output_, stopRequested_, ansiToUtf8_, commandLock_.Get()};
   env.openLog = [this](const std::string& name) { return OpenLogFile(drive_.Local(name)); };
   return cli::RunCli(args, env);
 }

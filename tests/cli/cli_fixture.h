@@ -17,6 +17,7 @@
 #include "platform/file_system.h"
 #include "platform/forwarding_file_system.h"
 #include "platform/system_info.h"
+#include "tests/support/command_lock_holder.h"
 #include "tests/support/fake_system_info.h"
 #include "tests/support/fault_injecting_file_system.h"
 #include "tests/support/json_document.h"
@@ -100,6 +101,7 @@ class CliTest : public ::testing::Test {
   FakeSystemInfo system_ = DriveSystem();
   RecordingOutput output_;
   std::function<bool()> stopRequested_;
+  PrivateCommandLock commandLock_;
   // Latin-1 as the ANSI code page, so that a test sees the conversion.
   cli::AnsiToUtf8 ansiToUtf8_ = Latin1ToUtf8;
 
