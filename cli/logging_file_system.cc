@@ -72,6 +72,16 @@ bool LoggingFileSystem::FolderExists(const std::string& name) {
   return LoggingFailure(log_, "look at " + Quoted(name), [&] { return Inner().FolderExists(name); });
 }
 
+NameKind LoggingFileSystem::KindOf(const std::string& name) {
+  return LoggingFailure(log_, "look at " + Quoted(name), [&] { return Inner().KindOf(name); });
+}
+
+// Not logged: where the names cannot be had together, each is asked alone
+// next, and a failure is logged for the name it concerns.
+std::vector<NameKind> LoggingFileSystem::KindsOf(const std::string& name, const std::vector<std::string>& suffixes) {
+  return Inner().KindsOf(name, suffixes);
+}
+
 std::unique_ptr<ReadStream> LoggingFileSystem::OpenForReading(const std::string& name) {
   const std::string what = "read " + Quoted(name);
   std::unique_ptr<ReadStream> stream = LoggingFailure(log_, what, [&] { return Inner().OpenForReading(name); });

@@ -18,6 +18,8 @@ class LoggingFileSystem : public ForwardingFileSystem {
 
   bool Exists(const std::string& name) override;
   bool FolderExists(const std::string& name) override;
+  NameKind KindOf(const std::string& name) override;
+  std::vector<NameKind> KindsOf(const std::string& name, const std::vector<std::string>& suffixes) override;
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override;
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override;
   bool Rename(const std::string& from, const std::string& to) override;

@@ -174,7 +174,10 @@ int Run(const CommandLine& line, Environment& env, FileSystem& files, RunLog* lo
   // start-up probe withdraws the workaround.
   ConsoleFix defaultHandler(!line.FixesGiven() || line.defaultHandler, env.stopRequested);
   ConsoleFix systemPas(!line.FixesGiven() || line.systemPas, env.stopRequested);
-  ProbeSystemPasWorkaround(dirs, systemPas, files);
+  // The probe decides what the workaround's rows show and whether the commands
+  // clear the release unit's parked copies: a status without the workaround
+  // has neither, and skips its look-ups.
+  if (systemPas.Asked() || line.command != Command::kStatus) ProbeSystemPasWorkaround(dirs, systemPas, files);
   if (!line.FixesGiven() && systemPas.Withdrawn()) systemPas.SetAsked(false);
   // As the window advises only where the workaround's box is ticked and enabled.
   if (systemPas.Asked() && !systemPas.Withdrawn()) defaultHandler.SetLaterFixAloneAdvice(kRunSystemPasAlone);

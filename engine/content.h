@@ -13,11 +13,15 @@ namespace quillmend {
 class Content {
  public:
   Content() = default;
-  // `size` bytes whose values are not yet set.
+  // `size` bytes whose values are not yet set. One byte of each page is
+  // written here, before a file is read into them: under Wine a read into
+  // pages never touched takes about 1.7 times as long, and on Windows each
+  // page is faulted in by its first write either way.
   static Content Unfilled(std::size_t size) {
     Content content;
     content.bytes_.reset(new char[size == 0 ? 1 : size]);
     content.size_ = size;
+    for (std::size_t at = 0; at < size; at += kPageSize) content.bytes_[at] = 0;
     return content;
   }
   // A copy of `bytes`.
@@ -36,6 +40,8 @@ class Content {
   operator std::string_view() const { return View(); }  // NOLINT: implicit by design
 
  private:
+  static constexpr std::size_t kPageSize = 4096;  // the smallest page of the systems the tool runs on
+
   std::unique_ptr<char[]> bytes_;
   std::size_t size_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "fixes/default_handler_patch.h"
 
 #include "engine/patch_engine.h"
+#include "engine/row_file_system.h"
 #include "fixes/interrupted_swap.h"
 #include "platform/exception.h"
 
@@ -39,7 +40,7 @@ bool RestoreFile(const std::string& fileName, FileSystem& fs, KeptFiles& kept, R
 
 }  // namespace
 
-void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs, KeptFiles* kept) {
+void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& inner, KeptFiles* kept) {
   KeptFiles keptHere;
   KeptFiles& keptFiles = kept ? *kept : keptHere;
   try {
@@ -50,6 +51,7 @@ void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fil
       const std::string fileName = dirs.*target.baseDir + target.installPath;
       const std::string backup = fileName + kBackupSuffix;
       if (report.StopRequested()) ThrowStopped(fileName);
+      RowFileSystem fs(inner);  // each name of the row asked once
       if (!fs.Exists(fileName)) {
         if (fs.FolderExists(fileName)) {
           refused.Add(Format(kFolderTargetMessage, {fileName}));
@@ -81,7 +83,7 @@ void ApplyDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fil
   }
 }
 
-void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs, KeptFiles* kept) {
+void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, FileSystem& inner, KeptFiles* kept) {
   KeptFiles keptHere;
   KeptFiles& keptFiles = kept ? *kept : keptHere;
   try {
@@ -90,6 +92,7 @@ void RemoveDefaultHandlerPatch(const TInstallDirs& dirs, FixReporter& report, Fi
     for (const DefaultHandlerTarget& target : DefaultHandlerTargets) {
       const std::string fileName = dirs.*target.baseDir + target.uninstallPath;
       if (report.StopRequested()) ThrowStopped(fileName);
+      RowFileSystem fs(inner);                                               // each name of the row asked once
       restored = RestoreFile(fileName, fs, keptFiles, refused) || restored;  // every row runs
     }
     refused.ThrowIfAny();

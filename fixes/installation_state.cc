@@ -1,6 +1,7 @@
 #include "fixes/installation_state.h"
 
 #include "engine/patch_engine.h"
+#include "engine/row_file_system.h"
 #include "fixes/default_handler_patch.h"
 #include "fixes/interrupted_swap.h"
 #include "fixes/system_pas_workaround.h"
@@ -28,7 +29,9 @@ TargetState StateOf(FileState state) {
   return TargetState::kUnsafe;
 }
 
-TargetInspection InspectDefaultHandlerTarget(const std::string& fileName, FileSystem& fs) {
+TargetInspection InspectDefaultHandlerTarget(const std::string& fileName, FileSystem& inner) {
+  // Every name beside the file is looked at: one listing answers them all.
+  RowFileSystem fs(inner, fileName, SuffixesBeside(kDefaultHandlerBackup));
   TargetInspection target{FixId::kDefaultHandler,        fileName,
                           TargetState::kMissing,         {},
                           LeftoversBeside(fileName, fs), KeptFilesBeside(fileName, fs)};
@@ -62,8 +65,9 @@ TargetInspection InspectDefaultHandlerTarget(const std::string& fileName, FileSy
 
 // The workaround counts as installed exactly while the debug backup exists and
 // the debug unit is the release unit byte for byte.
-TargetInspection InspectSystemPasTarget(const SystemPasFiles& files, FileSystem& fs) {
+TargetInspection InspectSystemPasTarget(const SystemPasFiles& files, FileSystem& inner) {
   const std::string& unit = files.debugUnit;
+  RowFileSystem fs(inner, unit, SuffixesBeside(files.debugBackup.substr(unit.size())));
   TargetInspection target{FixId::kSystemPas,        unit, TargetState::kMissing, {}, LeftoversBeside(unit, fs),
                           KeptFilesBeside(unit, fs)};
   const bool backupThere = fs.Exists(files.debugBackup);

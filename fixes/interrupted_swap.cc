@@ -72,6 +72,13 @@ void FinishCutShortSwap(const std::string& fileName, const std::string& backupNa
   ClearTransients(fileName, source, how, transients, fs, kept);
 }
 
+std::vector<std::string> SuffixesBeside(const std::string& backupSuffix) {
+  std::vector<std::string> suffixes = {"", backupSuffix};
+  for (const char* transient : kTransientSuffixes) suffixes.push_back(transient);
+  suffixes.push_back(KeptName("", 1));
+  return suffixes;
+}
+
 std::vector<std::string> KeptFilesBeside(const std::string& fileName, FileSystem& fs) {
   std::vector<std::string> found;
   for (int number = 1; number <= kMostKeptNames; ++number) {

@@ -45,6 +45,10 @@ void ClearTransients(const std::string& fileName, const std::string& source, Der
 void FinishCutShortSwap(const std::string& fileName, const std::string& backupName, const std::string& source,
                         Derivation how, std::initializer_list<std::string> transients, FileSystem& fs, KeptFiles& kept);
 
+// The suffixes of the names that status looks at beside a file, "" for the
+// file itself: its backup, the transient names and the first kept name.
+std::vector<std::string> SuffixesBeside(const std::string& backupSuffix);
+
 // The kept files beside `fileName`, from ".kept" on up to the first number
 // that holds none (a later one after a gap that the user made is not found).
 std::vector<std::string> KeptFilesBeside(const std::string& fileName, FileSystem& fs);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/patch_engine.h"
+#include "engine/row_file_system.h"
 #include "fixes/interrupted_swap.h"
 #include "platform/exception.h"
 
@@ -133,7 +134,8 @@ SystemPasFiles SystemPasFilesOf(const TInstallDirs& dirs) {
   return {dirs.RootDir + kSourceFile, dirs.RootDir + kReleaseUnit, debugUnit, debugUnit + kDebugBackupSuffix};
 }
 
-void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs, KeptFiles* kept) {
+void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& inner, KeptFiles* kept) {
+  RowFileSystem fs(inner);  // each name asked once
   KeptFiles keptHere;
   KeptFiles& keptFiles = kept ? *kept : keptHere;
   const SystemPasFiles files = SystemPasFilesOf(dirs);
@@ -158,7 +160,8 @@ void ApplySystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, Fil
   }
 }
 
-void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& fs, KeptFiles* kept) {
+void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, FileSystem& inner, KeptFiles* kept) {
+  RowFileSystem fs(inner);  // each name asked once
   KeptFiles keptHere;
   KeptFiles& keptFiles = kept ? *kept : keptHere;
   const SystemPasFiles files = SystemPasFilesOf(dirs);
@@ -180,7 +183,8 @@ void RemoveSystemPasWorkaround(const TInstallDirs& dirs, FixReporter& report, Fi
   }
 }
 
-void RemoveParkedReleaseCopies(const TInstallDirs& dirs, FileSystem& fs) {
+void RemoveParkedReleaseCopies(const TInstallDirs& dirs, FileSystem& inner) {
+  RowFileSystem fs(inner);  // each name asked once
   const SystemPasFiles files = SystemPasFilesOf(dirs);
   const std::string& unit = files.debugUnit;
   try {

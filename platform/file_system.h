@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/exception.h"
 
@@ -38,6 +39,9 @@ class WriteStream {
   virtual void Close() = 0;
 };
 
+// What stands under a name.
+enum class NameKind : std::uint8_t { kNothing, kFile, kFolder };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -46,6 +50,14 @@ class FileSystem {
   virtual bool Exists(const std::string& name) = 0;
   // True exactly when a folder of that name exists.
   virtual bool FolderExists(const std::string& name) = 0;
+  // Both answers at once, from one question where the platform can (each
+  // look-up of a name that is not there costs a search of its folder); it
+  // throws as Exists does.
+  virtual NameKind KindOf(const std::string& name);
+  // KindOf(name + suffix) for each suffix, in their order ("" asks for the
+  // name itself). Where the platform can, one listing of the folder answers
+  // them all; where it cannot have the listing, it asks name by name.
+  virtual std::vector<NameKind> KindsOf(const std::string& name, const std::vector<std::string>& suffixes);
   // Opened for reading without denying others reading or writing.
   virtual std::unique_ptr<ReadStream> OpenForReading(const std::string& name) = 0;
   // Always a new file: fails when anything exists under the name, a link

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -16,6 +17,10 @@ class ForwardingFileSystem : public FileSystem {
 
   bool Exists(const std::string& name) override { return inner_.Exists(name); }
   bool FolderExists(const std::string& name) override { return inner_.FolderExists(name); }
+  NameKind KindOf(const std::string& name) override { return inner_.KindOf(name); }
+  std::vector<NameKind> KindsOf(const std::string& name, const std::vector<std::string>& suffixes) override {
+    return inner_.KindsOf(name, suffixes);
+  }
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override { return inner_.OpenForReading(name); }
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override {
     return inner_.CreateForWriting(name);

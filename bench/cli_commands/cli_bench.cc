@@ -1,10 +1,14 @@
-// cli_bench [ROUNDS]: how long `quillmend-cli.exe patch` and `uninstall` take
-// on an installation of realistic size, against plain_file_ops, a program
-// doing only the same file operations in plain Win32 calls. Both are started
-// as processes the same way, on the same generated installation, in one run:
-// each round patches and uninstalls once with each program, the one or the
-// other first by turns. The ratios of the medians are judged against what
-// the tool promises: at most 1.1 times the plain program's time.
+// cli_bench [ROUNDS]: how long `quillmend-cli.exe patch`, `status` and
+// `uninstall` take on an installation of realistic size, against
+// plain_file_ops, a plain program doing only the same file operations in plain
+// Win32 calls. Both are started as processes the same way, on the same
+// generated installation, in one run: each round runs each command once with
+// each program, the one or the other first by turns. The installation's
+// folders hold the sibling files that installed libraries and a system folder
+// have, since under Wine every look-up of a name that is not there reads its
+// whole folder. The ratios of the medians are judged against the goal: at
+// most 1.05 times the plain program's time. The start alone (--version) is
+// reported beside them.
 
 #include <algorithm>
 #include <chrono>
@@ -38,37 +42,40 @@ enum ExitStatus : int { kAllMet = 0, kTargetMissed = 1, kUsageError = 2, kCannot
 
 constexpr int kDefaultRounds = 31;
 constexpr int kMostRounds = 1000;
-constexpr double kPromisedRatio = 1.10;
+constexpr double kPromisedRatio = 1.05;
 
 const char kUsage[] =
     "Usage: cli_bench [ROUNDS]\n"
     "\n"
-    "Times quillmend-cli.exe patch and uninstall (the DefaultHandler patch, the\n"
-    "installation given by --root and --system-dir) against plain_file_ops, a\n"
-    "program doing only the same file operations in plain Win32 calls: for patch,\n"
-    "each target read whole, the new file written, flushed and closed, two renames;\n"
-    "for uninstall, each target and its backup read whole (the comparison that\n"
-    "trusts the backup), two renames and the parked file deleted. Both run as\n"
-    "processes on the same generated installation of realistic size, with a real\n"
-    "signature in each target: Controls.dcu 0.5 MiB twice, vcl100.bpl 2 MiB,\n"
-    "vcl.lib 15 MiB twice. Each of ROUNDS rounds (default 31) patches and\n"
-    "uninstalls once with each program, the one or the other first by turns, and\n"
-    "checks the files after every command. The ratio of the medians is judged for\n"
-    "each command against the promise: at most 1.10 times the plain program's\n"
-    "time.\n"
+    "Times quillmend-cli.exe patch, status and uninstall (the DefaultHandler patch,\n"
+    "the installation given by --root and --system-dir) against plain_file_ops, a\n"
+    "plain program doing only the same file operations in plain Win32 calls: for\n"
+    "patch, each target read whole, the new file written, flushed and closed, two\n"
+    "renames; for status and uninstall, each target read whole and its backup read\n"
+    "once (the comparison that trusts the backup), for uninstall then two renames\n"
+    "and the parked file deleted. Both run as processes on the same generated\n"
+    "installation of realistic size, with a real signature in each target\n"
+    "(Controls.dcu 0.5 MiB twice, vcl100.bpl 2 MiB, vcl.lib 15 MiB twice) and the\n"
+    "sibling files of an installed one (about 1,000 in Lib, hundreds in the other\n"
+    "library folders and in the system folder beside vcl100.bpl). Each of ROUNDS\n"
+    "rounds (default 31) runs each command once with each program, the one or the\n"
+    "other first by turns, and checks the files after every command. The ratio of\n"
+    "the medians is judged for each command against the goal: at most 1.05 times\n"
+    "the plain program's time. The start alone (quillmend-cli --version against a\n"
+    "plain program writing one line) is reported, not judged.\n"
     "\n"
     "Run it under Wine, in any prefix, from the build (it finds both programs from\n"
     "its own folder):\n"
     "  wine build/win32/bench/cli_commands/cli_bench.exe\n"
-    "It writes the installation, 34 MiB, to a new folder in the temporary folder\n"
-    "and removes it at the end; it reads and writes no registry value. A round\n"
-    "takes about half a second on a quiet machine and a second on a busy one, so\n"
-    "the default run 15 to 30 s and a few more for the installation; after the\n"
-    "first, unmeasured round it prints its own estimate.\n"
+    "It writes the installation, 34 MiB in about 2,400 files, to a new folder in\n"
+    "the temporary folder and removes it at the end; it reads and writes no\n"
+    "registry value. A round takes about a second on a quiet machine and two on\n"
+    "a busy one, so the default run 30 to 60 s and a few more for the\n"
+    "installation; after the first, unmeasured round it prints its own estimate.\n"
     "\n"
     "  --help    show this text\n"
     "\n"
-    "Exit status: 0 both ratios within the promise, 1 one is not, 2 a wrong\n"
+    "Exit status: 0 every judged ratio within the goal, 1 one is not, 2 a wrong\n"
     "argument, 3 it could not measure.\n";
 
 constexpr std::size_t kMiB = 1 << 20;
@@ -79,19 +86,45 @@ static_assert(std::size(kTargetSizes) == quillmend::DefaultHandlerTargets.size()
 // The files the tool may leave under transient names beside a target.
 constexpr const char* kTransientSuffixes[] = {".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
 
+// The files an installed RAD Studio 2007 and a system folder hold beside the
+// targets, a few bytes each: the look-ups, not the bytes, are what they cost.
+struct Siblings {
+  bool inSystemDir;
+  const char* folder;   // below RootDir or the system folder
+  const char* pattern;  // the name, from a number
+  int count;
+};
+// clang-format off
+constexpr Siblings kSiblings[] = {
+    {false, "\\lib",                   "Unit%04d.dcu",    1000},
+    {false, "\\lib\\Debug",            "Unit%04d.dcu",    300},
+    {false, "\\lib\\release",          "package%03d.lib", 150},
+    {false, "\\bin",                   "tool%03d.dll",    100},
+    {false, "\\source\\Win32\\rtl\\sys", "Sys%02d.pas",     20},  // no System.pas: the workaround's case
+    {true,  "",                        "library%03d.dll", 800},
+};
+// clang-format on
+// The release and the debug System.dcu, which the workaround's probe looks at.
+constexpr const char* kSystemUnits[] = {"\\lib\\System.dcu", "\\lib\\Debug\\System.dcu"};
+
 struct Installation {
   std::string folder, rootDir, systemDir;
   std::vector<std::string> targets;     // full names, in the table's order
   std::vector<std::size_t> jumpByteAt;  // each target's jump byte
+  std::vector<std::string> others;      // every other file written
+  std::vector<std::string> folders;     // every folder made, in the order made
 };
 
 bool Exists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void MakeFolders(const std::string& path) {
+void MakeFolders(const std::string& path, Installation& installation) {
   for (std::size_t at = path.find('\\', 3);; at = path.find('\\', at + 1)) {
     const std::string prefix = path.substr(0, at);
-    if (!CreateDirectoryA(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (CreateDirectoryA(prefix.c_str(), nullptr)) {
+      installation.folders.push_back(prefix);
+    } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
       throw std::runtime_error("cannot make the folder " + prefix);
+    }
     if (at == std::string::npos) return;
   }
 }
@@ -105,9 +138,14 @@ void WriteWhole(const std::string& name, const std::string& content) {
     throw std::runtime_error("cannot write " + name);
 }
 
-// A new folder in the temporary folder, with the five targets unpatched. The
-// folder is named in `installation` only once it is the run's own, so that
-// whatever is written is removed again, and nothing else.
+void WriteOther(const std::string& name, const std::string& content, Installation& installation) {
+  WriteWhole(name, content);
+  installation.others.push_back(name);
+}
+
+// A new folder in the temporary folder, with the five targets unpatched among
+// their siblings. The folder is named in `installation` only once it is the
+// run's own, so that whatever is written is removed again, and nothing else.
 void MakeInstallation(Installation& installation) {
   char temp[MAX_PATH];
   const DWORD length = GetTempPathA(MAX_PATH, temp);
@@ -122,7 +160,7 @@ void MakeInstallation(Installation& installation) {
     const bool inSystemDir = target.baseDir == &quillmend::TInstallDirs::SystemDir;
     const std::string name = (inSystemDir ? installation.systemDir : installation.rootDir) + target.installPath;
     installation.targets.push_back(name);
-    MakeFolders(name.substr(0, name.rfind('\\')));
+    MakeFolders(name.substr(0, name.rfind('\\')), installation);
     // The two forms of the compiled method in turn, the signature halfway in.
     const SignatureForm form = row % 2 == 0 ? SignatureForm::kRegister : SignatureForm::kStackFrame;
     const std::size_t size = kTargetSizes[row], signatureAt = size / 2;
@@ -130,6 +168,17 @@ void MakeInstallation(Installation& installation) {
                                                               static_cast<std::uint32_t>(row + 1)));
     installation.jumpByteAt.push_back(signatureAt + quillmend::testing::JumpByteOffset(form));
     ++row;
+  }
+  for (const char* unit : kSystemUnits)
+    WriteOther(installation.rootDir + unit, quillmend::testing::CodeLikeFiller(4096), installation);
+  for (const Siblings& siblings : kSiblings) {
+    const std::string where = (siblings.inSystemDir ? installation.systemDir : installation.rootDir) + siblings.folder;
+    MakeFolders(where, installation);
+    for (int i = 0; i < siblings.count; ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, siblings.pattern, i);
+      WriteOther(where + "\\" + name, std::string(64, static_cast<char>(i)), installation);
+    }
   }
 }
 
@@ -140,11 +189,12 @@ void RemoveInstallation(const Installation& installation) {
     DeleteFileA((target + ".org").c_str());
     for (const char* suffix : kTransientSuffixes) DeleteFileA((target + suffix).c_str());
   }
+  for (const std::string& other : installation.others) DeleteFileA(other.c_str());
   DeleteFileA((installation.folder + "\\stderr.txt").c_str());
   // Deepest first; a folder that still holds something stays.
-  for (const char* folder : {"\\RAD Studio\\5.0\\lib\\release", "\\RAD Studio\\5.0\\lib\\debug",
-                             "\\RAD Studio\\5.0\\lib", "\\RAD Studio\\5.0", "\\RAD Studio", "\\system32", ""})
-    RemoveDirectoryA((installation.folder + folder).c_str());
+  for (auto folder = installation.folders.rbegin(); folder != installation.folders.rend(); ++folder)
+    RemoveDirectoryA(folder->c_str());
+  RemoveDirectoryA(installation.folder.c_str());
 }
 
 char ByteAt(const std::string& name, std::size_t offset) {
@@ -219,20 +269,35 @@ double TimeOneRun(const std::string& exe, const std::string& arguments, const In
 struct Command {
   const char* label;
   std::string exe, arguments;
-  bool patches;  // the state it leaves
+  bool patched;  // the state it leaves, or finds and leaves alone
   std::vector<double> milliseconds;
 };
 
-enum CommandIndex : std::size_t { kCliPatch, kCliUninstall, kPlainPatch, kPlainUninstall, kCommandCount };
+// Each program's commands in the order a round runs them.
+enum CommandIndex : std::size_t {
+  kCliStart,
+  kCliPatch,
+  kCliStatus,
+  kCliUninstall,
+  kPlainStart,
+  kPlainPatch,
+  kPlainStatus,
+  kPlainUninstall,
+  kCommandCount
+};
 
-// The measured command and its yardstick, for each promise.
+// The measured command and its yardstick, for each ratio; the judged ones
+// against the goal.
 struct Promise {
   const char* label;
   CommandIndex measured, yardstick;
+  bool judged;
 };
 constexpr Promise kPromises[] = {
-    {"patch", kCliPatch, kPlainPatch},
-    {"uninstall", kCliUninstall, kPlainUninstall},
+    {"start", kCliStart, kPlainStart, false},
+    {"patch", kCliPatch, kPlainPatch, true},
+    {"status", kCliStatus, kPlainStatus, true},
+    {"uninstall", kCliUninstall, kPlainUninstall, true},
 };
 
 std::vector<Command> Commands(const Installation& installation) {
@@ -240,26 +305,31 @@ std::vector<Command> Commands(const Installation& installation) {
   const std::string plain = quillmend::testing::BesideThisProgram("plain_file_ops.exe");
   const std::string dirs =
       " --fix=default-handler \"--root=" + installation.rootDir + "\" \"--system-dir=" + installation.systemDir + "\"";
-  std::string patchTargets, uninstallTargets;
+  std::string patchTargets, targets;
   for (std::size_t i = 0; i < installation.targets.size(); ++i) {
     patchTargets += " \"" + installation.targets[i] + "\" " + std::to_string(installation.jumpByteAt[i]);
-    uninstallTargets += " \"" + installation.targets[i] + "\"";
+    targets += " \"" + installation.targets[i] + "\"";
   }
+  // Status follows patch: it finds the patch applied, and exits 0 for it.
   return {
+      {"quillmend-cli --version", cli, "--version", false, {}},
       {"quillmend-cli patch", cli, "patch" + dirs, true, {}},
+      {"quillmend-cli status", cli, "status" + dirs, true, {}},
       {"quillmend-cli uninstall", cli, "uninstall" + dirs, false, {}},
+      {"plain_file_ops version", plain, "version", false, {}},
       {"plain_file_ops patch", plain, "patch" + patchTargets, true, {}},
-      {"plain_file_ops uninstall", plain, "uninstall" + uninstallTargets, false, {}},
+      {"plain_file_ops compare", plain, "compare" + targets, true, {}},
+      {"plain_file_ops uninstall", plain, "uninstall" + targets, false, {}},
   };
 }
 
 double RunChecked(const Command& command, const Installation& installation) {
   const double milliseconds = TimeOneRun(command.exe, command.arguments, installation);
-  CheckState(installation, command.patches, command.label);
+  CheckState(installation, command.patched, command.label);
   return milliseconds;
 }
 
-// True when both promises hold.
+// True when every judged ratio is within the goal.
 bool Report(const std::vector<Command>& commands, int rounds) {
   std::printf(
       "\nFrom the start of each process until it has ended, %d runs each. Per command: the median, the\n"
@@ -267,12 +337,13 @@ bool Report(const std::vector<Command>& commands, int rounds) {
       rounds);
   for (const Command& command : commands) {
     const std::vector<double>& ms = command.milliseconds;
-    std::printf("  %-26s %7.1f ms  (%7.1f to %7.1f; %7.1f to %7.1f)\n", command.label, Median(ms), Quantile(ms, 0.25),
+    std::printf("  %-25s %7.1f ms  (%7.1f to %7.1f; %7.1f to %7.1f)\n", command.label, Median(ms), Quantile(ms, 0.25),
                 Quantile(ms, 0.75), Quantile(ms, 0), Quantile(ms, 1));
   }
   std::printf(
-      "Per command: quillmend-cli's median over plain_file_ops's, the most it may be, and the quartiles of\n"
-      "the single rounds' ratios (how far one round's figure can stray):\n");
+      "Per command: quillmend-cli's median over plain_file_ops's, the most it may be (the start is not\n"
+      "judged), and the median and quartiles of the single rounds' ratios (how far one round's figure can\n"
+      "stray):\n");
   bool met = true;
   for (const Promise& promise : kPromises) {
     const Command& measured = commands[promise.measured];
@@ -281,12 +352,15 @@ bool Report(const std::vector<Command>& commands, int rounds) {
     std::vector<double> perRound;
     for (std::size_t i = 0; i < measured.milliseconds.size(); ++i)
       perRound.push_back(measured.milliseconds[i] / yardstick.milliseconds[i]);
-    const bool ok = ratio <= kPromisedRatio;
+    const bool ok = !promise.judged || ratio <= kPromisedRatio;
     met = met && ok;
-    std::printf("  %-10s %.3f (promised <= %.2f): %s; single rounds' ratios %.3f to %.3f (quartiles)\n", promise.label,
-                ratio, kPromisedRatio, ok ? "met" : "MISSED", Quantile(perRound, 0.25), Quantile(perRound, 0.75));
+    char verdict[64];
+    std::snprintf(verdict, sizeof verdict, promise.judged ? "(goal <= %.2f): %s" : "(reported)", kPromisedRatio,
+                  ok ? "met" : "MISSED");
+    std::printf("  %-10s %.3f %-23s single rounds' ratios %.3f (%.3f to %.3f)\n", promise.label, ratio, verdict,
+                Median(perRound), Quantile(perRound, 0.25), Quantile(perRound, 0.75));
   }
-  std::printf(met ? "Both promises met.\n" : "A promise was MISSED.\n");
+  std::printf(met ? "Every goal met.\n" : "A goal was MISSED.\n");
   return met;
 }
 
@@ -307,8 +381,8 @@ int main(int argc, char** argv) {
   const int rounds = *asked;
 
   std::printf(
-      "quillmend-cli.exe patch and uninstall against a plain program doing the same file operations,\n"
-      "on five targets of 34 MiB in all: %d rounds of four runs.\n",
+      "quillmend-cli.exe patch, status and uninstall against a plain program doing the same file\n"
+      "operations, on five targets of 34 MiB in all among their siblings: %d rounds of eight runs.\n",
       rounds);
   std::fflush(stdout);
   Installation installation;
@@ -323,16 +397,19 @@ int main(int argc, char** argv) {
     const double roundSeconds = std::chrono::duration<double>(Clock::now() - warmUp).count();
     std::printf("A round takes about %.1f s (the checks of the files included): about %.0f s in all.\n", roundSeconds,
                 roundSeconds * rounds);
+    std::printf("Each round's line, in ms:");
+    for (const Command& command : commands) std::printf(" %s;", command.label);
+    std::printf("\n");
     std::fflush(stdout);
     for (int round = 0; round < rounds; ++round) {
-      // The one program's pair first in one round, the other's in the next.
-      const bool cliFirst = round % 2 == 0;
-      const CommandIndex order[] = {cliFirst ? kCliPatch : kPlainPatch, cliFirst ? kCliUninstall : kPlainUninstall,
-                                    cliFirst ? kPlainPatch : kCliPatch, cliFirst ? kPlainUninstall : kCliUninstall};
-      for (CommandIndex index : order)
-        commands[index].milliseconds.push_back(RunChecked(commands[index], installation));
-      std::printf("  round %d/%d:", round + 1, rounds);
-      for (const Command& command : commands) std::printf("  %s %.1f ms", command.label, command.milliseconds.back());
+      // The one program's commands first in one round, the other's in the next.
+      const std::size_t first = round % 2 == 0 ? kCliStart : kPlainStart;
+      for (std::size_t i = 0; i < kCommandCount; ++i) {
+        Command& command = commands[(first + i) % kCommandCount];
+        command.milliseconds.push_back(RunChecked(command, installation));
+      }
+      std::printf("  round %d/%d (ms):", round + 1, rounds);
+      for (const Command& command : commands) std::printf(" %.1f", command.milliseconds.back());
       std::printf("\n");
       std::fflush(stdout);
     }

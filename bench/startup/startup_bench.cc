@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/real_installation.h"
 #include "bench/support/rounds.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/scoped_hkey.h"
@@ -169,53 +170,6 @@ void Report(const std::array<Program, kProgramCount>& programs, int rounds) {
   }
 }
 
-// The RootDir value under HKEY_LOCAL_MACHINE\Software\Borland\BDS\5.0 in the
-// 32-bit view that Quillmend reads; "registered" false when there is none.
-struct RegisteredRootDir {
-  bool registered = false;
-  std::string value;
-};
-
-RegisteredRootDir ReadRootDirValue() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Borland\\BDS\\5.0", 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) !=
-      ERROR_SUCCESS) {
-    return {};
-  }
-  const quillmend::win32::ScopedHKey owned(key);
-  DWORD size = 0;
-  if (RegQueryValueExA(key, "RootDir", nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return {};
-  std::string value(size, '\0');
-  DWORD type = 0;
-  if (RegQueryValueExA(key, "RootDir", nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) != ERROR_SUCCESS ||
-      type != REG_SZ) {
-    return {true, {}};
-  }
-  value.resize(std::min<std::size_t>(size, value.size()));
-  while (!value.empty() && value.back() == '\0') value.pop_back();
-  return {true, value};
-}
-
-// A real installation in this prefix stays untouched: its registry value and
-// its files are neither overwritten nor removed afterwards. What an earlier,
-// interrupted run left (its sandbox, the value naming it, and files in the
-// system folder with the sandbox's own content) is the benchmark's own; the
-// sandbox's mark alone vouches for nothing in the system folder.
-void RefuseARealInstallation(const quillmend::e2e::Installation& installation) {
-  using namespace quillmend::e2e;
-  const char* const hint =
-      ": this Wine prefix holds a RAD Studio 2007 installation, which the benchmark must leave alone; run it in a "
-      "prefix without one (startup_bench --help)";
-  const bool ownSandbox = IsSandbox(installation);
-  const RegisteredRootDir rootDir = ReadRootDirValue();
-  if (rootDir.registered && !(ownSandbox && rootDir.value == installation.rootDir))
-    throw std::runtime_error("HKLM\\Software\\Borland\\BDS\\5.0 has the RootDir value \"" + rootDir.value + "\"" +
-                             hint);
-  for (const SandboxFile& file : Sandbox(false)) {
-    if (IsForeign(installation, file)) throw std::runtime_error(FullName(installation, file) + " exists" + hint);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,7 +195,7 @@ int main(int argc, char** argv) {
   Installation installation;
   try {
     installation = {"C:\\quillmend-bench", SystemDirectory()};
-    RefuseARealInstallation(installation);
+    quillmend::bench::RefuseARealInstallation(installation, "startup_bench");
   } catch (const std::exception& error) {
     // Nothing written yet, so nothing to remove: a refused prefix stays as it was.
     std::fprintf(stderr, "startup_bench: %s\n", error.what());

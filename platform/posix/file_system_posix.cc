@@ -181,6 +181,14 @@ class PosixFileSystem : public FileSystem {
     return Examine(name, "Cannot access folder \"%s\". %s", &info) && S_ISDIR(info.st_mode);
   }
 
+  // One look-up for both answers; anything else under the name is neither.
+  NameKind KindOf(const std::string& name) override {
+    struct stat info;
+    if (!Examine(name, "Cannot access file \"%s\". %s", &info)) return NameKind::kNothing;
+    if (S_ISREG(info.st_mode)) return NameKind::kFile;
+    return S_ISDIR(info.st_mode) ? NameKind::kFolder : NameKind::kNothing;
+  }
+
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override {
     const int fd = ::open(LocalName(name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) Fail("Cannot open file \"%s\". %s", name, errno);

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/hold_retry.h"
 #include "platform/win32/file_api_win.h"
+#include "platform/win32/names_listing_win.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/windows_api.h"
 
@@ -200,6 +203,18 @@ class WinFileSystem : public FileSystem {
   bool FolderExists(const std::string& name) override {
     const DWORD attributes = AttributesOf(api_, name, "Cannot access folder \"%s\". %s");
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
+  // One look-up for both answers.
+  NameKind KindOf(const std::string& name) override {
+    const DWORD attributes = AttributesOf(api_, name, "Cannot access file \"%s\". %s");
+    if (attributes == INVALID_FILE_ATTRIBUTES) return NameKind::kNothing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NameKind::kFolder : NameKind::kFile;
+  }
+
+  std::vector<NameKind> KindsOf(const std::string& name, const std::vector<std::string>& suffixes) override {
+    if (std::optional<std::vector<NameKind>> listed = win32::KindsByListing(name, suffixes)) return *listed;
+    return FileSystem::KindsOf(name, suffixes);
   }
 
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override {

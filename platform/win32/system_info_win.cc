@@ -1,4 +1,7 @@
-// The system directory and the registry, through the ANSI Win32 calls.
+// The system directory and the registry, through the ANSI Win32 calls. The
+// registry's and the elevation query's come from advapi32, loaded from the
+// system folder when first needed: the console program's --version, --help
+// and runs given their folders that succeed never load it.
 
 #include <cstring>
 #include <string>
@@ -7,7 +10,8 @@
 
 #include "platform/exception.h"
 #include "platform/system_info.h"
-#include "platform/win32/scoped_hkey.h"
+#include "platform/win32/scoped_handle.h"
+#include "platform/win32/system_dlls.h"
 #include "platform/win32/system_info_win.h"
 #include "platform/win32/windows_api.h"
 
@@ -18,12 +22,62 @@ namespace {
 // RAD Studio registers itself, whatever the word size of this build.
 constexpr REGSAM kKeyAccess = KEY_READ | KEY_WOW64_32KEY;
 
+// The registry's and the security functions' DLL.
+constexpr const char* kRegistryDll = "advapi32.dll";
+
+struct RegistryFunctions {
+  decltype(::RegOpenKeyExA)* openKey;
+  decltype(::RegQueryValueExA)* queryValue;
+  decltype(::RegCloseKey)* closeKey;
+};
+
+// Loaded at the first call, once for the process; throws Exception when
+// advapi32 or a function is missing.
+const RegistryFunctions& Registry() {
+  static const RegistryFunctions functions{
+      win32::SystemDllFunction<decltype(::RegOpenKeyExA)>(kRegistryDll, "RegOpenKeyExA"),
+      win32::SystemDllFunction<decltype(::RegQueryValueExA)>(kRegistryDll, "RegQueryValueExA"),
+      win32::SystemDllFunction<decltype(::RegCloseKey)>(kRegistryDll, "RegCloseKey"),
+  };
+  return functions;
+}
+
+struct TokenFunctions {
+  decltype(::AllocateAndInitializeSid)* allocateSid;
+  decltype(::CheckTokenMembership)* checkMembership;
+  decltype(::FreeSid)* freeSid;
+};
+
+// Loaded at the first call, as the registry's: only a failed run asks.
+const TokenFunctions& Token() {
+  static const TokenFunctions functions{
+      win32::SystemDllFunction<decltype(::AllocateAndInitializeSid)>(kRegistryDll, "AllocateAndInitializeSid"),
+      win32::SystemDllFunction<decltype(::CheckTokenMembership)>(kRegistryDll, "CheckTokenMembership"),
+      win32::SystemDllFunction<decltype(::FreeSid)>(kRegistryDll, "FreeSid"),
+  };
+  return functions;
+}
+
+// A key opened through Registry(), closed through it.
+struct LoadedHKeyTraits {
+  using Handle = HKEY;
+  static Handle Invalid() noexcept { return nullptr; }
+  static bool IsValid(Handle key) noexcept { return key != nullptr; }
+  static void Close(Handle key) noexcept { Registry().closeKey(key); }
+};
+using ScopedLoadedHKey = win32::ScopedHandle<LoadedHKeyTraits>;
+
+// RegOpenKeyExA of the loaded advapi32: what NativeSystemInfo() opens keys with.
+LONG WINAPI OpenKeyOfSystem(HKEY root, LPCSTR path, DWORD options, REGSAM access, PHKEY opened) {
+  return Registry().openKey(root, path, options, access, opened);
+}
+
 class Win32RegistryKey final : public SystemInfo::RegistryKey {
  public:
-  explicit Win32RegistryKey(win32::ScopedHKey key) : key_(std::move(key)) {}
+  explicit Win32RegistryKey(ScopedLoadedHKey key) : key_(std::move(key)) {}
 
   bool ValueExists(const std::string& name) override {
-    return RegQueryValueExA(key_.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    return Registry().queryValue(key_.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
   }
 
   std::string ReadString(const std::string& name) override {
@@ -39,10 +93,10 @@ class Win32RegistryKey final : public SystemInfo::RegistryKey {
   std::vector<BYTE> ReadData(const std::string& name, DWORD& type) {
     for (;;) {
       DWORD size = 0;
-      LONG result = RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, nullptr, &size);
+      LONG result = Registry().queryValue(key_.Get(), name.c_str(), nullptr, &type, nullptr, &size);
       if (result != ERROR_SUCCESS) break;
       std::vector<BYTE> data(size + 1u, 0);  // never empty, so data() is valid
-      result = RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, data.data(), &size);
+      result = Registry().queryValue(key_.Get(), name.c_str(), nullptr, &type, data.data(), &size);
       if (result == ERROR_MORE_DATA) continue;
       if (result != ERROR_SUCCESS) break;
       data.resize(size);
@@ -51,7 +105,7 @@ class Win32RegistryKey final : public SystemInfo::RegistryKey {
     throw Exception::CreateFmt("Failed to get data for '%s'", {name});
   }
 
-  win32::ScopedHKey key_;
+  ScopedLoadedHKey key_;
 };
 
 class Win32SystemInfo final : public SystemInfo {
@@ -63,7 +117,7 @@ class Win32SystemInfo final : public SystemInfo {
   std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string& path) override {
     HKEY opened = nullptr;
     if (openKey_(HKEY_LOCAL_MACHINE, path.c_str(), 0, kKeyAccess, &opened) != ERROR_SUCCESS) return nullptr;
-    win32::ScopedHKey key(opened);
+    ScopedLoadedHKey key(opened);
     return std::make_unique<Win32RegistryKey>(std::move(key));
   }
 
@@ -73,12 +127,19 @@ class Win32SystemInfo final : public SystemInfo {
   bool IsElevated() override {
     SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
     PSID administrators = nullptr;
-    if (!::AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
-                                    0, 0, &administrators))
+    const TokenFunctions* loaded = nullptr;
+    try {
+      loaded = &Token();
+    } catch (const Exception&) {
+      return false;  // asked while a failure is reported: that failure stays the news
+    }
+    const TokenFunctions& token = *loaded;
+    if (!token.allocateSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                           &administrators))
       return false;
     BOOL member = FALSE;
-    const BOOL checked = ::CheckTokenMembership(nullptr, administrators, &member);
-    ::FreeSid(administrators);
+    const BOOL checked = token.checkMembership(nullptr, administrators, &member);
+    token.freeSid(administrators);
     return checked && member;
   }
 
@@ -101,7 +162,7 @@ std::unique_ptr<SystemInfo> win32::CreateSystemInfo(win32::OpenKeyCall openKey) 
 }
 
 SystemInfo& NativeSystemInfo() {
-  static Win32SystemInfo info(::RegOpenKeyExA);
+  static Win32SystemInfo info(OpenKeyOfSystem);
   return info;
 }
 

@@ -46,6 +46,15 @@ TEST_P(ExeDllLoadingTest, ImportsKnownDllsOnly) {
   EXPECT_EQ(exe.Directory(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT).Size, 0u) << "delay-loaded DLLs";
 }
 
+// Each DLL the loader maps costs every start; the console program's
+// --version, for one, needs neither a window nor the registry.
+TEST_P(ExeDllLoadingTest, ImportsOnlyWhatEveryRunNeeds) {
+  const PeFile exe(PathOf(GetParam()));
+  std::set<std::string> imported;
+  for (const auto& import : exe.Imports()) imported.insert(Lower(import.dll));
+  EXPECT_EQ(imported, GetParam().imports);
+}
+
 // The first 64 bytes of IMAGE_LOAD_CONFIG_DIRECTORY32 are what every 32-bit
 // Windows reads; DependentLoadFlags is the 16-bit field at 0x36 (Windows 10
 // 1607 on: the flags the loader resolves the exe's imports with).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,17 +37,22 @@ struct ShippedExe {
   const char* internalName;
   const char* originalFilename;
   std::vector<ManifestResource> manifests;
+  // The DLLs it imports, in lower case: only what every run needs. The rest
+  // (the registry's advapi32, the common controls) is loaded when needed.
+  std::set<std::string> imports;
 };
 
 // clang-format off
 inline const ShippedExe kShippedExes[] = {
     {"Quillmend", QUILLMEND_EXE_FROM_TESTS, IMAGE_SUBSYSTEM_WINDOWS_GUI, 0,
      "Binary Patcher for RAD Studio 2007", "Quillmend", "Quillmend.exe",
-     {{1, true, "*", "asInvoker"}, {20, false, "X86", "requireAdministrator"}}},
+     {{1, true, "*", "asInvoker"}, {20, false, "X86", "requireAdministrator"}},
+     {"gdi32.dll", "kernel32.dll", "msvcrt.dll", "user32.dll"}},
     // A console program: no window, so no visual styles to ask for.
     {"QuillmendCli", QUILLMEND_CLI_EXE_FROM_TESTS, IMAGE_SUBSYSTEM_WINDOWS_CUI, 0x0501,
      "Binary Patcher for RAD Studio 2007, console program", "quillmend-cli", "quillmend-cli.exe",
-     {{1, true, nullptr, "asInvoker"}}},
+     {{1, true, nullptr, "asInvoker"}},
+     {"kernel32.dll", "msvcrt.dll"}},
 };
 // clang-format on
 

@@ -45,8 +45,9 @@ struct SystemPasScenario {
   TPatchStatus failed;
   bool untickedOnSuccess;  // the automatic removal unticks and disables the check box
   // The operations by which the install direction decides what to do (the
-  // existence tests, and the comparison of the debug unit with the release
-  // unit); a failure among them is the direction's own ("Patch failed").
+  // existence tests, each name asked once, and the comparison of the debug
+  // unit with the release unit); a failure among them is the direction's own
+  // ("Patch failed").
   std::size_t decidingTests = 0;
   // Of those, the reads (counted alone where a fault moves nothing).
   std::size_t decidingReads = 0;
@@ -92,11 +93,11 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
       {{"install when installed already", installed, installed, {}}, Direction::kInstall, psAlreadyApplied, psFailed,
        false},
       {{"automatic removal", with(installed, kSource, "source"), with(notInstalled, kSource, "source"), {}},
-       Direction::kInstall, psRemoved, psUninstallFailed, true, 9, 2},
+       Direction::kInstall, psRemoved, psUninstallFailed, true, 8, 2},
       {{"automatic removal over a leftover .restorefile",
         with(with(installed, kSource, "source"), kRemovalParking, "left over"),
         with(with(notInstalled, kSource, "source"), kKept, "left over"), {}, {{kRemovalParking, kKept}}},
-       Direction::kInstall, psRemoved, psUninstallFailed, true, 9, 2},
+       Direction::kInstall, psRemoved, psUninstallFailed, true, 8, 2},
       {{"uninstall", installed, notInstalled, {}}, Direction::kUninstall, psRemoved, psUninstallFailed, false},
       {{"uninstall over a leftover .patch.tmp", with(installed, kTemporaryCopy, "left over"),
         with(notInstalled, kKept, "left over"), {}, {{kTemporaryCopy, kKept}}},

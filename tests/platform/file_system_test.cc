@@ -19,6 +19,7 @@
 #include "tests/support/temp_dir.h"
 
 #ifdef _WIN32
+#include "platform/win32/names_listing_win.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/windows_api.h"
 #include "tests/support/this_program.h"
@@ -178,6 +179,49 @@ TEST(FileSystemTest, FolderExistsOnlyForFolders) {
   EXPECT_FALSE(NativeFileSystem().Exists(dir.Join("\\lib\\a.dcu\\b.dcu"))) << "below a file";
 }
 
+// One question answers both existence tests, and one call the names beside a
+// file, whichever way the platform finds them (a listing on Windows): letter
+// case aside, a folder as a folder, a name that merely begins alike as nothing.
+TEST(FileSystemTest, KindsOfTheNamesBesideAFile) {
+  TempDir dir;
+  WriteFileBytes(dir.Join("\\lib\\Controls.dcu"), "A");
+  WriteFileBytes(dir.Join("\\lib\\Controls.dcu.ORG"), "B");
+  WriteFileBytes(dir.Join("\\lib\\Controls.dcu.restorefile.bak"), "C");
+  WriteFileBytes(dir.Join("\\lib\\XControls.dcu.patch.tmp"), "D");
+  WriteFileBytes(dir.Join("\\lib\\Controls.dcu.patch.tmp\\inside"), "E");
+  const std::vector<std::string> suffixes = {"", ".org", ".patch.tmp", ".restorefile", ".delete_temporary.tmp"};
+  using K = NameKind;
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<NameKind> kinds;
+  } const cases[] = {
+      {"a file among its neighbours",
+       dir.Join("\\LIB\\controls.DCU"),
+       {K::kFile, K::kFile, K::kFolder, K::kNothing, K::kNothing}},
+      {"nothing of that name, a neighbour's only",
+       dir.Join("\\lib\\Controls.dc"),
+       {K::kNothing, K::kNothing, K::kNothing, K::kNothing, K::kNothing}},
+      {"no such folder",
+       dir.Join("\\none\\Controls.dcu"),
+       {K::kNothing, K::kNothing, K::kNothing, K::kNothing, K::kNothing}},
+      {"the folder itself", dir.Join("\\lib"), {K::kFolder, K::kNothing, K::kNothing, K::kNothing, K::kNothing}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NativeFileSystem().KindsOf(c.file, suffixes), c.kinds);
+#ifdef _WIN32
+    EXPECT_EQ(win32::KindsByListing(c.file, suffixes), c.kinds) << "answered by one listing";
+#endif
+    for (std::size_t i = 0; i < suffixes.size(); ++i) {
+      const std::string name = c.file + suffixes[i];
+      EXPECT_EQ(NativeFileSystem().KindOf(name), c.kinds[i]) << name;
+      EXPECT_EQ(NativeFileSystem().Exists(name), c.kinds[i] == K::kFile) << name;
+      EXPECT_EQ(NativeFileSystem().FolderExists(name), c.kinds[i] == K::kFolder) << name;
+    }
+  }
+}
+
 // Only the system's "nothing of that name" makes an existence test false. A
 // name that cannot be looked at is a failure naming it: counted as absent, it
 // would be skipped as if there were nothing to patch.
@@ -196,6 +240,19 @@ TEST(FileSystemTest, ANameThatCannotBeLookedAtIsAFailure) {
       try {
         const bool there = folder ? NativeFileSystem().FolderExists(name) : NativeFileSystem().Exists(name);
         ADD_FAILURE() << "answered " << there;
+      } catch (const Exception& e) {
+        ExpectMessageNaming(e, name);
+      }
+    }
+    for (const bool beside : {false, true}) {
+      SCOPED_TRACE(std::string(what) + (beside ? ", with the names beside it" : ", its kind"));
+      try {
+        if (beside) {
+          NativeFileSystem().KindsOf(name, {"", ".org"});
+        } else {
+          NativeFileSystem().KindOf(name);
+        }
+        ADD_FAILURE() << "answered";
       } catch (const Exception& e) {
         ExpectMessageNaming(e, name);
       }

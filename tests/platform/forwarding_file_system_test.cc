@@ -17,6 +17,14 @@ class NotingFileSystem : public FileSystem {
  public:
   bool Exists(const std::string& name) override { return Noted("Exists " + name, true); }
   bool FolderExists(const std::string& name) override { return Noted("FolderExists " + name, true); }
+  NameKind KindOf(const std::string& name) override {
+    Noted("KindOf " + name, true);
+    return NameKind::kFolder;
+  }
+  std::vector<NameKind> KindsOf(const std::string& name, const std::vector<std::string>& suffixes) override {
+    Noted("KindsOf " + name + " " + std::to_string(suffixes.size()), true);
+    return {NameKind::kFile};
+  }
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override {
     Noted("OpenForReading " + name, true);
     return nullptr;
@@ -46,6 +54,8 @@ TEST(ForwardingFileSystemTest, EveryCallReachesTheInnerFileSystem) {
   ForwardingFileSystem forwarding(inner);
   EXPECT_TRUE(forwarding.Exists("a"));
   EXPECT_TRUE(forwarding.FolderExists("b"));
+  EXPECT_EQ(forwarding.KindOf("j"), NameKind::kFolder);
+  EXPECT_EQ(forwarding.KindsOf("k", {"", ".org"}), std::vector<NameKind>{NameKind::kFile});
   EXPECT_EQ(forwarding.OpenForReading("c"), nullptr);
   EXPECT_EQ(forwarding.CreateForWriting("d"), nullptr);
   EXPECT_FALSE(forwarding.Rename("e", "f"));
@@ -53,8 +63,9 @@ TEST(ForwardingFileSystemTest, EveryCallReachesTheInnerFileSystem) {
   EXPECT_FALSE(forwarding.Copy("h", "i"));
   EXPECT_EQ(forwarding.LastFailure().code, 32u);
   EXPECT_EQ(forwarding.LastFailure().text, "in use");
-  EXPECT_EQ(inner.calls, (std::vector<std::string>{"Exists a", "FolderExists b", "OpenForReading c",
-                                                   "CreateForWriting d", "Rename e f", "Delete g", "Copy h i"}));
+  EXPECT_EQ(inner.calls,
+            (std::vector<std::string>{"Exists a", "FolderExists b", "KindOf j", "KindsOf k 2", "OpenForReading c",
+                                      "CreateForWriting d", "Rename e f", "Delete g", "Copy h i"}));
 }
 
 }  // namespace

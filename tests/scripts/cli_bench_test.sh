@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cli_bench's command line: usage on stdout for --help, exit status 2 with the
 # usage on stderr naming a wrong argument, and nothing written to the
-# temporary folder meanwhile. Run by CTest in the Wine tests' session.
+# temporary folder meanwhile; a run of one round measures every command and
+# removes every file it wrote. Run by CTest in the Wine tests' session.
 # Usage: tests/scripts/cli_bench_test.sh BUILD_DIR CLI_BENCH_EXE
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,6 +47,15 @@ for row in "${cases[@]}"; do
   [ "${#words[@]}" -gt 1 ] || grep -qF -- "unknown argument: ${words[0]}" "$work/err.txt" || fail "$name: the argument is not named"
 done
 [ "$(installations)" = "$before" ] || fail "a folder of an installation was written: $(installations)"
+
+# One measured round: 0 or 1 (a goal missed on a busy machine), never "could
+# not measure", each judged ratio and the start printed, and nothing left.
+run_bench 1
+[ "$rc" -eq 0 ] || [ "$rc" -eq 1 ] || fail "one round: exit status $rc: $(head -c 600 "$work/err.txt")"
+for ratio in start patch status uninstall; do
+  grep -qE "^  $ratio +[0-9]+\.[0-9]{3} " "$work/out.txt" || fail "one round: no ratio for $ratio: $(tail -c 600 "$work/out.txt")"
+done
+[ "$(installations)" = "$before" ] || fail "one round left its installation: $(installations)"
 
 quillmend_test_end
 echo "cli_bench: command line as it should be"

@@ -131,14 +131,18 @@ TEST_F(FileSystemWinTest, OnlyNothingThereIsAbsent) {
       {ERROR_SHARING_VIOLATION, false},    {ERROR_NOT_READY, false},     {ERROR_BAD_NETPATH, false},
       {ERROR_FILENAME_EXCED_RANGE, false},
   };
+  enum class Question { kFile, kFolder, kKind };
   for (const Row& row : rows) {
-    for (const bool folder : {false, true}) {
-      SCOPED_TRACE("error " + std::to_string(row.error) + (folder ? ", a folder" : ", a file"));
+    for (const Question question : {Question::kFile, Question::kFolder, Question::kKind}) {
+      const bool folder = question == Question::kFolder;
+      SCOPED_TRACE("error " + std::to_string(row.error) + ", question " + std::to_string(static_cast<int>(question)));
       SeededApi api;
       api.Seed(Call::kAttributes, file, row.error);
       const auto fs = win32::CreateFileSystem(api);
       try {
-        const bool there = folder ? fs->FolderExists(file) : fs->Exists(file);
+        const bool there = question == Question::kKind ? fs->KindOf(file) != NameKind::kNothing
+                           : folder                    ? fs->FolderExists(file)
+                                                       : fs->Exists(file);
         EXPECT_TRUE(row.answers) << "answered " << there;
         EXPECT_FALSE(there);
       } catch (const Exception& error) {
