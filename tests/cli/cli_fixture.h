@@ -33,6 +33,12 @@ class DriveFileSystem : public ForwardingFileSystem {
 
   bool Exists(const std::string& name) override { return Inner().Exists(Local(name)); }
   bool FolderExists(const std::string& name) override { return Inner().FolderExists(Local(name)); }
+  // Through Exists and FolderExists above, as the FileSystem base answers
+  // them, never straight to the inner file system.
+  NameKind KindOf(const std::string& name) override { return FileSystem::KindOf(name); }
+  std::vector<NameKind> KindsOf(const std::string& name, const std::vector<std::string>& suffixes) override {
+    return FileSystem::KindsOf(name, suffixes);
+  }
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override;
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override;
   bool Rename(const std::string& from, const std::string& to) override {

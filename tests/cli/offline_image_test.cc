@@ -25,6 +25,12 @@ class NamesSeen : public ForwardingFileSystem {
 
   bool Exists(const std::string& name) override { return Seen(name).Exists(name); }
   bool FolderExists(const std::string& name) override { return Seen(name).FolderExists(name); }
+  // Through Exists and FolderExists above, as the FileSystem base answers
+  // them, never straight to the inner file system.
+  NameKind KindOf(const std::string& name) override { return FileSystem::KindOf(name); }
+  std::vector<NameKind> KindsOf(const std::string& name, const std::vector<std::string>& suffixes) override {
+    return FileSystem::KindsOf(name, suffixes);
+  }
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override {
     return Seen(name).OpenForReading(name);
   }

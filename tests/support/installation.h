@@ -72,6 +72,12 @@ class RecordingFileSystem : public ForwardingFileSystem {
   RecordingFileSystem() : ForwardingFileSystem(NativeFileSystem()) {}
   bool Exists(const std::string& name) override;
   bool FolderExists(const std::string& name) override;
+  // Through Exists and FolderExists above, as the FileSystem base answers
+  // them, never straight to the inner file system.
+  NameKind KindOf(const std::string& name) override { return FileSystem::KindOf(name); }
+  std::vector<NameKind> KindsOf(const std::string& name, const std::vector<std::string>& suffixes) override {
+    return FileSystem::KindsOf(name, suffixes);
+  }
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override;
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override;
   bool Rename(const std::string& from, const std::string& to) override;
