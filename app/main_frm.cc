@@ -105,10 +105,24 @@ void BindClick(TFormMain& form, const ComponentLayout& row) {
   }
 }
 
+// A click waits about as long as another command lasts, no longer: the window
+// is not repainted meanwhile. Then the error box, and nothing has changed.
+constexpr std::uint32_t kClickWaitsForLock = 2000;
+const char kAnotherCommandRunningBox[] = "Another Quillmend command is running. Try again once it has ended.";
+
+std::unique_ptr<CommandLock::Hold> TakeCommandLock(CommandLock& lock) {
+  std::unique_ptr<CommandLock::Hold> hold = lock.Take(kClickWaitsForLock);
+  if (!hold) throw Exception(kAnotherCommandRunningBox);
+  return hold;
+}
+
 }  // namespace
 
-TFormMain::TFormMain(FileSystem& fileSystem, SystemInfo& systemInfo)
-    : widgets::TForm(layout::kMainWindow.name), fileSystem_(fileSystem), systemInfo_(systemInfo) {
+TFormMain::TFormMain(FileSystem& fileSystem, SystemInfo& systemInfo, CommandLock& commandLock)
+    : widgets::TForm(layout::kMainWindow.name),
+      fileSystem_(fileSystem),
+      systemInfo_(systemInfo),
+      commandLock_(commandLock) {
   SetCaption(layout::kMainWindow.caption);
   SetFont(layout::WindowFont());
   SetColor(layout::kMainWindow.color);
@@ -136,11 +150,22 @@ void WarnOfKept(const KeptFiles& kept) {
 }  // namespace
 
 void TFormMain::btnPatchClick(widgets::TControl*) {
-  WarnOfKept(RunPatchCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_));
+  // The lock goes before the warning: a box left open holds up no other command.
+  KeptFiles kept;
+  {
+    const auto hold = TakeCommandLock(commandLock_);
+    kept = RunPatchCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_);
+  }
+  WarnOfKept(kept);
 }
 
 void TFormMain::btnUninstallClick(widgets::TControl*) {
-  WarnOfKept(RunUninstallCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_));
+  KeptFiles kept;
+  {
+    const auto hold = TakeCommandLock(commandLock_);
+    kept = RunUninstallCommand(InstallDirs, {defaultHandlerFix_, systemPasFix_}, fileSystem_);
+  }
+  WarnOfKept(kept);
 }
 
 void TFormMain::chkDefaultHandlerPatchClick(widgets::TControl*) {

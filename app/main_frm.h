@@ -3,6 +3,7 @@
 
 #include "app/fix_controls.h"
 #include "fixes/install_dirs.h"
+#include "platform/command_lock.h"
 #include "platform/file_system.h"
 #include "platform/system_info.h"
 #include "widgets/controls.h"
@@ -12,8 +13,9 @@ namespace quillmend {
 class TFormMain : public widgets::TForm {
  public:
   // The form with all its controls as designed, working on the given file
-  // system and asking the given system (main passes the platform's).
-  TFormMain(FileSystem& fileSystem, SystemInfo& systemInfo);
+  // system and asking the given system (main passes the platform's); Patch
+  // and Uninstall run holding the given lock.
+  TFormMain(FileSystem& fileSystem, SystemInfo& systemInfo, CommandLock& commandLock = NativeCommandLock());
 
   widgets::TPanel pnlHeader{this, "pnlHeader"};
   widgets::TBevel bvlHeader{&pnlHeader, "bvlHeader"};
@@ -52,6 +54,7 @@ class TFormMain : public widgets::TForm {
  private:
   FileSystem& fileSystem_;
   SystemInfo& systemInfo_;
+  CommandLock& commandLock_;
   FixControls defaultHandlerFix_{chkDefaultHandlerPatch, lblDefaultHandlerPatchStatus};
   FixControls systemPasFix_{chkSystemPasPatch, lblSystemPasPatchStatus};
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <string>
 
 #include "cli/offline_image.h"
 
@@ -68,6 +70,23 @@ constexpr FixOption kFixes[] = {
     {"system-pas", &CommandLine::systemPas},
 };
 
+// --wait's value: 0 to kLongestWaitSeconds, in decimal digits only.
+std::optional<unsigned> Seconds(const std::string& value) {
+  if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos) return {};
+  const auto seconds = static_cast<unsigned>(std::stoul(value));
+  if (seconds > CommandLine::kLongestWaitSeconds) return {};
+  return seconds;
+}
+
+std::string TakeWait(const std::string& given, const std::string& arg, CommandLine& line) {
+  if (arg == "--wait" || arg == "--wait=") return Quoted(given) + " needs a number of seconds: --wait=SECONDS";
+  if (line.waitSeconds) return Quoted(given) + ": --wait is given twice";
+  line.waitSeconds = Seconds(arg.substr(7));
+  if (line.waitSeconds) return {};
+  return Quoted(given) + ": --wait takes a whole number of seconds from 0 to " +
+         std::to_string(CommandLine::kLongestWaitSeconds);
+}
+
 // No folder name holds '"': in --root="D:\RAD\5.0\" the runtime takes the
 // backslash as escaping the closing quote, which then ends up in the value
 // with anything after it swallowed.
@@ -112,6 +131,7 @@ std::string Take(const std::string& given, CommandLine& line, std::string& comma
     }
     return Quoted(given) + ": no such fix; there are default-handler and system-pas";
   }
+  if (arg == "--wait" || StartsWith(arg, "--wait=")) return TakeWait(given, arg, line);
   for (const ValueOption& option : kValueOptions) {
     const std::string name = option.name;
     if (arg == name || arg == name + "=") return Quoted(given) + " needs " + option.needs;
@@ -198,6 +218,8 @@ const char kUsage[] =
     "                         image's (DIR\\Windows\\SysWOW64, else\n"
     "                         DIR\\Windows\\System32), --root names the installation\n"
     "                         inside DIR, and nothing outside DIR is read or written\n"
+    "  --wait=SECONDS         patch and uninstall: how long to wait while another\n"
+    "                         Quillmend command runs (default 60; 0: not at all)\n"
     "  --log=FILE             appends a line per step to FILE (UTF-8)\n"
     "  --json                 one JSON document (UTF-8) on standard output instead\n"
     "                         of lines\n"

@@ -20,6 +20,8 @@ struct CommandLine {
   bool systemPas = false;
   std::optional<std::string> rootDir;
   std::optional<std::string> systemDir;
+  // How long patch and uninstall wait for another command to end; the default when not given.
+  std::optional<unsigned> waitSeconds;
   // An offline image: the system folder is taken from it, and --root must lie inside it.
   std::optional<std::string> imageDir;
   std::optional<std::string> logFile;
@@ -27,6 +29,10 @@ struct CommandLine {
   bool quiet = false;
 
   bool FixesGiven() const { return defaultHandler || systemPas; }
+  unsigned WaitSeconds() const { return waitSeconds.value_or(kDefaultWaitSeconds); }
+
+  static constexpr unsigned kDefaultWaitSeconds = 60;
+  static constexpr unsigned kLongestWaitSeconds = 86400;
 };
 
 struct ParsedCommandLine {

@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include <exception>
 #include <memory>
 
 #include "cli/changes_recorder.h"
@@ -11,6 +12,7 @@
 #include "fixes/commands.h"
 #include "fixes/discovery.h"
 #include "fixes/system_pas_workaround.h"
+#include "platform/command_lock.h"
 #include "platform/exception.h"
 
 #ifndef QUILLMEND_VERSION_TEXT
@@ -33,6 +35,7 @@ const char kRunSystemPasAlone[] =
     "Leave the DefaultHandler patch out with --fix=system-pas to let the System.pas workaround run on its own: "
     "while this patch fails, the command stops before it.";
 const char kStoppedBeforeFix[] = "Stopped before the %s: it was left as it was";
+const char kAnotherCommandRunningText[] = "another Quillmend command is running";
 
 // A failure of the tool's own, with no call of the system behind it.
 RunError MessageOnly(const std::string& message) { return {message, {}, 0, false}; }
@@ -145,6 +148,21 @@ int RunStatus(const ConsoleFix& defaultHandler, const ConsoleFix& systemPas, Run
 }
 
 int Run(const CommandLine& line, Environment& env, FileSystem& files, RunLog* log, RunReport& report) {
+  // Before anything is looked at: what another command is changing would be
+  // read half done.
+  std::unique_ptr<CommandLock::Hold> hold;
+  if (line.command != Command::kStatus) {
+    try {
+      hold = env.commandLock.Take(line.WaitSeconds() * 1000u);
+    } catch (const Exception& error) {
+      report.error = ErrorOf(error, env.system);
+      return kFailed;
+    }
+    if (!hold) {
+      report.error = MessageOnly(kAnotherCommandRunningText);
+      return kAnotherCommandRunning;
+    }
+  }
   TInstallDirs dirs;
   const std::string fatalError = FindInstallDirs(line, env, files, dirs, report);
   if (!fatalError.empty()) {
@@ -255,6 +273,15 @@ int RunCli(const std::vector<std::string>& args, Environment& env) {
   Report(line, report, env);
   if (log && log->WriteFailure()) env.output.Err(*log->WriteFailure() + "\n");
   return report.exitCode;
+}
+
+int RunCliGuarded(const std::vector<std::string>& args, Environment& env) {
+  try {
+    return RunCli(args, env);
+  } catch (const std::exception& error) {
+    env.output.Err(std::string(error.what()) + "\n");
+    return kFailed;
+  }
 }
 
 }  // namespace quillmend::cli

@@ -2,6 +2,8 @@
 # app -> fixes -> engine -> platform, with widgets below app only, and cli
 # beside app over fixes, engine and platform (never widgets); and
 # when <windows.h> or <commctrl.h> is included anywhere but the one wrapper.
+# A layer's tests (tests/<layer>/) are held to their layer's rule, and of the
+# test folders include their own and tests/support alone.
 # Run as: cmake -DSOURCE_DIR=... -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -17,11 +19,17 @@ set(windows_wrapper platform/win32/windows_api.h)
 
 set(failures "")
 foreach(layer IN LISTS layers)
-  file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cc")
+  file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cc"
+       "${SOURCE_DIR}/tests/${layer}/*.h" "${SOURCE_DIR}/tests/${layer}/*.cc")
   foreach(source IN LISTS sources)
     file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS includes)
-      if(line MATCHES "#[ \t]*include[ \t]*\"([a-z_0-9]+)/")
+      if(line MATCHES "#[ \t]*include[ \t]*\"tests/([a-z_0-9]+)/")
+        set(included ${CMAKE_MATCH_1})
+        if(NOT included STREQUAL layer AND NOT included STREQUAL "support")
+          string(APPEND failures "\n  ${source}: ${line} (tests of ${layer} may not include tests/${included})")
+        endif()
+      elseif(line MATCHES "#[ \t]*include[ \t]*\"([a-z_0-9]+)/")
         set(included ${CMAKE_MATCH_1})
         if(NOT included STREQUAL layer AND NOT included IN_LIST below_${layer})
           string(APPEND failures "\n  ${source}: ${line} (${layer} may not include ${included})")

@@ -80,6 +80,8 @@ void Write(DWORD which, const std::string& text, UINT codePage, bool lines) {
   WriteBytes(handle, lines ? WithCrLf(InReadersCodePage(text)) : text);
 }
 
+}  // namespace
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   stopRequested = true;
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && runFinished != nullptr) {
@@ -89,8 +91,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   return TRUE;
 }
 
-}  // namespace
-
 void ConsoleOutput::Out(const std::string& text) { Write(STD_OUTPUT_HANDLE, text, CP_ACP, true); }
 void ConsoleOutput::Err(const std::string& text) { Write(STD_ERROR_HANDLE, text, CP_ACP, true); }
 void ConsoleOutput::OutUtf8(const std::string& text) { Write(STD_OUTPUT_HANDLE, text, CP_UTF8, false); }
@@ -98,6 +98,7 @@ void ConsoleOutput::OutUtf8(const std::string& text) { Write(STD_OUTPUT_HANDLE, 
 std::string AnsiToUtf8(const std::string& ansi) { return Narrowed(Widened(ansi, CP_ACP), CP_UTF8); }
 
 StopOnConsoleEvent::StopOnConsoleEvent() {
+  stopRequested = false;
   runFinished = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }

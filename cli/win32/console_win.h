@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/run.h"
+#include "platform/win32/windows_api.h"
 
 namespace quillmend::cli::win32 {
 
@@ -36,5 +37,9 @@ class StopOnConsoleEvent {
   // The run is over: a handler that holds the process lets it go.
   void Finished();
 };
+
+// The console control handler StopOnConsoleEvent installs, as the system
+// calls it on its own thread for each event.
+BOOL WINAPI OnConsoleEvent(DWORD event);
 
 }  // namespace quillmend::cli::win32

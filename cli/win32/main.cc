@@ -36,12 +36,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   Environment env{quillmend::NativeSystemInfo(), quillmend::NativeFileSystem(), output,
                   [] { return win32::StopOnConsoleEvent::Requested(); }, win32::AnsiToUtf8};
-  int code = kFailed;
-  try {
-    code = RunCli(args, env);
-  } catch (const std::exception& error) {
-    output.Err(std::string(error.what()) + "\n");
-  }
+  const int code = RunCliGuarded(args, env);
   stop.Finished();
   return code;
 }

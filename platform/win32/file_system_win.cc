@@ -7,13 +7,34 @@
 
 #include "platform/exception.h"
 #include "platform/file_system.h"
+#include "platform/hold_retry.h"
+#include "platform/win32/file_api_win.h"
 #include "platform/win32/names_listing_win.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/windows_api.h"
 
 namespace quillmend {
+namespace win32 {
+
+DWORD FileApi::GetFileAttributesA(const char* name) { return ::GetFileAttributesA(name); }
+BOOL FileApi::SetFileAttributesA(const char* name, DWORD attributes) { return ::SetFileAttributesA(name, attributes); }
+HANDLE FileApi::CreateFileA(const char* name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  return ::CreateFileA(name, access, share, nullptr, disposition, flags, nullptr);
+}
+BOOL FileApi::FlushFileBuffers(HANDLE file) { return ::FlushFileBuffers(file); }
+BOOL FileApi::MoveFileExA(const char* from, const char* to, DWORD flags) { return ::MoveFileExA(from, to, flags); }
+BOOL FileApi::DeleteFileA(const char* name) { return ::DeleteFileA(name); }
+BOOL FileApi::CopyFileA(const char* from, const char* to, BOOL failIfExists) {
+  return ::CopyFileA(from, to, failIfExists);
+}
+DWORD FileApi::GetTickCount() { return ::GetTickCount(); }
+void FileApi::Sleep(DWORD milliseconds) { ::Sleep(milliseconds); }
+
+}  // namespace win32
+
 namespace {
 
+using win32::FileApi;
 using win32::ScopedKernelHandle;
 
 // Transfers of at most this much per call keep every count within a DWORD.
@@ -43,8 +64,8 @@ constexpr DWORD kNothingThere[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND};
 
 // The attributes of what exists under the name, or INVALID_FILE_ATTRIBUTES
 // when nothing does; any other failure to look throws with `pattern`.
-DWORD AttributesOf(const std::string& name, const char* pattern) {
-  const DWORD attributes = ::GetFileAttributesA(name.c_str());
+DWORD AttributesOf(FileApi& api, const std::string& name, const char* pattern) {
+  const DWORD attributes = api.GetFileAttributesA(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) return attributes;
   const DWORD error = ::GetLastError();
   if (std::find(std::begin(kNothingThere), std::end(kNothingThere), error) == std::end(kNothingThere)) {
@@ -61,36 +82,47 @@ bool SizeOf(HANDLE file, std::int64_t* size) {
 }
 
 // How many names the file has; 0 when that cannot be found out.
-DWORD NamesOf(const std::string& name) {
-  const ScopedKernelHandle file(::CreateFileA(name.c_str(), FILE_READ_ATTRIBUTES,
-                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+DWORD NamesOf(FileApi& api, const std::string& name) {
+  const ScopedKernelHandle file(api.CreateFileA(name.c_str(), FILE_READ_ATTRIBUTES,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                                FILE_FLAG_OPEN_REPARSE_POINT));
   BY_HANDLE_FILE_INFORMATION information;
   return file && ::GetFileInformationByHandle(file.Get(), &information) ? information.nNumberOfLinks : 0;
 }
 
 // CopyFileA carries a read-only attribute over; such a copy could not be
 // flushed, nor later be deleted or replaced by the next copy.
-bool MakeWritable(const std::string& name) {
-  const DWORD attributes = ::GetFileAttributesA(name.c_str());
+bool MakeWritable(FileApi& api, const std::string& name) {
+  const DWORD attributes = api.GetFileAttributesA(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
-  return ::SetFileAttributesA(name.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) != FALSE;
+  return api.SetFileAttributesA(name.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) != FALSE;
 }
 
 // The copy counts only once it is on the disk, whole.
-bool FlushedWhole(const std::string& name, std::int64_t size) {
-  const ScopedKernelHandle copy(::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+bool FlushedWhole(FileApi& api, const std::string& name, std::int64_t size) {
+  const ScopedKernelHandle copy(api.CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
   std::int64_t copySize = -1;
-  return copy && ::FlushFileBuffers(copy.Get()) && SizeOf(copy.Get(), &copySize) && copySize == size;
+  return copy && api.FlushFileBuffers(copy.Get()) && SizeOf(copy.Get(), &copySize) && copySize == size;
 }
 
 // What a failed copy left under the name, whole or in part.
-void RemoveCopy(const std::string& name) {
-  MakeWritable(name);
-  ::DeleteFileA(name.c_str());
+void RemoveCopy(FileApi& api, const std::string& name) {
+  MakeWritable(api, name);
+  api.DeleteFileA(name.c_str());
 }
+
+// The retry's time: the seam's.
+class ApiClock : public RetryClock {
+ public:
+  explicit ApiClock(FileApi& api) : api_(api) {}
+  std::uint32_t Milliseconds() override { return api_.GetTickCount(); }
+  void Pause(std::uint32_t milliseconds) override { api_.Sleep(milliseconds); }
+
+ private:
+  FileApi& api_;
+};
 
 class WinReadStream : public ReadStream {
  public:
@@ -124,7 +156,8 @@ class WinReadStream : public ReadStream {
 
 class WinWriteStream : public WriteStream {
  public:
-  WinWriteStream(std::string name, ScopedKernelHandle file) : name_(std::move(name)), file_(std::move(file)) {}
+  WinWriteStream(FileApi& api, std::string name, ScopedKernelHandle file)
+      : api_(api), name_(std::move(name)), file_(std::move(file)) {}
 
   std::size_t Write(const void* data, std::size_t count) override {
     const auto* const bytes = static_cast<const char*>(data);
@@ -142,7 +175,7 @@ class WinWriteStream : public WriteStream {
   }
 
   void Flush() override {
-    if (!::FlushFileBuffers(file_.Get())) Fail("Cannot write file \"%s\". %s", name_, ::GetLastError());
+    if (!api_.FlushFileBuffers(file_.Get())) Fail("Cannot write file \"%s\". %s", name_, ::GetLastError());
   }
 
   void Close() override {
@@ -153,25 +186,28 @@ class WinWriteStream : public WriteStream {
   }
 
  private:
+  FileApi& api_;
   std::string name_;
   ScopedKernelHandle file_;
 };
 
 class WinFileSystem : public FileSystem {
  public:
+  explicit WinFileSystem(FileApi& api) : api_(api), clock_(api) {}
+
   bool Exists(const std::string& name) override {
-    const DWORD attributes = AttributesOf(name, "Cannot access file \"%s\". %s");
+    const DWORD attributes = AttributesOf(api_, name, "Cannot access file \"%s\". %s");
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
   bool FolderExists(const std::string& name) override {
-    const DWORD attributes = AttributesOf(name, "Cannot access folder \"%s\". %s");
+    const DWORD attributes = AttributesOf(api_, name, "Cannot access folder \"%s\". %s");
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
 
   // One look-up for both answers.
   NameKind KindOf(const std::string& name) override {
-    const DWORD attributes = AttributesOf(name, "Cannot access file \"%s\". %s");
+    const DWORD attributes = AttributesOf(api_, name, "Cannot access file \"%s\". %s");
     if (attributes == INVALID_FILE_ATTRIBUTES) return NameKind::kNothing;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NameKind::kFolder : NameKind::kFile;
   }
@@ -182,8 +218,8 @@ class WinFileSystem : public FileSystem {
   }
 
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override {
-    ScopedKernelHandle file(::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedKernelHandle file(api_.CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
     if (!file) Fail("Cannot open file \"%s\". %s", name, ::GetLastError());
     return std::make_unique<WinReadStream>(name, std::move(file));
   }
@@ -192,61 +228,66 @@ class WinFileSystem : public FileSystem {
     // CREATE_NEW never opens what is there already; with the reparse-point
     // flag a link there counts as there, even one whose target is missing,
     // so that nothing is ever created through it.
-    ScopedKernelHandle file(::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    ScopedKernelHandle file(api_.CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
+                                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
     if (!file) Fail("Cannot create file \"%s\". %s", name, ::GetLastError());
-    return std::make_unique<WinWriteStream>(name, std::move(file));
+    return std::make_unique<WinWriteStream>(api_, name, std::move(file));
   }
 
   // Without MOVEFILE_REPLACE_EXISTING an existing `to` makes it fail, and
   // without MOVEFILE_COPY_ALLOWED it is a rename, never a copy and delete.
+  // Tried again while another program holds either file for a moment.
   bool Rename(const std::string& from, const std::string& to) override {
-    return ::MoveFileExA(from.c_str(), to.c_str(), 0) != FALSE || Failed();
+    DWORD error = ERROR_SUCCESS;
+    const Attempt outcome = RetryWhileHeld(
+        [&] {
+          if (api_.MoveFileExA(from.c_str(), to.c_str(), 0)) return Attempt::kDone;
+          error = ::GetLastError();
+          return IsHoldError(error) ? Attempt::kHeld : Attempt::kFailed;
+        },
+        clock_);
+    return outcome == Attempt::kDone || Failed(error);
   }
 
-  // DeleteFileA refuses a read-only file; the attribute goes first then, and
-  // comes back if the file still cannot be deleted. The attribute belongs to
-  // the file, not to the name: a file that has other names (hard links,
-  // perhaps to someone else's file) keeps it, and this name stays.
+  // Tried again while another program holds the file for a moment; never
+  // where the refusal lasts: a folder, or a read-only file that keeps its
+  // attribute (below).
   bool Delete(const std::string& name) override {
-    if (::DeleteFileA(name.c_str())) return true;
-    Failed();
-    const DWORD attributes = ::GetFileAttributesA(name.c_str());
-    const DWORD readOnly = FILE_ATTRIBUTE_READONLY;
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        (attributes & readOnly) == 0 || NamesOf(name) != 1 ||
-        !::SetFileAttributesA(name.c_str(), attributes & ~readOnly)) {
-      return false;
-    }
-    if (::DeleteFileA(name.c_str())) return true;
-    Failed();
-    ::SetFileAttributesA(name.c_str(), attributes);
-    return false;
+    DWORD error = ERROR_SUCCESS;
+    const Attempt outcome = RetryWhileHeld(
+        [&] {
+          bool lasting = false;
+          error = DeleteOnce(name, lasting);
+          if (error == ERROR_SUCCESS) return Attempt::kDone;
+          return !lasting && IsHoldError(error) ? Attempt::kHeld : Attempt::kFailed;
+        },
+        clock_);
+    return outcome == Attempt::kDone || Failed(error);
   }
 
   bool Copy(const std::string& from, const std::string& to) override {
     std::int64_t sourceSize = 0;
     {
-      const ScopedKernelHandle source(::CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      const ScopedKernelHandle source(api_.CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
       if (!source || !SizeOf(source.Get(), &sourceSize)) return Failed();
     }
     // Whatever lies under `to` already is someone else's: never replaced
     // (the fail-if-exists flag), nor removed. A copy that fails for another
     // reason may have left a part of itself there, which goes.
-    if (::GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES) return Failed(ERROR_FILE_EXISTS);
-    if (!::CopyFileA(from.c_str(), to.c_str(), TRUE)) {
+    if (api_.GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES) return Failed(ERROR_FILE_EXISTS);
+    if (!api_.CopyFileA(from.c_str(), to.c_str(), TRUE)) {
       const DWORD error = ::GetLastError();
       Failed();
-      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) RemoveCopy(to);
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) RemoveCopy(api_, to);
       return false;
     }
     // From here on, what lies under `to` is the copy: it goes again on every
     // way to failure.
-    const bool whole = MakeWritable(to) && FlushedWhole(to, sourceSize);
+    const bool whole = MakeWritable(api_, to) && FlushedWhole(api_, to, sourceSize);
     if (!whole) {
       Failed();
-      RemoveCopy(to);
+      RemoveCopy(api_, to);
     }
     return whole;
   }
@@ -254,6 +295,32 @@ class WinFileSystem : public FileSystem {
   SystemReason LastFailure() const override { return lastFailure_; }
 
  private:
+  // One try at deleting: ERROR_SUCCESS once the file is gone, else the
+  // error of the last call. DeleteFileA refuses a read-only file; the
+  // attribute goes first then, and comes back if the file still cannot be
+  // deleted. The attribute belongs to the file, not to the name: a file that
+  // has other names (hard links, perhaps to someone else's file) keeps it,
+  // and this name stays. `lasting` tells a refusal no wait cures.
+  DWORD DeleteOnce(const std::string& name, bool& lasting) {
+    if (api_.DeleteFileA(name.c_str())) return ERROR_SUCCESS;
+    const DWORD error = ::GetLastError();
+    const DWORD attributes = api_.GetFileAttributesA(name.c_str());
+    const DWORD readOnly = FILE_ATTRIBUTE_READONLY;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & readOnly) == 0) {
+      lasting = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      return error;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || NamesOf(api_, name) != 1) {
+      lasting = true;
+      return error;
+    }
+    if (!api_.SetFileAttributesA(name.c_str(), attributes & ~readOnly)) return error;
+    if (api_.DeleteFileA(name.c_str())) return ERROR_SUCCESS;
+    const DWORD again = ::GetLastError();
+    api_.SetFileAttributesA(name.c_str(), attributes);
+    return again;
+  }
+
   // Keeps the system's reason for the call that just failed (none when it
   // set no error code); always false.
   bool Failed(DWORD error = ::GetLastError()) {
@@ -261,13 +328,18 @@ class WinFileSystem : public FileSystem {
     return false;
   }
 
+  FileApi& api_;
+  ApiClock clock_;
   SystemReason lastFailure_;
 };
 
 }  // namespace
 
+std::unique_ptr<FileSystem> win32::CreateFileSystem(FileApi& api) { return std::make_unique<WinFileSystem>(api); }
+
 FileSystem& NativeFileSystem() {
-  static WinFileSystem fileSystem;
+  static FileApi kernel32;
+  static WinFileSystem fileSystem(kernel32);
   return fileSystem;
 }
 

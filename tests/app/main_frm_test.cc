@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "app/fix_controls.h"
 #include "app/main_frm.h"
+#include "fixes/default_handler_patch.h"
 #include "fixes/install_dirs.h"
 #include "fixes/patch_status.h"
 #include "fixes/system_pas_workaround.h"
+#include "platform/exception.h"
+#include "tests/support/command_lock_holder.h"
+#include "tests/support/fault_injecting_file_system.h"
+#include "tests/support/installation.h"
 #include "tests/support/system_never_asked.h"
 #include "tests/support/temp_dir.h"
 #include "widgets/controls.h"
@@ -150,6 +156,82 @@ TEST(MainFormTest, QuitClosesTheWindow) {
   form.btnQuit.Click();
 
   EXPECT_TRUE(form.CloseRequested());
+}
+
+// A DefaultHandler patch that found nothing to patch stops the command before
+// the workaround; the window's advice names the box to untick by its caption,
+// and only where unticking it lets the workaround run: its box ticked and enabled.
+TEST(MainFormTest, TheAdviceToUntickThePatchOnlyWhereTheWorkaroundWouldRun) {
+  struct Case {
+    const char* name;
+    bool checked, enabled;
+    bool advice;
+  } const cases[] = {
+      {"the workaround ticked", true, true, true},
+      {"the workaround unticked", false, true, false},
+      {"the workaround withdrawn", false, false, false},
+      {"the workaround ticked but disabled", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::Installation install;
+    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+    form.chkSystemPasPatch.SetChecked(c.checked);
+    form.chkSystemPasPatch.SetEnabled(c.enabled);
+    std::string failure;
+    try {
+      ApplyDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), NativeFileSystem());
+    } catch (const Exception& e) {
+      failure = e.what();
+    }
+    const std::string message = "No file could be patched: neither the library folder \"" + install.Dirs().RootDir +
+                                "\\lib\" nor the system folder \"" + install.Dirs().SystemDir +
+                                "\" holds a file with the code that this patch changes.";
+    EXPECT_EQ(failure, c.advice ? message +
+                                      " Untick \"TWinControl.DefaultHandler patch\" to let the System.pas workaround "
+                                      "run on its own: while this patch fails, the command stops before it."
+                                : message);
+  }
+}
+
+TEST(MainFormTest, PatchAndUninstallWaitBrieflyForAnotherCommandThenChangeNothing) {
+  using Clock = std::chrono::steady_clock;
+  for (const bool patch : {true, false}) {
+    SCOPED_TRACE(patch ? "Patch" : "Uninstall");
+    testing::Installation install;
+    for (int row = 1; row <= 5; ++row) testing::WriteFileBytes(install.Target(row).onDisk, testing::Unpatched(row));
+    testing::WriteFileBytes(install.ReleaseUnit(), "release");
+    testing::WriteFileBytes(install.DebugUnit(), "debug");
+    const auto before = testing::FilesUnder(install.Dirs().RootDir);
+    testing::FaultInjectingFileSystem files(NativeFileSystem());
+    testing::PrivateCommandLock lock;
+    TFormMain form(files, testing::SystemNeverAsked(), lock.Get());
+    form.InstallDirs = install.Dirs();
+    widgets::TButton& button = patch ? form.btnPatch : form.btnUninstall;
+    form.DefaultHandlerFix().ShowStatus(psApplied);
+
+    {
+      testing::CommandLockHolder other(lock.Get());
+      const auto start = Clock::now();
+      try {
+        button.Click();
+        ADD_FAILURE() << "the command ran";
+      } catch (const Exception& error) {
+        EXPECT_STREQ(error.what(), "Another Quillmend command is running. Try again once it has ended.");
+      }
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+      EXPECT_GE(waited, 1500);
+      EXPECT_LE(waited, 5000);
+      EXPECT_EQ(files.Count(), 0u) << "it looked at the installation";
+      EXPECT_EQ(testing::FilesUnder(install.Dirs().RootDir), before);
+      EXPECT_TRUE(form.lblDefaultHandlerPatchStatus.Visible()) << "the labels were hidden";
+    }
+
+    // Another command that ends within the wait: the click goes on after it.
+    testing::CommandLockHolder brief(lock.Get(), 300);
+    button.Click();
+    EXPECT_EQ(form.lblDefaultHandlerPatchStatus.Caption(), patch ? "Patch applied" : "Nothing to do");
+  }
 }
 
 }  // namespace

@@ -14,38 +14,14 @@
 #include "app/main_frm.h"
 #include "fixes/install_dirs.h"
 #include "platform/exception.h"
+#include "tests/support/fake_system_info.h"
 #include "widgets/application.h"
 #include "widgets/headless/headless.h"
 
 namespace quillmend {
 namespace {
 
-class FakeSystemInfo final : public SystemInfo {
- public:
-  std::string systemDir = "C:\\WINDOWS\\system32";
-  bool keyExists = true;
-  std::string rootDir = "C:\\RAD\\";
-
-  unsigned GetSystemDirectoryA(char* buffer, unsigned size) override {
-    const auto length = static_cast<unsigned>(systemDir.size());
-    if (length + 1 > size) return length + 1;
-    std::memcpy(buffer, systemDir.c_str(), length + 1);
-    return length;
-  }
-  std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string&) override {
-    if (!keyExists) return nullptr;
-    return std::make_unique<Key>(rootDir);
-  }
-  bool IsElevated() override { return true; }
-
- private:
-  struct Key final : RegistryKey {
-    explicit Key(std::string value) : value_(std::move(value)) {}
-    bool ValueExists(const std::string& name) override { return name == "RootDir"; }
-    std::string ReadString(const std::string&) override { return value_; }
-    std::string value_;
-  };
-};
+using testing::FakeSystemInfo;
 
 // Files and folders that exist by name; nothing is ever opened or changed.
 class FakeFileSystem final : public FileSystem {
@@ -80,7 +56,7 @@ class FormCreateTest : public ::testing::Test {
     widgets::headless::ShownMessages().clear();
   }
 
-  FakeSystemInfo system_;
+  FakeSystemInfo system_{"C:\\WINDOWS\\system32", "C:\\RAD\\"};
   FakeFileSystem files_;
 };
 
@@ -107,7 +83,7 @@ TEST_F(FormCreateTest, FatalStartupErrorEndsTheApplicationWithoutTheProbe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetProcessState();
-    system_.systemDir = c.systemDir;
+    system_.systemDirs = {c.systemDir};
     system_.keyExists = c.keyExists;
     system_.rootDir = c.rootDir;
     files_.files = {"C:\\RAD\\source\\Win32\\rtl\\sys\\System.pas", "RAD\\source\\Win32\\rtl\\sys\\System.pas"};

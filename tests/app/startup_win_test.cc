@@ -9,6 +9,7 @@
 
 #include "platform/system_info.h"
 #include "platform/win32/windows_api.h"
+#include "tests/support/fake_system_info.h"
 #include "tests/support/form_windows.h"
 #include "widgets/application.h"
 
@@ -22,18 +23,11 @@ using testing::IconPicture;
 using testing::IconShownBy;
 using testing::MessageBoxCloser;
 
-// A system that cannot name its system folder, and the window on it.
-class NoSystemDirectory final : public SystemInfo {
- public:
-  unsigned GetSystemDirectoryA(char*, unsigned) override { return 0; }
-  std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string&) override { return nullptr; }
-  bool IsElevated() override { return true; }
-};
-
 // Start-up that cannot go on says why in an error box of its own, with no
 // window to own it, and the window never shows.
 TEST(StartUpMessageTest, AFatalStartUpErrorShowsTheErrorBox) {
-  NoSystemDirectory noSystemDirectory;
+  // A system that cannot name its system folder.
+  testing::FakeSystemInfo noSystemDirectory("");
   FormWithWindows<> windows(noSystemDirectory);
   IconPicture icon;
   HWND owner = windows.Window();

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/main_frm.h"
+#include "platform/command_lock.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/system_info.h"
+#include "tests/support/fake_system_info.h"
 #include "tests/support/file_stamps.h"
 #include "tests/support/installation.h"
 #include "tests/support/system_never_asked.h"
@@ -28,55 +31,41 @@ using testing::WriteFileBytes;
 // is a full Windows path.
 const std::string kRoot = "Q:\\RAD";
 
-class DriveQ final : public FileSystem {
+class DriveQ final : public ForwardingFileSystem {
  public:
-  explicit DriveQ(std::string folder) : folder_(std::move(folder)) {}
+  explicit DriveQ(std::string folder) : ForwardingFileSystem(NativeFileSystem()), folder_(std::move(folder)) {}
   std::string Local(const std::string& name) const {
     const bool below = name.compare(0, kRoot.size(), kRoot) == 0;
     return below ? folder_ + name.substr(kRoot.size()) : name;
   }
-  bool Exists(const std::string& name) override { return fs_.Exists(Local(name)); }
-  bool FolderExists(const std::string& name) override { return fs_.FolderExists(Local(name)); }
+  bool Exists(const std::string& name) override { return Inner().Exists(Local(name)); }
+  bool FolderExists(const std::string& name) override { return Inner().FolderExists(Local(name)); }
+  // Through Exists and FolderExists above, as the FileSystem base answers
+  // them, never straight to the inner file system.
+  NameKind KindOf(const std::string& name) override { return FileSystem::KindOf(name); }
+  std::vector<NameKind> KindsOf(const std::string& name, const std::vector<std::string>& suffixes) override {
+    return FileSystem::KindsOf(name, suffixes);
+  }
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override {
-    return fs_.OpenForReading(Local(name));
+    return Inner().OpenForReading(Local(name));
   }
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override {
-    return fs_.CreateForWriting(Local(name));
+    return Inner().CreateForWriting(Local(name));
   }
-  bool Rename(const std::string& from, const std::string& to) override { return fs_.Rename(Local(from), Local(to)); }
-  bool Delete(const std::string& name) override { return fs_.Delete(Local(name)); }
-  bool Copy(const std::string& from, const std::string& to) override { return fs_.Copy(Local(from), Local(to)); }
+  bool Rename(const std::string& from, const std::string& to) override {
+    return Inner().Rename(Local(from), Local(to));
+  }
+  bool Delete(const std::string& name) override { return Inner().Delete(Local(name)); }
+  bool Copy(const std::string& from, const std::string& to) override { return Inner().Copy(Local(from), Local(to)); }
 
  private:
-  FileSystem& fs_ = NativeFileSystem();
   std::string folder_;
 };
 
 // A system whose registry names RootDir Q:\RAD and whose system folder is the installation's.
-class SystemOf final : public SystemInfo {
- public:
-  explicit SystemOf(const Installation& install)
-      : dirs_{kRoot, kRoot + install.Dirs().SystemDir.substr(install.Dirs().RootDir.size())} {}
-  unsigned GetSystemDirectoryA(char* buffer, unsigned size) override {
-    const auto length = static_cast<unsigned>(dirs_.SystemDir.size());
-    if (length + 1 > size) return length + 1;
-    std::memcpy(buffer, dirs_.SystemDir.c_str(), length + 1);
-    return length;
-  }
-  std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string&) override {
-    return std::make_unique<Key>(dirs_.RootDir);
-  }
-  bool IsElevated() override { return true; }
-
- private:
-  struct Key final : RegistryKey {
-    explicit Key(std::string value) : value_(std::move(value)) {}
-    bool ValueExists(const std::string& name) override { return name == "RootDir"; }
-    std::string ReadString(const std::string&) override { return value_; }
-    std::string value_;
-  };
-  TInstallDirs dirs_;
-};
+testing::FakeSystemInfo SystemOf(const Installation& install) {
+  return testing::FakeSystemInfo(kRoot + install.Dirs().SystemDir.substr(install.Dirs().RootDir.size()), kRoot);
+}
 
 TEST(WindowOverFilesTest, TheStartOverEveryLeftoverKindLeavesEveryFileAndTimeStamp) {
   for (const bool systemPas : {false, true}) {
@@ -100,7 +89,7 @@ TEST(WindowOverFilesTest, TheStartOverEveryLeftoverKindLeavesEveryFileAndTimeSta
     testing::MakeFolder(install.Target(4).onDisk + ".delete_temporary.tmp");
     testing::AgeEverything(install.Dirs().RootDir);
     const testing::FileStamps before = testing::StampsUnder(install.Dirs().RootDir);
-    SystemOf system(install);
+    testing::FakeSystemInfo system = SystemOf(install);
     DriveQ drive(install.Dirs().RootDir);
     TFormMain form(drive, system);
     widgets::headless::ShownMessages().clear();
@@ -115,9 +104,25 @@ TEST(WindowOverFilesTest, TheStartOverEveryLeftoverKindLeavesEveryFileAndTimeSta
   widgets::Application() = widgets::TApplication();
 }
 
+// The command lock that notes how many warning boxes were shown when it was
+// let go.
+class WatchedLock : public CommandLock {
+ public:
+  std::unique_ptr<Hold> Take(std::uint32_t) override { return std::make_unique<WatchedHold>(*this); }
+  int warningsWhenLetGo = -1;
+
+ private:
+  struct WatchedHold : Hold {
+    explicit WatchedHold(WatchedLock& lock) : lock_(lock) {}
+    ~WatchedHold() override { lock_.warningsWhenLetGo = static_cast<int>(widgets::headless::ShownWarnings().size()); }
+    WatchedLock& lock_;
+  };
+};
+
 // After an Uninstall that finished a swap cut short and kept a file that may
 // hold a library's former content: the fix shows its success, and the note
-// comes in a warning box.
+// comes in a warning box, once the command lock is let go (a box left open
+// holds up no other command).
 TEST(WindowOverFilesTest, AnUninstallThatKeptAFileWarnsInAWarningBox) {
   Installation install;
   for (int row = 1; row <= 5; ++row) WriteFileBytes(install.Target(row).onDisk, testing::Unpatched(row));
@@ -125,7 +130,8 @@ TEST(WindowOverFilesTest, AnUninstallThatKeptAFileWarnsInAWarningBox) {
   testing::RemoveFromDisk(cut.onDisk);
   WriteFileBytes(cut.onDisk + ".org", testing::Unpatched(3));
   WriteFileBytes(cut.onDisk + ".delete_temporary.tmp", "a newer vcl100.bpl");
-  TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+  WatchedLock lock;
+  TFormMain form(NativeFileSystem(), testing::SystemNeverAsked(), lock);
   form.InstallDirs = install.Dirs();
   widgets::headless::ShownMessages().clear();
   widgets::headless::ShownWarnings().clear();
@@ -140,6 +146,7 @@ TEST(WindowOverFilesTest, AnUninstallThatKeptAFileWarnsInAWarningBox) {
                                      "\" held before a run that was cut short, and is no copy that Quillmend can "
                                      "make again: Quillmend keeps it under that name, which it never writes, reuses "
                                      "or deletes. Delete it once you no longer need it."});
+  EXPECT_EQ(lock.warningsWhenLetGo, 0) << "the warning came while the lock was held";
   EXPECT_EQ(testing::ReadFileBytes(cut.onDisk + ".kept"), "a newer vcl100.bpl");
   EXPECT_EQ(testing::ReadFileBytes(cut.onDisk), testing::Unpatched(3));
 }

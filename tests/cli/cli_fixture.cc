@@ -5,21 +5,47 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tests/support/installation_layout.h"
 #include "tests/support/signature_content.h"
 
 namespace quillmend::testing {
 
-const char* const kTargetNames[5] = {
-    "Q:\\RAD\\lib\\Controls.dcu",     "Q:\\RAD\\lib\\Debug\\Controls.dcu", "Q:\\Windows\\system32\\vcl100.bpl",
-    "Q:\\RAD\\lib\\release\\vcl.lib", "Q:\\RAD\\lib\\debug\\vcl.lib",
-};
-const char* const kTargetFiles[5] = {
-    "Q:\\RAD\\Lib\\Controls.dcu",     "Q:\\RAD\\Lib\\Debug\\Controls.dcu", "Q:\\Windows\\system32\\vcl100.bpl",
-    "Q:\\RAD\\Lib\\release\\vcl.lib", "Q:\\RAD\\Lib\\Debug\\vcl.lib",
-};
-const char kReleaseUnit[] = "Q:\\RAD\\Lib\\System.dcu";
-const char kDebugUnit[] = "Q:\\RAD\\Lib\\Debug\\System.dcu";
-const char kSourceFile[] = "Q:\\RAD\\source\\Win32\\rtl\\sys\\System.pas";
+const char kSystemDir[] = "Q:\\Windows\\system32";
+const char kRootDir[] = "Q:\\RAD";
+
+namespace {
+
+// A target's name on drive Q:, as the tool spells it or as the disk does.
+std::string OnDrive(int row, bool asTheToolSpellsIt) {
+  const TargetLayout& target = kTargetLayout[row];
+  return std::string(target.inSystemDir ? kSystemDir : kRootDir) + (asTheToolSpellsIt ? target.install : target.onDisk);
+}
+
+const std::string kTargetNameTexts[5] = {OnDrive(0, true), OnDrive(1, true), OnDrive(2, true), OnDrive(3, true),
+                                         OnDrive(4, true)};
+const std::string kTargetFileTexts[5] = {OnDrive(0, false), OnDrive(1, false), OnDrive(2, false), OnDrive(3, false),
+                                         OnDrive(4, false)};
+const std::string kReleaseUnitText = std::string(kRootDir) + kReleaseUnitPath;
+const std::string kDebugUnitText = std::string(kRootDir) + kDebugUnitPath;
+const std::string kSourceFileText = std::string(kRootDir) + kSourceFilePath;
+
+}  // namespace
+
+const char* const kTargetNames[5] = {kTargetNameTexts[0].c_str(), kTargetNameTexts[1].c_str(),
+                                     kTargetNameTexts[2].c_str(), kTargetNameTexts[3].c_str(),
+                                     kTargetNameTexts[4].c_str()};
+const char* const kTargetFiles[5] = {kTargetFileTexts[0].c_str(), kTargetFileTexts[1].c_str(),
+                                     kTargetFileTexts[2].c_str(), kTargetFileTexts[3].c_str(),
+                                     kTargetFileTexts[4].c_str()};
+const char* const kReleaseUnit = kReleaseUnitText.c_str();
+const char* const kDebugUnit = kDebugUnitText.c_str();
+const char* const kSourceFile = kSourceFileText.c_str();
+
+FakeSystemInfo DriveSystem() {
+  FakeSystemInfo system(kSystemDir, kRootDir);
+  system.elevated = false;
+  return system;
+}
 
 std::string DriveFileSystem::Local(const std::string& name) const {
   const bool onDrive = name.size() >= 2 && std::toupper(static_cast<unsigned char>(name[0])) == 'Q' && name[1] == ':';
@@ -27,38 +53,11 @@ std::string DriveFileSystem::Local(const std::string& name) const {
 }
 
 std::unique_ptr<ReadStream> DriveFileSystem::OpenForReading(const std::string& name) {
-  return inner_.OpenForReading(Local(name));
+  return Inner().OpenForReading(Local(name));
 }
 
 std::unique_ptr<WriteStream> DriveFileSystem::CreateForWriting(const std::string& name) {
-  return inner_.CreateForWriting(Local(name));
-}
-
-unsigned FakeSystem::GetSystemDirectoryA(char* buffer, unsigned size) {
-  if (systemDir.empty()) return 0;
-  const auto length = static_cast<unsigned>(systemDir.size());
-  if (length + 1 > size) return length + 1;
-  std::memcpy(buffer, systemDir.c_str(), length + 1);
-  return length;
-}
-
-namespace {
-
-class RootDirKey : public SystemInfo::RegistryKey {
- public:
-  explicit RootDirKey(std::optional<std::string> value) : value_(std::move(value)) {}
-  bool ValueExists(const std::string& name) override { return name == "RootDir" && value_; }
-  std::string ReadString(const std::string&) override { return *value_; }
-
- private:
-  std::optional<std::string> value_;
-};
-
-}  // namespace
-
-std::unique_ptr<SystemInfo::RegistryKey> FakeSystem::OpenLocalMachineKeyReadOnly(const std::string&) {
-  ++registryReads;
-  return std::make_unique<RootDirKey>(rootDir);
+  return Inner().CreateForWriting(Local(name));
 }
 
 std::string TargetContent(int row, bool patched) {
@@ -78,10 +77,10 @@ std::string UnsafeTargetContent() {
 }
 
 void CliTest::WriteInstallation(bool withSystemPas) {
-  for (int row = 0; row < 5; ++row) Write(kTargetFiles[row], TargetContent(row));
-  Write(kReleaseUnit, "release System.dcu");
-  Write(kDebugUnit, "debug System.dcu");
-  if (withSystemPas) Write(kSourceFile, "unit System;");
+  InstallationFiles files;
+  files.target = [](int row) { return TargetContent(row); };
+  if (withSystemPas) files.sourceFile = "unit System;";
+  WriteInstallationFiles(drive_.Local(kRootDir), drive_.Local(kSystemDir), files);
 }
 
 void CliTest::Remove(const std::string& name) const { std::filesystem::remove(LocalPath(drive_.Local(name))); }
@@ -98,7 +97,7 @@ std::map<std::string, std::string> CliTest::Files() const {
 
 int CliTest::Run(const std::vector<std::string>& args) {
   output_ = RecordingOutput();
-  cli::Environment env{system_, files_, output_, stopRequested_, ansiToUtf8_};
+  cli::Environment env{system_, files_, output_, stopRequested_, ansiToUtf8_, commandLock_.Get()};
   env.openLog = [this](const std::string& name) { return OpenLogFile(drive_.Local(name)); };
   return cli::RunCli(args, env);
 }

@@ -15,7 +15,10 @@
 
 #include "cli/run.h"
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/system_info.h"
+#include "tests/support/command_lock_holder.h"
+#include "tests/support/fake_system_info.h"
 #include "tests/support/fault_injecting_file_system.h"
 #include "tests/support/json_document.h"
 #include "tests/support/temp_dir.h"
@@ -23,36 +26,29 @@
 namespace quillmend::testing {
 
 // Names on drive Q: reach `folder`; every other name is taken as it is.
-class DriveFileSystem : public FileSystem {
+class DriveFileSystem : public ForwardingFileSystem {
  public:
-  DriveFileSystem(FileSystem& inner, std::string folder) : inner_(inner), folder_(std::move(folder)) {}
+  DriveFileSystem(FileSystem& inner, std::string folder) : ForwardingFileSystem(inner), folder_(std::move(folder)) {}
   std::string Local(const std::string& name) const;
 
-  bool Exists(const std::string& name) override { return inner_.Exists(Local(name)); }
-  bool FolderExists(const std::string& name) override { return inner_.FolderExists(Local(name)); }
+  bool Exists(const std::string& name) override { return Inner().Exists(Local(name)); }
+  bool FolderExists(const std::string& name) override { return Inner().FolderExists(Local(name)); }
+  // Through Exists and FolderExists above, as the FileSystem base answers
+  // them, never straight to the inner file system.
+  NameKind KindOf(const std::string& name) override { return FileSystem::KindOf(name); }
+  std::vector<NameKind> KindsOf(const std::string& name, const std::vector<std::string>& suffixes) override {
+    return FileSystem::KindsOf(name, suffixes);
+  }
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override;
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override;
-  bool Rename(const std::string& from, const std::string& to) override { return inner_.Rename(Local(from), Local(to)); }
-  bool Delete(const std::string& name) override { return inner_.Delete(Local(name)); }
-  bool Copy(const std::string& from, const std::string& to) override { return inner_.Copy(Local(from), Local(to)); }
-  SystemReason LastFailure() const override { return inner_.LastFailure(); }
+  bool Rename(const std::string& from, const std::string& to) override {
+    return Inner().Rename(Local(from), Local(to));
+  }
+  bool Delete(const std::string& name) override { return Inner().Delete(Local(name)); }
+  bool Copy(const std::string& from, const std::string& to) override { return Inner().Copy(Local(from), Local(to)); }
 
  private:
-  FileSystem& inner_;
   std::string folder_;
-};
-
-// The system's answers as the test sets them.
-class FakeSystem : public SystemInfo {
- public:
-  std::string systemDir = "Q:\\Windows\\system32";  // empty: the query fails
-  std::optional<std::string> rootDir = "Q:\\RAD";   // nullopt: no registry value
-  int registryReads = 0;
-  bool elevated = false;
-
-  unsigned GetSystemDirectoryA(char* buffer, unsigned size) override;
-  std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string& path) override;
-  bool IsElevated() override { return elevated; }
 };
 
 class RecordingOutput : public cli::Output {
@@ -76,9 +72,15 @@ std::string UnsafeTargetContent();
 extern const char* const kTargetNames[5];
 extern const char* const kTargetFiles[5];
 // The System.pas workaround's files, spelt as the tool and the disk both do.
-extern const char kReleaseUnit[];
-extern const char kDebugUnit[];
-extern const char kSourceFile[];
+extern const char* const kReleaseUnit;
+extern const char* const kDebugUnit;
+extern const char* const kSourceFile;
+// The system folder and RootDir the system names unless a test says otherwise.
+extern const char kSystemDir[];
+extern const char kRootDir[];
+// The system of drive Q:, as every run starts with it: those two folders, and
+// no administrator's rights in force.
+FakeSystemInfo DriveSystem();
 
 // Public: the tests' tables set up their rows through it.
 class CliTest : public ::testing::Test {
@@ -102,9 +104,10 @@ class CliTest : public ::testing::Test {
   TempDir dir_;
   DriveFileSystem drive_{NativeFileSystem(), dir_.Path()};
   FaultInjectingFileSystem files_{drive_};
-  FakeSystem system_;
+  FakeSystemInfo system_ = DriveSystem();
   RecordingOutput output_;
   std::function<bool()> stopRequested_;
+  PrivateCommandLock commandLock_;
   // Latin-1 as the ANSI code page, so that a test sees the conversion.
   cli::AnsiToUtf8 ansiToUtf8_ = Latin1ToUtf8;
 

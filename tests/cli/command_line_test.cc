@@ -21,6 +21,7 @@ std::string Describe(const CommandLine& line) {
   if (line.systemPas) text += " sp";
   if (line.rootDir) text += " root=" + *line.rootDir;
   if (line.systemDir) text += " system=" + *line.systemDir;
+  if (line.waitSeconds) text += " wait=" + std::to_string(*line.waitSeconds);
   if (line.imageDir) text += " image=" + *line.imageDir;
   if (line.logFile) text += " log=" + *line.logFile;
   if (line.json) text += " json";
@@ -47,6 +48,9 @@ TEST(CommandLineTest, EachOptionTakesEffect) {
       {{"status", "--root=D:\\RAD Studio\\5.0"}, "status root=D:\\RAD Studio\\5.0"},
       {{"status", "--system-dir=C:\\WINDOWS\\system32"}, "status system=C:\\WINDOWS\\system32"},
       {{"status", "--root=relative"}, "status root=relative"},  // judged later, as the registry's value is
+      {{"patch", "--wait=0"}, "patch wait=0"},
+      {{"uninstall", "--wait=86400"}, "uninstall wait=86400"},
+      {{"status", "--wait=007"}, "status wait=7"},
       {{"patch", "--log=C:\\Logs\\quillmend.log"}, "patch log=C:\\Logs\\quillmend.log"},
       // Commands, option names and fix names in any letter case; folders keep theirs.
       {{"Patch"}, "patch"},
@@ -119,6 +123,15 @@ TEST_F(CommandLineRunTest, EachWrongUseIsAUsageErrorNamingTheArgument) {
       {{"patch", "--json=yes"}, "\"--json=yes\": --json takes no value"},
       {{"patch", "--quiet=1"}, "\"--quiet=1\": --quiet takes no value"},
       {{"patch", "--json", "--quiet"}, "--json and --quiet exclude each other"},
+      {{"patch", "--wait"}, "\"--wait\" needs a number of seconds: --wait=SECONDS"},
+      {{"patch", "--wait="}, "\"--wait=\" needs a number of seconds: --wait=SECONDS"},
+      {{"patch", "--wait=-1"}, "\"--wait=-1\": --wait takes a whole number of seconds from 0 to 86400"},
+      {{"patch", "--wait=1.5"}, "\"--wait=1.5\": --wait takes a whole number of seconds from 0 to 86400"},
+      {{"patch", "--wait=86401"}, "\"--wait=86401\": --wait takes a whole number of seconds from 0 to 86400"},
+      {{"patch", "--wait=4294967296"}, "\"--wait=4294967296\": --wait takes a whole number of seconds from 0 to 86400"},
+      {{"patch", "--wait=ten"}, "\"--wait=ten\": --wait takes a whole number of seconds from 0 to 86400"},
+      {{"patch", "--wait= 5"}, "\"--wait= 5\": --wait takes a whole number of seconds from 0 to 86400"},
+      {{"patch", "--wait=5", "--wait=5"}, "\"--wait=5\": --wait is given twice"},
       {{"patch", "--log"}, "\"--log\" needs a file: --log=FILE"},
       {{"patch", "--log="}, "\"--log=\" needs a file: --log=FILE"},
       {{"patch", "--log=a.log", "--log=b.log"}, "\"--log=b.log\": --log is given twice"},
@@ -151,7 +164,7 @@ TEST_F(CommandLineRunTest, EachWrongUseIsAUsageErrorNamingTheArgument) {
       EXPECT_TRUE(document["command"].is_null()) << args;
     }
   }
-  EXPECT_EQ(system_.registryReads, 0) << "a usage error looks at nothing";
+  EXPECT_EQ(system_.keysOpened.size(), 0u) << "a usage error looks at nothing";
   EXPECT_EQ(files_.Count(), 0u) << "a usage error looks at nothing";
 }
 

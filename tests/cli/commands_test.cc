@@ -6,6 +6,8 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "tests/cli/cli_fixture.h"
@@ -93,6 +95,9 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
       {"patch, a target unsafe", [](CommandsTest& t) { t.Write(kTargetFiles[1], UnsafeTargetContent()); },
        {"patch"}, 1, "default-handler: Patch failed\n",
        "It is unsafe to patch the file \"Q:\\RAD\\lib\\Debug\\Controls.dcu\"\n"},
+      // --quiet drops the lines of the outcome, never the error of a failing run.
+      {"patch, a target unsafe, quiet", [](CommandsTest& t) { t.Write(kTargetFiles[1], UnsafeTargetContent()); },
+       {"patch", "--quiet"}, 1, "", "It is unsafe to patch the file \"Q:\\RAD\\lib\\Debug\\Controls.dcu\"\n"},
       {"patch, a swap cut short",
        [](CommandsTest& t) {
          t.Write(std::string(kTargetFiles[2]) + ".org", TargetContent(2));
@@ -128,9 +133,11 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
        "default-handler: Patch applied\nsystem-pas: Patch removed\n", ""},
       {"patch the workaround, installed and System.pas there", installedThenSystemPas,
        {"patch", "--fix=system-pas"}, 1, "system-pas: Patch removed\n", kNotApplicable},
-      {"no system folder", [](CommandsTest& t) { t.system_.systemDir = ""; }, {"patch"}, 3, "",
+      {"no system folder", [](CommandsTest& t) { t.system_.systemDirs = {""}; }, {"patch"}, 3, "",
        "Cannot obtain System directory\n"},
       {"no RootDir", [](CommandsTest& t) { t.system_.rootDir.reset(); }, {"uninstall"}, 3, "",
+       "Cannot obtain Delphi root directory. Is Delphi 2007 installed?\n"},
+      {"no RootDir, quiet", [](CommandsTest& t) { t.system_.rootDir.reset(); }, {"uninstall", "--quiet"}, 3, "",
        "Cannot obtain Delphi root directory. Is Delphi 2007 installed?\n"},
       {"a RootDir without Lib", [](CommandsTest& t) { t.system_.rootDir = "Q:\\RAD\\Lib"; }, {"status"}, 3, "",
        "Cannot obtain Delphi root directory. Is Delphi 2007 installed?\n"},
@@ -162,7 +169,7 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
       {"--system-dir not fully qualified", none, {"status", "--system-dir=Windows\\system32"}, 3, "",
        "--system-dir=Windows\\system32 is no Windows system folder: it must be a full path to a folder that is "
        "there\n"},
-      {"--system-dir instead of the system's", [](CommandsTest& t) { t.system_.systemDir = ""; },
+      {"--system-dir instead of the system's", [](CommandsTest& t) { t.system_.systemDirs = {""}; },
        {"patch", "--system-dir=Q:\\Windows\\system32", "--fix=default-handler"}, 0,
        "default-handler: Patch applied\n", ""},
   };
@@ -172,16 +179,16 @@ TEST_F(CommandsTest, TheOutcomeOfEachCase) {
     SCOPED_TRACE(row.name);
     for (const auto& [name, content] : Files()) Remove("Q:\\" + name);
     for (const auto& [name, content] : fresh) Write("Q:\\" + name, content);
-    system_ = FakeSystem();
+    system_ = DriveSystem();
     row.make(*this);
     EXPECT_EQ(Run(row.args), row.exitCode);
     EXPECT_EQ(output_.out, row.out);
     EXPECT_EQ(output_.err, row.err);
   }
-  system_ = FakeSystem();
-  system_.systemDir = "";
+  system_ = DriveSystem();
+  system_.systemDirs = {""};
   Run({"patch", "--root=Q:\\RAD", "--system-dir=Q:\\Windows\\system32"});
-  EXPECT_EQ(system_.registryReads, 0) << "with --root, the registry is not read";
+  EXPECT_EQ(system_.keysOpened.size(), 0u) << "with --root, the registry is not read";
 }
 
 TEST_F(CommandsTest, JsonOfAFailureAndOfNoInstallation) {
@@ -207,6 +214,22 @@ TEST_F(CommandsTest, JsonOfAFailureAndOfNoInstallation) {
   EXPECT_EQ(document["targets"], nlohmann::json::array());
   EXPECT_EQ(document["results"], nlohmann::json::object()) << "nothing ran";
   EXPECT_EQ(document["error"], "Cannot obtain Delphi root directory. Is Delphi 2007 installed?");
+}
+
+TEST_F(CommandsTest, JsonOfAFailureBeyondAsciiInUtf8) {
+  // "R\xE4D" is "R\u00E4D" in the ANSI code page the test gives (Latin-1).
+  const std::string root =
+      "Q:\\R\xE4"
+      "D";
+  system_.rootDir = root;
+  Write(root + "\\Lib\\Controls.dcu", UnsafeTargetContent());
+  EXPECT_EQ(Run({"patch", "--json", "--fix=default-handler"}), 1);
+  EXPECT_NE(output_.json.find("  \"error\": \"It is unsafe to patch the file \\\"Q:\\\\R\xC3\xA4"
+                              "D\\\\lib\\\\Controls.dcu\\\"\",\n"),
+            std::string::npos)
+      << output_.json;
+  EXPECT_EQ(output_.err, "It is unsafe to patch the file \"" + root + "\\lib\\Controls.dcu\"\n")
+      << "the lines stay in the ANSI code page";
 }
 
 TEST_F(CommandsTest, AFailureAtAMiddleRowGivesTheSystemsReason) {
@@ -248,6 +271,63 @@ TEST_F(CommandsTest, AFailureAtAMiddleRowGivesTheSystemsReason) {
     EXPECT_EQ(Read(kTargetFiles[2]), TargetContent(2));
     EXPECT_FALSE(There(std::string(kTargetFiles[2]) + ".org"));
     EXPECT_EQ(Read(kTargetFiles[3]), TargetContent(3));
+  }
+}
+
+// The system's reason stays with a failure whatever came before it: the copy
+// of the release unit, and a failure after a file was kept on the way.
+TEST_F(CommandsTest, TheSystemsReasonOfAFailureAfterOtherSteps) {
+  struct Row {
+    const char* name;
+    std::function<void(CommandsTest&)> make;
+    std::vector<std::string> args;
+    std::function<bool(const FaultInjectingFileSystem&)> fault;
+    const char* errStart;
+    const char* alsoNamed;  // in the error's text: the file kept on the way
+  };
+  const auto keptThenWorkaround = [](CommandsTest& t) {
+    t.Write(std::string(kTargetFiles[2]) + ".org", TargetContent(2));
+    t.Write(std::string(kTargetFiles[2]) + ".delete_temporary.tmp", "a newer vcl100.bpl");
+    t.Remove(kTargetFiles[2]);
+    t.Write(std::string(kDebugUnit) + ".debugdcu", "debug System.dcu");
+    t.Write(kDebugUnit, "release System.dcu");
+  };
+  const Row rows[] = {
+      {"the copy of the release unit",
+       [](CommandsTest&) {},
+       {"patch", "--fix=system-pas"},
+       [](const FaultInjectingFileSystem& fs) { return fs.InjectedOperation() == FileOperation::kCopy; },
+       "Cannot copy file \"Q:\\RAD\\Lib\\System.dcu\" to \"Q:\\RAD\\Lib\\Debug\\System.dcu.patch.tmp\"\n",
+       ""},
+      {"a rename after a file was kept",
+       keptThenWorkaround,
+       {"uninstall"},
+       [](const FaultInjectingFileSystem& fs) {
+         return fs.InjectedOperation() == FileOperation::kRename &&
+                fs.Describe().find("System.dcu") != std::string::npos;
+       },
+       "Cannot rename file \"Q:\\RAD\\Lib\\Debug\\System.dcu",
+       "\"Q:\\Windows\\system32\\vcl100.bpl.kept\""},
+  };
+  const std::string reason =
+      "\nAccess is denied.\nAccess was denied: run quillmend-cli elevated, as an administrator.\n";
+  const auto fresh = Files();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const auto& [name, content] : Files()) Remove("Q:\\" + name);
+    for (const auto& [name, content] : fresh) Write("Q:\\" + name, content);
+    row.make(*this);
+    files_.InjectReason({5, "Access is denied."});
+    const std::size_t k = FirstFault(row.args, row.fault);
+    ASSERT_NE(k, 0u);
+    files_.FailAt(k);
+    EXPECT_EQ(Run(row.args), 1);
+    files_.FailAt(0);
+    const std::string& err = output_.err;
+    EXPECT_EQ(err.substr(0, std::string(row.errStart).size()), row.errStart) << err;
+    EXPECT_NE(err.find(row.alsoNamed), std::string::npos) << err;
+    ASSERT_GE(err.size(), reason.size()) << err;
+    EXPECT_EQ(err.substr(err.size() - reason.size()), reason) << err;
   }
 }
 
@@ -339,6 +419,24 @@ TEST_F(CommandsTest, AStopEndsTheRunAtTheNextFile) {
       EXPECT_EQ(Run({"patch"}), 0);
       EXPECT_EQ(Run({"status"}), 0);
     }
+  }
+}
+
+// What no failure of the tool's own raises, escaping the run as the program's
+// entry runs it: said, and a failure.
+TEST_F(CommandsTest, AnExceptionThatEscapesTheRunFailsIt) {
+  class ThrowingSystem : public SystemInfo {
+   public:
+    unsigned GetSystemDirectoryA(char*, unsigned) override { throw std::length_error("out of room for the name"); }
+    std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string&) override { return nullptr; }
+    bool IsElevated() override { return false; }
+  } throwing;
+  cli::Environment env{throwing, files_, output_, nullptr, ansiToUtf8_};
+  for (const char* command : {"status", "patch", "uninstall"}) {
+    SCOPED_TRACE(command);
+    output_ = RecordingOutput();
+    EXPECT_EQ(cli::RunCliGuarded({command}, env), 1);
+    EXPECT_EQ(output_.err, "out of room for the name\n");
   }
 }
 

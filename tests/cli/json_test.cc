@@ -170,7 +170,7 @@ TEST_F(JsonTest, TheDocumentOfEachOutcome) {
     SCOPED_TRACE(row.name);
     for (const auto& [name, content] : Files()) Remove("Q:\\" + name);
     for (const auto& [name, content] : fresh) Write("Q:\\" + name, content);
-    system_ = FakeSystem();
+    system_ = DriveSystem();
     row.make(*this);
     std::vector<std::string> args = row.args;
     args.push_back("--json");

@@ -112,7 +112,7 @@ TEST_F(LogTest, ALogThatCannotBeOpenedStopsTheRunFirst) {
     if (json) args.push_back("--json");
     EXPECT_EQ(Run(args), 1);
     EXPECT_EQ(files_.Count(), 0u) << "nothing looked at";
-    EXPECT_EQ(system_.registryReads, 0);
+    EXPECT_EQ(system_.keysOpened.size(), 0u);
     // The name as the file system was given it (the test's drive Q: mapped).
     const std::string message =
         "Cannot open the log file \"" + drive_.Local("Q:\\no such folder\\quillmend.log") + "\". ";

@@ -10,19 +10,27 @@
 #include <vector>
 
 #include "cli/offline_image.h"
+#include "platform/forwarding_file_system.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/installation_layout.h"
 
 namespace quillmend::testing {
 namespace {
 
 // Every name the run hands to the file system, on top of the fixture's.
-class NamesSeen : public FileSystem {
+class NamesSeen : public ForwardingFileSystem {
  public:
-  explicit NamesSeen(FileSystem& inner) : inner_(inner) {}
+  explicit NamesSeen(FileSystem& inner) : ForwardingFileSystem(inner) {}
   std::vector<std::string> names;
 
   bool Exists(const std::string& name) override { return Seen(name).Exists(name); }
   bool FolderExists(const std::string& name) override { return Seen(name).FolderExists(name); }
+  // Through Exists and FolderExists above, as the FileSystem base answers
+  // them, never straight to the inner file system.
+  NameKind KindOf(const std::string& name) override { return FileSystem::KindOf(name); }
+  std::vector<NameKind> KindsOf(const std::string& name, const std::vector<std::string>& suffixes) override {
+    return FileSystem::KindsOf(name, suffixes);
+  }
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override {
     return Seen(name).OpenForReading(name);
   }
@@ -32,23 +40,12 @@ class NamesSeen : public FileSystem {
   bool Rename(const std::string& from, const std::string& to) override { return Seen(from, to).Rename(from, to); }
   bool Delete(const std::string& name) override { return Seen(name).Delete(name); }
   bool Copy(const std::string& from, const std::string& to) override { return Seen(from, to).Copy(from, to); }
-  SystemReason LastFailure() const override { return inner_.LastFailure(); }
 
  private:
   FileSystem& Seen(const std::string& name, const std::string& other = {}) {
     names.push_back(name);
     if (!other.empty()) names.push_back(other);
-    return inner_;
-  }
-  FileSystem& inner_;
-};
-
-class CountingSystem : public FakeSystem {
- public:
-  int systemDirQueries = 0;
-  unsigned GetSystemDirectoryA(char* buffer, unsigned size) override {
-    ++systemDirQueries;
-    return FakeSystem::GetSystemDirectoryA(buffer, size);
+    return Inner();
   }
 };
 
@@ -61,14 +58,10 @@ class OfflineImageTest : public CliTest {
   // inside the image, one with the system folder `imageSystemFolder`.
   void WriteBoth(const std::string& imageSystemFolder) {
     WriteInstallation();
-    for (int row = 0; row < 5; ++row) {
-      std::string name = kTargetFiles[row];
-      name = row == 2 ? std::string(kImage) + "\\Windows\\" + imageSystemFolder + "\\vcl100.bpl"
-                      : kImageRoot + name.substr(6);
-      Write(name, TargetContent(row));
-    }
-    Write(std::string(kImageRoot) + "\\Lib\\System.dcu", "release System.dcu");
-    Write(std::string(kImageRoot) + "\\Lib\\Debug\\System.dcu", "debug System.dcu");
+    InstallationFiles files;
+    files.target = [](int row) { return TargetContent(row); };
+    WriteInstallationFiles(drive_.Local(kImageRoot),
+                           drive_.Local(std::string(kImage) + "\\Windows\\" + imageSystemFolder), files);
   }
   int RunSeen(const std::vector<std::string>& args) {
     output_ = RecordingOutput();
@@ -78,7 +71,8 @@ class OfflineImageTest : public CliTest {
   }
 
   NamesSeen seen_{files_};
-  CountingSystem countingSystem_;
+  // Its queries of the system folder and the registry are counted.
+  FakeSystemInfo countingSystem_ = DriveSystem();
 };
 
 TEST_F(OfflineImageTest, PatchAndUninstallTouchOnlyTheImage) {
@@ -114,8 +108,8 @@ TEST_F(OfflineImageTest, PatchAndUninstallTouchOnlyTheImage) {
     EXPECT_EQ(Read(imageBpl), TargetContent(2));
     EXPECT_EQ(Read(kTargetFiles[2]), hostBpl);
     for (const std::string& name : seen_.names) EXPECT_EQ(name.rfind("Q:\\Image\\", 0), 0u) << name;
-    EXPECT_EQ(countingSystem_.registryReads, 0) << "the registry's RootDir is this machine's";
-    EXPECT_EQ(countingSystem_.systemDirQueries, 0) << "the system folder is this machine's";
+    EXPECT_EQ(countingSystem_.keysOpened.size(), 0u) << "the registry's RootDir is this machine's";
+    EXPECT_EQ(countingSystem_.bufferSizesAsked.size(), 0u) << "the system folder is this machine's";
   }
 }
 

@@ -146,6 +146,11 @@ TEST_F(StatusTest, TheSummaryAndTheExitCodeOfEachStanding) {
        0},
       {"the patch alone, both asked", patchAll, {}, "applied; system-pas: not applied", 4},
       {"the patch alone, asked alone", patchAll, {"--fix=default-handler"}, "applied; system-pas: not applied", 0},
+      {"the workaround alone, both asked",
+       [](StatusTest& t) { t.InstallWorkaround(); },
+       {},
+       "not applied; system-pas: applied",
+       4},
       {"the workaround alone, asked alone",
        [](StatusTest& t) { t.InstallWorkaround(); },
        {"--fix=system-pas"},
@@ -205,6 +210,36 @@ TEST_F(StatusTest, TheSummaryAndTheExitCodeOfEachStanding) {
     EXPECT_EQ(Run(args), row.exitCode);
     const std::string last = output_.out.substr(output_.out.rfind('\n', output_.out.size() - 2) + 1);
     EXPECT_EQ(last, std::string("default-handler: ") + row.summary + "\n");
+  }
+}
+
+// The row of the workaround tells whether the source file is there, and only
+// that: the release unit beside it says nothing about it.
+TEST_F(StatusTest, SystemPasIsSaidToExistExactlyWhereItIs) {
+  struct Row {
+    const char* name;
+    bool systemPas;
+    bool releaseUnit;
+    const char* line;
+    const char* json;
+  };
+  const Row rows[] = {
+      {"the release unit without System.pas", false, true,
+       "\"Q:\\RAD\\Lib\\Debug\\System.dcu\": unpatched; no System.pas\n", "\"systemPasExists\": false}"},
+      {"System.pas without the release unit", true, false,
+       "\"Q:\\RAD\\Lib\\Debug\\System.dcu\": unpatched; System.pas exists\n", "\"systemPasExists\": true}"},
+      {"neither", false, false, "\"Q:\\RAD\\Lib\\Debug\\System.dcu\": unpatched; no System.pas\n",
+       "\"systemPasExists\": false}"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const auto& [name, content] : Files()) Remove("Q:\\" + name);
+    WriteInstallation(row.systemPas);
+    if (!row.releaseUnit) Remove(kReleaseUnit);
+    Run({"status", "--fix=system-pas"});
+    EXPECT_NE(output_.out.find(row.line), std::string::npos) << output_.out;
+    Run({"status", "--json", "--fix=system-pas"});
+    EXPECT_NE(output_.json.find(row.json), std::string::npos) << output_.json;
   }
 }
 

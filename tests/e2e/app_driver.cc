@@ -14,20 +14,9 @@ namespace {
 constexpr Milliseconds kPollInterval{25};
 constexpr UINT kSendTimeoutMs = 5000;
 
-// In upper case: Wine and Windows spell the system classes differently.
-std::string ClassOf(HWND window) {
-  char name[64] = "";
-  GetClassNameA(window, name, sizeof name);
-  std::string upper(name);
-  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return upper;
-}
-
-std::string TextOf(HWND window) {
-  char text[1024] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
+using testing::ClassOf;
+using testing::SameClass;
+using testing::WindowText;
 
 DWORD ProcessOf(HWND window) {
   DWORD process = 0;
@@ -44,8 +33,8 @@ struct TopLevelSearch {
 BOOL CALLBACK MatchTopLevel(HWND window, LPARAM param) {
   auto& search = *reinterpret_cast<TopLevelSearch*>(param);
   if (ProcessOf(window) != search.process) return TRUE;
-  const bool isBox = ClassOf(window) == "#32770";
-  if (search.messageBox ? isBox : (!isBox && TextOf(window) == "Quillmend")) {
+  const bool isBox = testing::IsMessageBox(window);
+  if (search.messageBox ? isBox : (!isBox && WindowText(window) == "Quillmend")) {
     search.found = window;
     return FALSE;
   }
@@ -162,7 +151,7 @@ std::string AppProcess::State() const {
   std::string windows;
   for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
     if (ProcessOf(window) != processId_) continue;
-    windows += std::string(windows.empty() ? "" : ", ") + ClassOf(window) + " \"" + TextOf(window) + "\"" +
+    windows += std::string(windows.empty() ? "" : ", ") + ClassOf(window) + " \"" + WindowText(window) + "\"" +
                (IsWindowVisible(window) ? " visible" : " hidden");
   }
   return "it runs, with " + (windows.empty() ? "no top-level window" : "the top-level windows " + windows);
@@ -175,8 +164,6 @@ HWND AppProcess::WaitForMessageBox(Milliseconds limit) {
   WaitUntil([&] { return ((box = FindMessageBox()) != nullptr && IsWindowVisible(box)) || !Running(); }, limit);
   return box && IsWindowVisible(box) ? box : nullptr;
 }
-
-std::string MessageBoxText(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
 
 void CloseMessageBox(HWND box) {
   HWND ok = GetDlgItem(box, IDOK);
@@ -193,10 +180,10 @@ ControlState MainWindow::Read(const std::string& name) const {
   HWND window = Control(name);
   if (!window) throw std::runtime_error("no window for " + name);
   ControlState state;
-  state.text = TextOf(window);
+  state.text = WindowText(window);
   state.visible = IsWindowVisible(window) != FALSE;
   state.enabled = IsWindowEnabled(window) != FALSE;
-  if (ClassOf(window) == "BUTTON") {
+  if (SameClass(window, "Button")) {
     DWORD_PTR result = 0;
     SendMessageTimeoutA(window, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
     state.checked = result == BST_CHECKED;

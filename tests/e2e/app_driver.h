@@ -12,6 +12,7 @@
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/windows_api.h"
 #include "tests/support/thread.h"
+#include "tests/support/window_reading.h"
 
 namespace quillmend::e2e {
 
@@ -79,7 +80,7 @@ class AppProcess {
 };
 
 // The text of a message box and how it is dismissed.
-std::string MessageBoxText(HWND box);
+using testing::MessageBoxText;
 void CloseMessageBox(HWND box);
 
 class MainWindow {

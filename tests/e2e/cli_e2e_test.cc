@@ -6,6 +6,7 @@
 #include <clocale>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tests/support/json_document.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/this_program.h"
+#include "tests/support/thread.h"
 
 namespace quillmend::e2e {
 namespace {
@@ -66,18 +68,17 @@ std::string SystemText(DWORD error) {
   return message;
 }
 
-// Runs a program with its output redirected to files, as a script that keeps
-// it does, and no console of its own; `typed` follows the arguments on the
-// command line as it is, for the runtime's own parser.
-CliRun RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& typed = {}) {
-  std::string commandLine = "\"" + exe + "\"";
-  for (const std::string& arg : args) commandLine += " " + Quote(arg);
-  if (!typed.empty()) commandLine += " " + typed;
-  const testing::TempDir dir;
-  const std::string outName = dir.Join("\\out.txt"), errName = dir.Join("\\err.txt");
-  CliRun run;
-  {
-    const win32::ScopedKernelHandle out = CaptureFile(outName), err = CaptureFile(errName);
+// A program started with its output redirected to files, as a script that
+// keeps it does, and no console of its own; `typed` follows the arguments on
+// the command line as it is, for the runtime's own parser.
+class StartedProgram {
+ public:
+  StartedProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& typed = {})
+      : outName_(dir_.Join("\\out.txt")), errName_(dir_.Join("\\err.txt")) {
+    std::string commandLine = "\"" + exe + "\"";
+    for (const std::string& arg : args) commandLine += " " + Quote(arg);
+    if (!typed.empty()) commandLine += " " + typed;
+    const win32::ScopedKernelHandle out = CaptureFile(outName_), err = CaptureFile(errName_);
     win32::ScopedKernelHandle in(
         CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     SetHandleInformation(in.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
@@ -93,18 +94,35 @@ CliRun RunProgram(const std::string& exe, const std::vector<std::string>& args, 
     if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                         &started)) {
       ADD_FAILURE() << "cannot start " << exe << ": error " << GetLastError();
-      return run;
+      return;
     }
-    const win32::ScopedKernelHandle process(started.hProcess), thread(started.hThread);
-    if (WaitForSingleObject(process.Get(), static_cast<DWORD>(kScenarioLimit.count())) != WAIT_OBJECT_0) {
-      TerminateProcess(process.Get(), 99);
+    process_.Reset(started.hProcess);
+    CloseHandle(started.hThread);
+  }
+
+  // Waits for the program's end.
+  CliRun Finish() {
+    CliRun run;
+    if (!process_) return run;
+    if (WaitForSingleObject(process_.Get(), static_cast<DWORD>(kScenarioLimit.count())) != WAIT_OBJECT_0) {
+      TerminateProcess(process_.Get(), 99);
       ADD_FAILURE() << "quillmend-cli did not end";
     }
-    GetExitCodeProcess(process.Get(), &run.exitCode);
+    GetExitCodeProcess(process_.Get(), &run.exitCode);
+    process_.Reset();
+    run.out = ReadFileBytes(outName_);
+    run.err = ReadFileBytes(errName_);
+    return run;
   }
-  run.out = ReadFileBytes(outName);
-  run.err = ReadFileBytes(errName);
-  return run;
+
+ private:
+  const testing::TempDir dir_;
+  const std::string outName_, errName_;
+  win32::ScopedKernelHandle process_;
+};
+
+CliRun RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& typed = {}) {
+  return StartedProgram(exe, args, typed).Finish();
 }
 
 CliRun RunCli(const std::vector<std::string>& args, const std::string& typed = {}) {
@@ -299,6 +317,16 @@ TEST_F(CliE2eTest, NoInstallationAndABadRoot) {
   ExpectDefaultHandlerTargets(true);
 }
 
+// The runtime expands no wildcards: an argument that would match a file
+// reaches the command line as typed.
+TEST_F(CliE2eTest, ArgumentsArriveAsTypedWithoutWildcardsExpanded) {
+  Install();
+  const std::string pattern = RootDir() + "\\Li?";  // would match "Lib"
+  const CliRun run = RunCli({"status", pattern});
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_NE(run.err.find("\"" + pattern + "\""), std::string::npos) << run.err;
+}
+
 TEST_F(CliE2eTest, AnInterruptedSwapIsShownAndUninstallRecoversIt) {
   Install();
   // What a patch cut short between its renames leaves: no Controls.dcu, its
@@ -354,6 +382,158 @@ TEST_F(CliE2eTest, TheWindowAndTheConsoleLeaveTheSameFiles) {
       EXPECT_TRUE(found != byConsole.end() && found->second == content) << name;
     }
   }
+}
+
+// Another program's hold on a file, as a virus scanner's: open for reading
+// without sharing deletion (no rename, no delete), from the moment `sign`
+// appears, which the command makes just before it needs the file, for
+// `milliseconds`.
+class HeldFile {
+ public:
+  HeldFile(const std::string& name, const std::string& sign, DWORD milliseconds)
+      : file_(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)),
+        thread_([this, sign, milliseconds] {
+          const DWORD start = GetTickCount();
+          while (!FileIsThere(sign) && GetTickCount() - start < 20000) Sleep(1);
+          Sleep(milliseconds);
+          file_.Reset();
+        }) {
+    EXPECT_TRUE(file_) << name;
+  }
+  void Join() { thread_.Join(); }
+
+ private:
+  win32::ScopedKernelHandle file_;
+  testing::Thread thread_;
+};
+
+TEST_F(CliE2eTest, ABriefHoldByAnotherProgramFailsNothing) {
+  Install();
+  const std::string target = Name(kReleaseControls);
+  const std::string patchedContent = [&] {
+    std::string content = File(kReleaseControls).content;
+    content[File(kReleaseControls).jumpByteAt] = '\xEB';
+    return content;
+  }();
+  struct Row {
+    const char* command;
+    std::string held, sign;  // the file held, and what the command makes just before it renames that one
+    DWORD milliseconds;
+    bool patchedAfter;
+  };
+  const Row rows[] = {
+      {"patch", target, target + ".patch.tmp", 200, true},
+      {"uninstall", target + ".org", target + ".restorefile", 200, false},
+      {"patch", target, target + ".patch.tmp", 5000, false},
+      {"patch", target, target + ".patch.tmp", 50, true},
+      {"uninstall", target + ".org", target + ".restorefile", 5000, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.command) + ", held for " + std::to_string(row.milliseconds) + " ms");
+    const bool lasts = row.milliseconds > 1000;
+    HeldFile held(row.held, row.sign, row.milliseconds);
+    const DWORD start = GetTickCount();
+    const CliRun run = RunCli({row.command, "--fix=default-handler"});
+    const DWORD took = GetTickCount() - start;
+    if (lasts) {
+      EXPECT_EQ(run.exitCode, 1u);
+      EXPECT_NE(run.err.find("\r\n" + SystemText(ERROR_SHARING_VIOLATION) + "\r\n"), std::string::npos) << run.err;
+      // The retry's bound, not the hold, ends the run.
+      EXPECT_GE(took, 1000u);
+      EXPECT_LT(took, 4000u);
+    } else {
+      EXPECT_EQ(run.exitCode, 0u) << run.err;
+    }
+    held.Join();
+    // Nothing lost: the target whole, patched or not, the backup the former
+    // content, no leftover.
+    EXPECT_TRUE(ReadFileBytes(target) == (row.patchedAfter ? patchedContent : File(kReleaseControls).content));
+    bool backupThere = false;
+    const std::string backup = ReadFileBytes(target + ".org", &backupThere);
+    EXPECT_EQ(backupThere, row.patchedAfter);
+    if (backupThere) {
+      EXPECT_TRUE(backup == File(kReleaseControls).content);
+    }
+    for (const char* suffix : {".patch.tmp", ".restorefile", ".delete_temporary.tmp"})
+      EXPECT_FALSE(FileIsThere(target + suffix)) << suffix;
+    if (!lasts) {
+      ExpectDefaultHandlerTargets(row.patchedAfter);
+    }
+  }
+}
+
+TEST_F(CliE2eTest, FourRunsStartedTogetherTakeTurns) {
+  struct Round {
+    const char* command;
+    const char* wait;
+    bool patched;  // afterwards
+  } const rounds[] = {
+      {"patch", "--wait=60", true},
+      {"uninstall", "--wait=60", false},
+      {"patch", "--wait=0", true},
+      {"uninstall", "--wait=0", false},
+  };
+  Install();
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(std::string(round.command) + " " + round.wait);
+    std::vector<std::unique_ptr<StartedProgram>> runs;
+    for (int i = 0; i < 4; ++i)
+      runs.push_back(std::make_unique<StartedProgram>(testing::BesideThisProgram(QUILLMEND_CLI_EXE_FROM_TESTS),
+                                                      std::vector<std::string>{round.command, round.wait}));
+    int succeeded = 0;
+    for (auto& started : runs) {
+      const CliRun run = started->Finish();
+      if (run.exitCode == 0) {
+        ++succeeded;
+      } else {
+        EXPECT_EQ(run.exitCode, 5u) << run.err;
+        EXPECT_EQ(run.err, Lines({"another Quillmend command is running"}));
+        EXPECT_EQ(run.out, "");
+      }
+    }
+    // Waiting, every run gets its turn; without, at least the first.
+    if (std::string(round.wait) == "--wait=0") {
+      EXPECT_GE(succeeded, 1);
+    } else {
+      EXPECT_EQ(succeeded, 4);
+    }
+    ExpectDefaultHandlerTargets(round.patched);
+    ExpectSystemDcu(round.patched);
+  }
+}
+
+TEST_F(CliE2eTest, TheMachinesLockHeldByAnotherProgram) {
+  Install();
+  const auto files = InstalledFiles();
+  // A mutex belongs to the thread that took it: taken and let go on a thread
+  // of its own, as another program would.
+  win32::ScopedKernelHandle taken(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  win32::ScopedKernelHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  testing::Thread other([&] {
+    const win32::ScopedKernelHandle mutex(CreateMutexA(nullptr, TRUE, "Global\\Quillmend.Command"));
+    SetEvent(taken.Get());
+    WaitForSingleObject(release.Get(), INFINITE);
+    ReleaseMutex(mutex.Get());
+  });
+  WaitForSingleObject(taken.Get(), INFINITE);
+
+  CliRun run = RunCli({"patch", "--wait=0"});
+  EXPECT_EQ(run.exitCode, 5u);
+  EXPECT_EQ(run.err, Lines({"another Quillmend command is running"}));
+  const DWORD start = GetTickCount();
+  run = RunCli({"uninstall", "--wait=2", "--json"});
+  EXPECT_EQ(run.exitCode, 5u);
+  EXPECT_GE(GetTickCount() - start, 1900u);
+  const nlohmann::json document = testing::CheckedDocument(run.out);
+  EXPECT_EQ(document["error"], "another Quillmend command is running");
+  EXPECT_EQ(document["exitCode"], 5);
+  EXPECT_EQ(document["changed"], false);
+  EXPECT_EQ(InstalledFiles(), files);
+  EXPECT_EQ(RunCli({"status"}).exitCode, 4u) << "status waited";
+
+  SetEvent(release.Get());
+  other.Join();
+  EXPECT_EQ(RunCli({"patch", "--wait=0"}).exitCode, 0u);
 }
 
 // An offline image holds its own system folder: the running system's

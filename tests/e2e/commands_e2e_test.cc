@@ -6,6 +6,7 @@
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/support/signature_content.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thread.h"
 
 namespace quillmend::e2e {
 namespace {
@@ -49,6 +50,43 @@ std::string UnsafeContent(const SandboxFile& intact) {
                             std::string("\x2A\x01\x00\x00", 4) + "\x8B\x3B\x83\xFF\x7C\x75\x1C";
   content.replace(0x1000, decoy.size(), decoy);
   return content;
+}
+
+TEST_F(E2eTest, WhileAnotherCommandRunsPatchAndUninstallChangeNothing) {
+  Install();
+  ASSERT_TRUE(Start());
+  for (const char* button : {"btnPatch", "btnUninstall"}) {
+    SCOPED_TRACE(button);
+    const bool patch = std::string(button) == "btnPatch";
+    {
+      // Another command's hold on the machine's lock, from a thread of this
+      // program (a mutex belongs to the thread that took it).
+      win32::ScopedKernelHandle taken(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+      win32::ScopedKernelHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+      testing::Thread other([&] {
+        const win32::ScopedKernelHandle mutex(CreateMutexA(nullptr, TRUE, "Global\\Quillmend.Command"));
+        SetEvent(taken.Get());
+        WaitForSingleObject(release.Get(), INFINITE);
+        ReleaseMutex(mutex.Get());
+      });
+      WaitForSingleObject(taken.Get(), INFINITE);
+
+      Window().Click(button);
+      const HWND box = App().WaitForMessageBox();
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(MessageBoxText(box), "Another Quillmend command is running. Try again once it has ended.");
+      ExpectDefaultHandlerTargets(!patch);
+      ExpectSystemDcu(!patch);
+      CloseMessageBox(box);
+      ASSERT_TRUE(WaitUntil([&] { return App().FindMessageBox() == nullptr; }));
+      SetEvent(release.Get());
+    }
+    // The command once the other has ended.
+    Window().Click(button);
+    ExpectStatus(kDefaultHandlerStatus, patch ? "Patch applied" : "Patch removed", kGreen);
+    EXPECT_EQ(App().FindMessageBox(), nullptr);
+    ExpectDefaultHandlerTargets(patch);
+  }
 }
 
 TEST_F(E2eTest, AFailingFirstFixEndsTheCommandAndTheWindowStaysUsable) {

@@ -62,15 +62,6 @@ TextExtent Measure(const layout::ComponentLayout& row, const std::string& text) 
 
 }  // namespace
 
-int Dpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi;
-}
-
-int Scaled(int designed) { return MulDiv(designed, Dpi(), 96); }
-
 Bounds DesignedBounds(const layout::ComponentLayout& row, const std::string& text) {
   const layout::ComponentLayout* parent = layout::FindRow(row.parent);
   const int originLeft = parent ? Scaled(parent->left) : 0, originTop = parent ? Scaled(parent->top) : 0;

@@ -13,6 +13,7 @@
 #include "app/main_frm_layout.h"
 #include "tests/e2e/app_driver.h"
 #include "tests/e2e/sandbox.h"
+#include "tests/support/window_reading.h"
 
 namespace quillmend::e2e {
 
@@ -21,10 +22,9 @@ constexpr COLORREF kGreen = RGB(0, 128, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
-// The system's DPI: the same for this program as for the one it drives.
-int Dpi();
-// A designed position or edge at the system's DPI.
-int Scaled(int designed);
+// The system's DPI and the designed sizes at it, for this program as for the one it drives.
+using testing::Dpi;
+using testing::Scaled;
 // Where the layout row puts its control at the system's DPI, relative to the
 // window's client area; an auto-sized label showing `text` in the row's font,
 // as GDI measures it here.

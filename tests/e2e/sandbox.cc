@@ -6,6 +6,7 @@
 
 #include "platform/win32/scoped_hkey.h"
 #include "platform/win32/windows_api.h"
+#include "tests/support/installation_layout.h"
 #include "tests/support/signature_content.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,8 +19,10 @@ using testing::SignatureForm;
 
 constexpr std::size_t KiB = 1024;
 
-// Sizes in the range of the real files; the optimised release code carries the
-// register form, the debug builds the stack-frame form.
+// The targets in their order (tests/support/installation_layout.h names them,
+// as the tool spells them), with sizes in the range of the real files; the
+// optimised release code carries the register form, the debug builds the
+// stack-frame form.
 struct TargetRow {
   bool inSystemDir;
   const char* relativeName;
@@ -27,18 +30,21 @@ struct TargetRow {
   std::size_t signatureAt;
   SignatureForm form;
 };
+constexpr TargetRow Row(int row, std::size_t size, std::size_t signatureAt, SignatureForm form) {
+  return {testing::kTargetLayout[row].inSystemDir, testing::kTargetLayout[row].install, size, signatureAt, form};
+}
 const TargetRow kTargets[] = {
-    {false, "\\lib\\Controls.dcu", 612 * KiB + 37, 0x41A3C, SignatureForm::kRegister},
-    {false, "\\lib\\Debug\\Controls.dcu", 845 * KiB + 113, 0x5B20E, SignatureForm::kStackFrame},
-    {true, "\\vcl100.bpl", 2301 * KiB, 0x1137F5, SignatureForm::kRegister},
-    {false, "\\lib\\release\\vcl.lib", 3150 * KiB + 9, 0x1C8E41, SignatureForm::kRegister},
-    {false, "\\lib\\debug\\vcl.lib", 3674 * KiB + 501, 0x2403A7, SignatureForm::kStackFrame},
+    Row(0, 612 * KiB + 37, 0x41A3C, SignatureForm::kRegister),
+    Row(1, 845 * KiB + 113, 0x5B20E, SignatureForm::kStackFrame),
+    Row(2, 2301 * KiB, 0x1137F5, SignatureForm::kRegister),
+    Row(3, 3150 * KiB + 9, 0x1C8E41, SignatureForm::kRegister),
+    Row(4, 3674 * KiB + 501, 0x2403A7, SignatureForm::kStackFrame),
 };
 
 // The files beside the targets, after them in Sandbox()'s order.
-const char* const kReleaseUnit = "\\Lib\\System.dcu";
-const char* const kDebugUnit = "\\Lib\\Debug\\System.dcu";
-const char* const kSourceFile = "\\source\\Win32\\rtl\\sys\\System.pas";
+const char* const kReleaseUnit = testing::kReleaseUnitPath;
+const char* const kDebugUnit = testing::kDebugUnitPath;
+const char* const kSourceFile = testing::kSourceFilePath;
 const char* const kSourceText = "{ Stands in for the System unit's source; only its presence counts. }\r\n";
 
 // Written first into every sandbox; without it nothing is overwritten or removed.

@@ -5,32 +5,39 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "app/main_frm.h"
 #include "fixes/default_handler_patch.h"
+#include "fixes/patch_status.h"
 #include "platform/exception.h"
 #include "tests/support/fault_injecting_file_system.h"
 #include "tests/support/installation.h"
-#include "tests/support/system_never_asked.h"
+#include "tests/support/recording_fix_reporter.h"
 
 namespace quillmend {
 namespace {
 
 using testing::ContentNames;
 using testing::DescribedFilesUnder;
-using testing::ExpectShows;
 using testing::Installation;
 using testing::Patched;
+using testing::RecordingFixReporter;
 using testing::TargetNames;
 using testing::Unpatched;
 using testing::WriteFileBytes;
 using Files = std::map<std::string, std::string>;
 
-constexpr widgets::TColor kGreen = 0x008000, kBlue = 0xFF0000, kRed = 0x0000FF;
+constexpr std::uint32_t kGreen = 0x008000, kBlue = 0xFF0000, kRed = 0x0000FF;
+
+// The fix's last status shows that text in that colour.
+void ExpectShows(const RecordingFixReporter& fix, const char* text, std::uint32_t color) {
+  ASSERT_NE(fix.Status(), psHidden) << "expected " << text;
+  EXPECT_STREQ(DisplayOf(fix.Status()).text, text);
+  EXPECT_EQ(DisplayOf(fix.Status()).color, color);
+}
 
 // The contents a target row can hold: its unpatched and patched code, and an
 // unpatched copy from before an earlier patch (what a ".org" holds).
@@ -52,8 +59,7 @@ class DefaultHandlerPatchTest : public ::testing::Test {
 
   Installation install_;
   testing::RecordingFileSystem fs_;
-  TFormMain form_{fs_, testing::SystemNeverAsked()};
-  widgets::TLabel& label_ = form_.lblDefaultHandlerPatchStatus;
+  RecordingFixReporter fix_;
 };
 
 enum class Content { kAbsent, kUnpatched, kPatched, kOriginal };
@@ -81,14 +87,10 @@ struct Side {
   Failure failure = Failure::kNone;
 };
 
-std::string NothingPatched(const TInstallDirs& dirs, bool withAdvice = true) {
-  const std::string message = "No file could be patched: neither the library folder \"" + dirs.RootDir +
-                              "\\lib\" nor the system folder \"" + dirs.SystemDir +
-                              "\" holds a file with the code that this patch changes.";
-  if (!withAdvice) return message;
-  return message +
-         " Untick \"TWinControl.DefaultHandler patch\" to let the System.pas workaround run on its own: while this "
-         "patch fails, the command stops before it.";
+// Without the advice of a reporter that gives none.
+std::string NothingPatched(const TInstallDirs& dirs) {
+  return "No file could be patched: neither the library folder \"" + dirs.RootDir + "\\lib\" nor the system folder \"" +
+         dirs.SystemDir + "\" holds a file with the code that this patch changes.";
 }
 
 std::string NotOriginal(const std::string& fileName) {
@@ -160,9 +162,7 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
         const TargetNames target = install.Target(row);
         if (c.file != Content::kAbsent) WriteFileBytes(target.onDisk, ContentOf(row, c.file));
         if (c.org != Content::kAbsent) WriteFileBytes(target.onDisk + ".org", ContentOf(row, c.org));
-        TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
-        widgets::TLabel& label = form.lblDefaultHandlerPatchStatus;
-        FixReporter& fix = form.DefaultHandlerFix();
+        RecordingFixReporter fix;
         const Side& expected = installing ? c.install : c.uninstall;
 
         try {
@@ -182,12 +182,12 @@ TEST_F(DefaultHandlerPatchTest, EachStateOfATargetInBothDirections) {
         }
 
         if (expected.outcome == Outcome::kRaises) {
-          ExpectShows(label, installing ? "Patch failed" : "Uninstall failed", kRed);
+          ExpectShows(fix, installing ? "Patch failed" : "Uninstall failed", kRed);
         } else if (installing) {
-          ExpectShows(label, expected.outcome == Outcome::kChanged ? "Patch applied" : "Already applied",
+          ExpectShows(fix, expected.outcome == Outcome::kChanged ? "Patch applied" : "Already applied",
                       expected.outcome == Outcome::kChanged ? kGreen : kBlue);
         } else {
-          ExpectShows(label, expected.outcome == Outcome::kChanged ? "Patch removed" : "Nothing to do",
+          ExpectShows(fix, expected.outcome == Outcome::kChanged ? "Patch removed" : "Nothing to do",
                       expected.outcome == Outcome::kChanged ? kGreen : kBlue);
         }
         // Nothing else is left beside the target, nor anywhere else.
@@ -209,19 +209,19 @@ TEST_F(DefaultHandlerPatchTest, AnInstallFailureStopsAtItsRowAndKeepsTheRowsBefo
     SCOPED_TRACE("row " + std::to_string(failing) + " unsafe");
     Installation install;
     testing::RecordingFileSystem fs;
-    TFormMain form(fs, testing::SystemNeverAsked());
+    RecordingFixReporter fix;
     for (int row = 1; row <= 5; ++row)
       WriteFileBytes(install.Target(row).onDisk, row == failing ? testing::UnsafeContent() : Unpatched(row));
 
     try {
-      ApplyDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), fs);
+      ApplyDefaultHandlerPatch(install.Dirs(), fix, fs);
       ADD_FAILURE() << "nothing raised";
     } catch (const Exception& e) {
       EXPECT_EQ(std::string(e.what()),
                 "It is unsafe to patch the file \"" + install.Target(failing).installName + "\"");
     }
 
-    ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch failed", kRed);
+    ExpectShows(fix, "Patch failed", kRed);
     Files expected;
     for (int row = 1; row <= 5; ++row) {
       const TargetNames target = install.Target(row);
@@ -244,7 +244,7 @@ TEST_F(DefaultHandlerPatchTest, AnUninstallFailureStopsAtItsRowAndKeepsTheRowsBe
     SCOPED_TRACE("row " + std::to_string(failing) + " has a folder where its patched file is to be parked");
     Installation install;
     testing::RecordingFileSystem fs;
-    TFormMain form(fs, testing::SystemNeverAsked());
+    RecordingFixReporter fix;
     for (int row = 1; row <= 5; ++row) {
       const TargetNames target = install.Target(row);
       WriteFileBytes(target.onDisk, Patched(row));
@@ -253,14 +253,14 @@ TEST_F(DefaultHandlerPatchTest, AnUninstallFailureStopsAtItsRowAndKeepsTheRowsBe
     testing::MakeFolder(install.Target(failing).onDisk + ".restorefile");
 
     try {
-      RemoveDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), fs);
+      RemoveDefaultHandlerPatch(install.Dirs(), fix, fs);
       ADD_FAILURE() << "nothing raised";
     } catch (const Exception& e) {
       EXPECT_EQ(std::string(e.what()),
                 "\"" + install.Target(failing).uninstallName + ".restorefile\" is a folder, not a file");
     }
 
-    ExpectShows(form.lblDefaultHandlerPatchStatus, "Uninstall failed", kRed);
+    ExpectShows(fix, "Uninstall failed", kRed);
     Files expected;
     for (int row = 1; row <= 5; ++row) {
       const TargetNames target = install.Target(row);
@@ -295,20 +295,20 @@ TEST_F(DefaultHandlerPatchTest, ATargetThatCannotBeLookedAtFailsItsRow) {
       const std::string unanswerable = installing ? target.installName : target.uninstallName + ".org";
       testing::FaultInjectingFileSystem fs{NativeFileSystem()};
       fs.MakeUnanswerable(unanswerable);
-      TFormMain form(fs, testing::SystemNeverAsked());
+      RecordingFixReporter fix;
 
       try {
         if (installing) {
-          ApplyDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), fs);
+          ApplyDefaultHandlerPatch(install.Dirs(), fix, fs);
         } else {
-          RemoveDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), fs);
+          RemoveDefaultHandlerPatch(install.Dirs(), fix, fs);
         }
         ADD_FAILURE() << "nothing raised";
       } catch (const Exception& e) {
         EXPECT_NE(std::string(e.what()).find("\"" + unanswerable + "\""), std::string::npos) << e.what();
       }
 
-      ExpectShows(form.lblDefaultHandlerPatchStatus, installing ? "Patch failed" : "Uninstall failed", kRed);
+      ExpectShows(fix, installing ? "Patch failed" : "Uninstall failed", kRed);
       Files expected;
       for (int row = 1; row <= 5; ++row) {
         const std::string relative = install.Target(row).relative;
@@ -344,11 +344,11 @@ TEST_F(DefaultHandlerPatchTest, BothSpellingsOfATargetReachTheSameFile) {
         {5, lib + "\\" + debug + "\\vcl.lib"},
     };
     for (const auto& [row, relative] : rows) WriteFileBytes(install.Root("\\" + relative), Unpatched(row));
-    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+    RecordingFixReporter fix;
 
-    ApplyDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), NativeFileSystem());
+    ApplyDefaultHandlerPatch(install.Dirs(), fix, NativeFileSystem());
 
-    ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch applied", kGreen);
+    ExpectShows(fix, "Patch applied", kGreen);
     Files patched, restored;
     for (const auto& [row, relative] : rows) {
       patched[relative] = "patched";
@@ -357,9 +357,9 @@ TEST_F(DefaultHandlerPatchTest, BothSpellingsOfATargetReachTheSameFile) {
     }
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), patched);
 
-    RemoveDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), NativeFileSystem());
+    RemoveDefaultHandlerPatch(install.Dirs(), fix, NativeFileSystem());
 
-    ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch removed", kGreen);
+    ExpectShows(fix, "Patch removed", kGreen);
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), restored);
   }
 }
@@ -388,11 +388,11 @@ TEST_F(DefaultHandlerPatchTest, ALeftOverRestorefileIsClearedOnlyBesideARestorab
     WriteFileBytes(names.onDisk, c.org ? Patched(2) : Unpatched(2));
     if (c.org) WriteFileBytes(names.onDisk + ".org", Unpatched(2));
     WriteFileBytes(names.onDisk + ".restorefile", "leftover");
-    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+    RecordingFixReporter fix;
 
-    RemoveDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), NativeFileSystem());
+    RemoveDefaultHandlerPatch(install.Dirs(), fix, NativeFileSystem());
 
-    ExpectShows(form.lblDefaultHandlerPatchStatus, c.status, c.org ? kGreen : kBlue);
+    ExpectShows(fix, c.status, c.org ? kGreen : kBlue);
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), c.after);
   }
 }
@@ -416,47 +416,45 @@ TEST_F(DefaultHandlerPatchTest, APatchAfterWhichNoTargetHoldsThePatchFails) {
     Installation install;
     for (const auto& [row, content] : c.rows) WriteFileBytes(install.Target(row).onDisk, content);
     const Files before = DescribedFilesUnder(install.Dirs().RootDir, AllRowContents());
-    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+    RecordingFixReporter fix;
     std::string failure;
     try {
-      ApplyDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), NativeFileSystem());
+      ApplyDefaultHandlerPatch(install.Dirs(), fix, NativeFileSystem());
     } catch (const Exception& e) {
       failure = e.what();
     }
 
     const bool fails = std::string(c.status) == "Patch failed";
     EXPECT_EQ(failure, fails ? NothingPatched(install.Dirs()) : "");
-    ExpectShows(form.lblDefaultHandlerPatchStatus, c.status, fails ? kRed : kBlue);
+    ExpectShows(fix, c.status, fails ? kRed : kBlue);
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, AllRowContents()), before);
   }
 }
 
-// The window's advice names the box by its caption, and only where unticking
-// it lets the workaround run: its box ticked and enabled.
-TEST_F(DefaultHandlerPatchTest, TheWindowAdvisesUntickingOnlyWhereTheWorkaroundWouldRun) {
-  struct Case {
-    const char* name;
-    bool checked, enabled;
-    bool advice;
-  } const cases[] = {
-      {"the workaround ticked", true, true, true},
-      {"the workaround unticked", false, true, false},
-      {"the workaround withdrawn", false, false, false},
-      {"the workaround ticked but disabled", true, false, false},
+// The fix adds to the message of a walk that patched nothing the advice its
+// reporter gives, in the front end's own terms (the window's test covers when
+// it gives one), and nothing where it gives none.
+TEST_F(DefaultHandlerPatchTest, AWalkThatPatchedNothingEndsWithTheReportersAdvice) {
+  class Advising : public RecordingFixReporter {
+   public:
+    explicit Advising(std::string advice) : advice_(std::move(advice)) {}
+    std::string RunTheLaterFixAloneAdvice() const override { return advice_; }
+
+   private:
+    std::string advice_;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const bool advice : {true, false}) {
+    SCOPED_TRACE(advice ? "advice" : "none");
     Installation install;
-    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
-    form.chkSystemPasPatch.SetChecked(c.checked);
-    form.chkSystemPasPatch.SetEnabled(c.enabled);
+    Advising fix(advice ? "Leave this fix out." : "");
     std::string failure;
     try {
-      ApplyDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), NativeFileSystem());
+      ApplyDefaultHandlerPatch(install.Dirs(), fix, NativeFileSystem());
     } catch (const Exception& e) {
       failure = e.what();
     }
-    EXPECT_EQ(failure, NothingPatched(install.Dirs(), c.advice));
+    EXPECT_EQ(failure, NothingPatched(install.Dirs()) + (advice ? " Leave this fix out." : ""));
+    ExpectShows(fix, "Patch failed", kRed);
   }
 }
 
@@ -516,15 +514,15 @@ TEST_F(DefaultHandlerPatchTest, ASwapCutShortFailsThePatchAndTheUninstallFinishe
     const TargetNames cut = install.Target(2);
     for (const auto& [suffix, content] : c.beside) WriteFileBytes(cut.onDisk + suffix, contents.at(content));
     testing::RecordingFileSystem fs;
-    TFormMain form(fs, testing::SystemNeverAsked());
+    RecordingFixReporter fix;
 
     try {
-      ApplyDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), fs);
+      ApplyDefaultHandlerPatch(install.Dirs(), fix, fs);
       ADD_FAILURE() << "nothing raised";
     } catch (const Exception& e) {
       EXPECT_EQ(std::string(e.what()), CutShort(cut.installName));
     }
-    ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch failed", kRed);
+    ExpectShows(fix, "Patch failed", kRed);
     Files expected = {{install.Target(1).relative, "patched"}, {install.Target(1).relative + ".org", "unpatched"}};
     for (const auto& [suffix, content] : c.beside) expected[cut.relative + suffix] = content;
     for (int row = 3; row <= 5; ++row) {
@@ -533,9 +531,9 @@ TEST_F(DefaultHandlerPatchTest, ASwapCutShortFailsThePatchAndTheUninstallFinishe
     }
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, names), expected);
 
-    RemoveDefaultHandlerPatch(install.Dirs(), form.DefaultHandlerFix(), fs);
+    RemoveDefaultHandlerPatch(install.Dirs(), fix, fs);
 
-    ExpectShows(form.lblDefaultHandlerPatchStatus, "Patch removed", kGreen);
+    ExpectShows(fix, "Patch removed", kGreen);
     expected = {{cut.relative, c.beside.at(".org")}};
     for (int row : {1, 3, 4, 5}) expected[install.Target(row).relative] = "unpatched";
     for (std::size_t i = 0; i < c.kept.size(); ++i)
@@ -547,18 +545,18 @@ TEST_F(DefaultHandlerPatchTest, ASwapCutShortFailsThePatchAndTheUninstallFinishe
 TEST_F(DefaultHandlerPatchTest, ASecondRunInARowChangesNothing) {
   for (int row = 1; row <= 5; ++row) WriteFileBytes(install_.Target(row).onDisk, Unpatched(row));
 
-  ApplyDefaultHandlerPatch(install_.Dirs(), form_.DefaultHandlerFix(), fs_);
+  ApplyDefaultHandlerPatch(install_.Dirs(), fix_, fs_);
   const Files installed = Disk();
-  ApplyDefaultHandlerPatch(install_.Dirs(), form_.DefaultHandlerFix(), fs_);
+  ApplyDefaultHandlerPatch(install_.Dirs(), fix_, fs_);
 
-  ExpectShows(label_, "Already applied", kBlue);
+  ExpectShows(fix_, "Already applied", kBlue);
   EXPECT_EQ(Disk(), installed);
 
-  RemoveDefaultHandlerPatch(install_.Dirs(), form_.DefaultHandlerFix(), fs_);
+  RemoveDefaultHandlerPatch(install_.Dirs(), fix_, fs_);
   const Files removed = Disk();
-  RemoveDefaultHandlerPatch(install_.Dirs(), form_.DefaultHandlerFix(), fs_);
+  RemoveDefaultHandlerPatch(install_.Dirs(), fix_, fs_);
 
-  ExpectShows(label_, "Nothing to do", kBlue);
+  ExpectShows(fix_, "Nothing to do", kBlue);
   EXPECT_EQ(Disk(), removed);
   for (int row = 1; row <= 5; ++row) EXPECT_EQ(removed.at(install_.Target(row).relative), "unpatched");
 }

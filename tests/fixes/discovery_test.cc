@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "tests/support/fake_system_info.h"
 
 namespace quillmend {
 namespace {
@@ -19,52 +20,7 @@ const char* const kNoSystemDir = "Cannot obtain System directory";
 const char* const kNoRootDir = "Cannot obtain Delphi root directory. Is Delphi 2007 installed?";
 const char* const kKeyPath = "Software\\Borland\\BDS\\5.0";
 
-// Answers as the test sets them, and records what discovery asked.
-class FakeSystemInfo final : public SystemInfo {
- public:
-  // The directory each successive query finds (the last one repeats); an
-  // empty text makes the query fail.
-  std::vector<std::string> systemDirs{"C:\\WINDOWS\\system32"};
-  bool keyExists = true;
-  std::optional<std::string> rootDir;  // nullopt: no "RootDir" value
-  bool rootDirIsText = true;
-
-  std::vector<unsigned> bufferSizesAsked;
-  std::vector<std::string> keysOpened;
-  int keysOpen = 0;
-
-  unsigned GetSystemDirectoryA(char* buffer, unsigned size) override {
-    const std::string& dir = systemDirs[std::min(bufferSizesAsked.size(), systemDirs.size() - 1)];
-    bufferSizesAsked.push_back(size);
-    const auto length = static_cast<unsigned>(dir.size());
-    if (length + 1 > size) return length + 1;
-    std::memcpy(buffer, dir.c_str(), length + 1);
-    return length;
-  }
-
-  std::unique_ptr<RegistryKey> OpenLocalMachineKeyReadOnly(const std::string& path) override {
-    keysOpened.push_back(path);
-    if (!keyExists) return nullptr;
-    return std::make_unique<Key>(*this);
-  }
-  bool IsElevated() override { return true; }
-
- private:
-  class Key final : public RegistryKey {
-   public:
-    explicit Key(FakeSystemInfo& owner) : owner_(owner) { ++owner_.keysOpen; }
-    ~Key() override { --owner_.keysOpen; }
-    bool ValueExists(const std::string& name) override { return name == "RootDir" && owner_.rootDir.has_value(); }
-    std::string ReadString(const std::string& name) override {
-      if (!ValueExists(name)) throw Exception("no such value");
-      if (!owner_.rootDirIsText) throw Exception("Invalid data type for 'RootDir'");
-      return *owner_.rootDir;
-    }
-
-   private:
-    FakeSystemInfo& owner_;
-  };
-};
+using testing::FakeSystemInfo;
 
 // Folders by name: every one is there unless the test says otherwise; no file
 // is ever looked at.

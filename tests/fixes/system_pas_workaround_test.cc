@@ -4,30 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "app/main_frm.h"
 #include "fixes/commands.h"
+#include "fixes/patch_status.h"
 #include "fixes/system_pas_workaround.h"
 #include "platform/exception.h"
 #include "tests/support/fault_injecting_file_system.h"
 #include "tests/support/installation.h"
-#include "tests/support/system_never_asked.h"
+#include "tests/support/recording_fix_reporter.h"
 
 namespace quillmend {
 namespace {
 
 using testing::ContentNames;
 using testing::DescribedFilesUnder;
-using testing::ExpectShows;
 using testing::Installation;
+using testing::RecordingFixReporter;
 using testing::WriteFileBytes;
 using Files = std::map<std::string, std::string>;
-using widgets::TColor;
+using TColor = std::uint32_t;
 
 constexpr TColor kGreen = 0x008000, kBlue = 0xFF0000, kRed = 0x0000FF;
 
@@ -58,25 +59,25 @@ void Lay(const Installation& install, const Present& s) {
 struct After {
   const char* debugUnit;  // "release" or "debug"
   bool backup;            // the backup holds the former debug unit
-  bool checked, enabled;  // chkSystemPasPatch; its description follows the tick
-  const char* text;       // "" for a hidden status label
+  bool checked, enabled;  // the fix still offered: the window's box ticked and enabled
+  const char* text;       // what the fix's status shows; "" for nothing
   TColor color;
 };
 
 enum class Direction { kInstall, kUninstall };
 
-void RunDirection(Direction direction, const TInstallDirs& dirs, TFormMain& form, FileSystem& fs) {
+void RunDirection(Direction direction, const TInstallDirs& dirs, FixReporter& fix, FileSystem& fs) {
   if (direction == Direction::kInstall) {
-    ApplySystemPasWorkaround(dirs, form.SystemPasFix(), fs);
+    ApplySystemPasWorkaround(dirs, fix, fs);
   } else {
-    RemoveSystemPasWorkaround(dirs, form.SystemPasFix(), fs);
+    RemoveSystemPasWorkaround(dirs, fix, fs);
   }
 }
 
 // The message of the failure that the direction raises; raising none fails the test.
-std::string FailureOf(Direction direction, const TInstallDirs& dirs, TFormMain& form, FileSystem& fs) {
+std::string FailureOf(Direction direction, const TInstallDirs& dirs, FixReporter& fix, FileSystem& fs) {
   try {
-    RunDirection(direction, dirs, form, fs);
+    RunDirection(direction, dirs, fix, fs);
   } catch (const Exception& e) {
     return e.what();
   }
@@ -86,14 +87,25 @@ std::string FailureOf(Direction direction, const TInstallDirs& dirs, TFormMain& 
 
 class SystemPasWorkaroundTest : public ::testing::Test {
  protected:
-  void ExpectControls(const TFormMain& form, const After& a) {
-    EXPECT_EQ(form.chkSystemPasPatch.Checked(), a.checked);
-    EXPECT_EQ(form.chkSystemPasPatch.Enabled(), a.enabled);
-    EXPECT_EQ(form.lblSystemPasPatchDescr.Enabled(), a.checked) << "the description does not follow the box";
-    if (*a.text == '\0') {
-      testing::ExpectHiddenAndEmpty(form.lblSystemPasPatchStatus);
+  // What the fix reported, against what its controls in the window show
+  // after it: a withdrawn fix's box is unticked and disabled; the status
+  // label shows the last status, or, where no command ran after the probe,
+  // the probe's finding in the label's own colour.
+  void ExpectReported(const RecordingFixReporter& fix, const After& a) {
+    EXPECT_EQ(a.checked, a.enabled);
+    EXPECT_EQ(fix.Withdrawn(), !a.checked);
+    if (!fix.statuses.empty()) {
+      if (*a.text == '\0') {
+        EXPECT_EQ(fix.Status(), psHidden);
+      } else {
+        ASSERT_NE(fix.Status(), psHidden) << "expected " << a.text;
+        EXPECT_STREQ(DisplayOf(fix.Status()).text, a.text);
+        EXPECT_EQ(DisplayOf(fix.Status()).color, a.color);
+      }
+    } else if (*a.text == '\0') {
+      EXPECT_TRUE(fix.findings.empty());
     } else {
-      ExpectShows(form.lblSystemPasPatchStatus, a.text, a.color);
+      EXPECT_EQ(fix.findings, std::vector<std::string>{a.text});
     }
   }
 };
@@ -133,17 +145,16 @@ TEST_F(SystemPasWorkaroundTest, ProbeInstallAndUninstallInEachState) {
       SCOPED_TRACE(std::string(c.name) + runName);
       Installation install;
       Lay(install, {true, true, c.backup, c.source});
-      TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+      RecordingFixReporter defaultHandler(false), systemPas;
       // As the window runs it: the probe at start-up, then a command with only
       // this fix ticked.
-      ProbeSystemPasWorkaround(install.Dirs(), form.SystemPasFix(), NativeFileSystem());
-      form.chkDefaultHandlerPatch.SetChecked(false);
-      const FixReporters controls{form.DefaultHandlerFix(), form.SystemPasFix()};
-      if (run == Run::kPatch) RunPatchCommand(install.Dirs(), controls, NativeFileSystem());
-      if (run == Run::kUninstall) RunUninstallCommand(install.Dirs(), controls, NativeFileSystem());
+      ProbeSystemPasWorkaround(install.Dirs(), systemPas, NativeFileSystem());
+      const FixReporters fixes{defaultHandler, systemPas};
+      if (run == Run::kPatch) RunPatchCommand(install.Dirs(), fixes, NativeFileSystem());
+      if (run == Run::kUninstall) RunUninstallCommand(install.Dirs(), fixes, NativeFileSystem());
 
       const After& a = run == Run::kProbe ? c.probe : run == Run::kPatch ? c.patch : c.uninstall;
-      ExpectControls(form, a);
+      ExpectReported(systemPas, a);
       Files expected = {{kRelease, "release"}, {kDebug, a.debugUnit}};
       if (a.backup) expected[kBackup] = "debug";
       if (c.source) expected[kSource] = "source";
@@ -185,12 +196,12 @@ TEST_F(SystemPasWorkaroundTest, AFailureShowsItsStatusAndLeavesTheFilesSafe) {
     SCOPED_TRACE(c.name);
     Installation install;
     Lay(install, c.present);
-    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+    RecordingFixReporter fix;
 
-    EXPECT_EQ(FailureOf(c.direction, install.Dirs(), form, NativeFileSystem()), c.message(install));
+    EXPECT_EQ(FailureOf(c.direction, install.Dirs(), fix, NativeFileSystem()), c.message(install));
 
     // A failed removal leaves the box as it was.
-    ExpectControls(form, {"", false, true, true, c.status, kRed});
+    ExpectReported(fix, {"", false, true, true, c.status, kRed});
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), c.after);
   }
 }
@@ -245,12 +256,12 @@ TEST_F(SystemPasWorkaroundTest, AFolderWhereAFileBelongsMovesNothing) {
     Lay(install, c.present);
     const std::string folder = install.Root("\\Lib\\Debug\\") + c.folder;
     testing::MakeFolder(folder);
-    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+    RecordingFixReporter fix;
 
-    EXPECT_EQ(FailureOf(c.direction, install.Dirs(), form, NativeFileSystem()),
+    EXPECT_EQ(FailureOf(c.direction, install.Dirs(), fix, NativeFileSystem()),
               "\"" + folder + "\" is a folder, not a file");
 
-    ExpectControls(form, {"", false, true, true, c.status, kRed});
+    ExpectReported(fix, {"", false, true, true, c.status, kRed});
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), c.after);
     EXPECT_EQ(FoldersBeside(install), std::set<std::string>{c.folder});
   }
@@ -290,12 +301,12 @@ TEST_F(SystemPasWorkaroundTest, AFileThatCannotBeLookedAtFailsTheDirection) {
     const Files before = DescribedFilesUnder(install.Dirs().RootDir, kNames);
     testing::FaultInjectingFileSystem fs{NativeFileSystem()};
     fs.MakeUnanswerable(c.unanswerable(install));
-    TFormMain form(fs, testing::SystemNeverAsked());
+    RecordingFixReporter fix;
 
-    const std::string failure = FailureOf(c.direction, install.Dirs(), form, fs);
+    const std::string failure = FailureOf(c.direction, install.Dirs(), fix, fs);
     EXPECT_NE(failure.find("\"" + c.unanswerable(install) + "\""), std::string::npos) << failure;
 
-    ExpectControls(form, {"", false, true, true, c.status, kRed});
+    ExpectReported(fix, {"", false, true, true, c.status, kRed});
     EXPECT_EQ(DescribedFilesUnder(install.Dirs().RootDir, kNames), before);
   }
 }
@@ -318,11 +329,11 @@ TEST_F(SystemPasWorkaroundTest, TheProbeLeavesTheControlsAsDesignedWhenItCannotL
     Lay(install, {true, true, c.backup, true});
     testing::FaultInjectingFileSystem fs{NativeFileSystem()};
     fs.MakeUnanswerable(c.unanswerable(install));
-    TFormMain form(fs, testing::SystemNeverAsked());
+    RecordingFixReporter fix;
 
-    EXPECT_NO_THROW(ProbeSystemPasWorkaround(install.Dirs(), form.SystemPasFix(), fs));
+    EXPECT_NO_THROW(ProbeSystemPasWorkaround(install.Dirs(), fix, fs));
 
-    ExpectControls(form, {"", false, true, true, "", 0});
+    ExpectReported(fix, {"", false, true, true, "", 0});
   }
 }
 
@@ -362,11 +373,11 @@ TEST_F(SystemPasWorkaroundTest, TheUninstallAndTheAutomaticRemovalFinishASwapCut
     Installation install;
     Lay(install, {c.release, false, true, c.source});
     for (const auto& [suffix, content] : c.beside) WriteFileBytes(install.DebugUnit() + suffix, contents.at(content));
-    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+    RecordingFixReporter fix;
 
-    RunDirection(c.direction, install.Dirs(), form, NativeFileSystem());
+    RunDirection(c.direction, install.Dirs(), fix, NativeFileSystem());
 
-    ExpectControls(form, c.after);
+    ExpectReported(fix, c.after);
     Files expected = {{kDebug, "debug"}};
     if (c.release) expected[kRelease] = "release";
     if (c.source) expected[kSource] = "source";
@@ -406,11 +417,11 @@ TEST_F(SystemPasWorkaroundTest, ALeftoverDoesNotBlockALaterRun) {
       Installation install;
       Lay(install, c.present);
       WriteFileBytes(install.DebugUnit() + c.leftover, releaseCopy ? kReleaseContent : "leftover");
-      TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+      RecordingFixReporter fix;
 
-      RunDirection(c.direction, install.Dirs(), form, NativeFileSystem());
+      RunDirection(c.direction, install.Dirs(), fix, NativeFileSystem());
 
-      ExpectControls(form, c.after);
+      ExpectReported(fix, c.after);
       Files expected = {{kRelease, "release"}, {kDebug, c.after.debugUnit}};
       if (c.after.backup) expected[kBackup] = "debug";
       if (c.present.source) expected[kSource] = "source";
@@ -437,11 +448,11 @@ TEST_F(SystemPasWorkaroundTest, ALinkUnderTheTemporaryCopysNameIsNeverWrittenThr
     } else {
       std::filesystem::create_hard_link(testing::LocalPath(victim), link);
     }
-    TFormMain form(NativeFileSystem(), testing::SystemNeverAsked());
+    RecordingFixReporter fix;
 
-    RunDirection(Direction::kInstall, install.Dirs(), form, NativeFileSystem());
+    RunDirection(Direction::kInstall, install.Dirs(), fix, NativeFileSystem());
 
-    ExpectControls(form, {"", false, true, true, "Patch applied", kGreen});
+    ExpectReported(fix, {"", false, true, true, "Patch applied", kGreen});
     Files expected = {{kRelease, "release"}, {kDebug, "release"}, {kBackup, "debug"}, {"victim.txt", "leftover"}};
     // The listing leaves symbolic links out: the link itself is under the kept name.
     const std::filesystem::path kept = testing::LocalPath(install.DebugUnit() + ".kept");

@@ -173,7 +173,7 @@ bool FaultInjectingFileSystem::Exists(const std::string& name) {
   if (Hit(FileOperation::kExists, "test " + Quoted(name)) || unanswerable_.count(Folded(name))) {
     Throw(*this, "Cannot access file \"%s\". Injected access denied.", name);
   }
-  return inner_.Exists(name);
+  return Inner().Exists(name);
 }
 
 bool FaultInjectingFileSystem::FolderExists(const std::string& name) {
@@ -181,7 +181,7 @@ bool FaultInjectingFileSystem::FolderExists(const std::string& name) {
   if (Hit(FileOperation::kFolderExists, "test folder " + Quoted(name)) || unanswerable_.count(Folded(name))) {
     Throw(*this, "Cannot access folder \"%s\". Injected access denied.", name);
   }
-  return inner_.FolderExists(name);
+  return Inner().FolderExists(name);
 }
 
 std::unique_ptr<ReadStream> FaultInjectingFileSystem::OpenForReading(const std::string& name) {
@@ -189,7 +189,7 @@ std::unique_ptr<ReadStream> FaultInjectingFileSystem::OpenForReading(const std::
   if (Hit(FileOperation::kOpenForReading, "open " + Quoted(name))) {
     Throw(*this, "Cannot open file \"%s\". Injected sharing violation.", name);
   }
-  return std::make_unique<InjectingReadStream>(*this, name, inner_.OpenForReading(name));
+  return std::make_unique<InjectingReadStream>(*this, name, Inner().OpenForReading(name));
 }
 
 std::unique_ptr<WriteStream> FaultInjectingFileSystem::CreateForWriting(const std::string& name) {
@@ -197,7 +197,7 @@ std::unique_ptr<WriteStream> FaultInjectingFileSystem::CreateForWriting(const st
   if (Hit(FileOperation::kCreateForWriting, "create " + Quoted(name))) {
     Throw(*this, "Cannot create file \"%s\". Injected access denied.", name);
   }
-  std::unique_ptr<WriteStream> inner = inner_.CreateForWriting(name);
+  std::unique_ptr<WriteStream> inner = Inner().CreateForWriting(name);
   auto state = std::make_shared<WrittenFile>();
   written_[Folded(name)] = state;
   return std::make_unique<InjectingWriteStream>(*this, name, std::move(inner), std::move(state));
@@ -215,8 +215,8 @@ bool FaultInjectingFileSystem::Rename(const std::string& from, const std::string
   if (Hit(FileOperation::kRename, "rename " + Quoted(from) + " to " + Quoted(to)) || unrenamable_.count(Folded(from))) {
     return InjectedFailure();
   }
-  const bool renamed = inner_.Rename(from, to);
-  if (!renamed) lastFailure_ = inner_.LastFailure();
+  const bool renamed = Inner().Rename(from, to);
+  if (!renamed) lastFailure_ = Inner().LastFailure();
   if (renamed && written != written_.end()) written_.erase(written);
   if (renamed && ++renames_ == stopAfterRename_) stopped_ = true;
   return renamed;
@@ -226,16 +226,16 @@ bool FaultInjectingFileSystem::Delete(const std::string& name) {
   ThrowIfStopped();
   if (Hit(FileOperation::kDelete, "delete " + Quoted(name)) || undeletable_.count(Folded(name)))
     return InjectedFailure();
-  if (inner_.Delete(name)) return true;
-  lastFailure_ = inner_.LastFailure();
+  if (Inner().Delete(name)) return true;
+  lastFailure_ = Inner().LastFailure();
   return false;
 }
 
 bool FaultInjectingFileSystem::Copy(const std::string& from, const std::string& to) {
   ThrowIfStopped();
   if (Hit(FileOperation::kCopy, "copy " + Quoted(from) + " to " + Quoted(to))) return InjectedFailure();
-  if (inner_.Copy(from, to)) return true;
-  lastFailure_ = inner_.LastFailure();
+  if (Inner().Copy(from, to)) return true;
+  lastFailure_ = Inner().LastFailure();
   return false;
 }
 

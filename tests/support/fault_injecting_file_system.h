@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 
 namespace quillmend::testing {
 
@@ -49,9 +50,9 @@ enum class FaultMode {
   kNoTransfer,
 };
 
-class FaultInjectingFileSystem : public FileSystem {
+class FaultInjectingFileSystem : public ForwardingFileSystem {
  public:
-  explicit FaultInjectingFileSystem(FileSystem& inner) : inner_(inner) {}
+  explicit FaultInjectingFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
   // From now on, the k-th operation that the mode counts (from 1) is the one
   // that fails; 0 fails none. Resets the count.
@@ -93,6 +94,12 @@ class FaultInjectingFileSystem : public FileSystem {
 
   bool Exists(const std::string& name) override;
   bool FolderExists(const std::string& name) override;
+  // Through Exists and FolderExists above, as the FileSystem base answers
+  // them, never straight to the inner file system.
+  NameKind KindOf(const std::string& name) override { return FileSystem::KindOf(name); }
+  std::vector<NameKind> KindsOf(const std::string& name, const std::vector<std::string>& suffixes) override {
+    return FileSystem::KindsOf(name, suffixes);
+  }
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override;
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override;
   bool Rename(const std::string& from, const std::string& to) override;
@@ -114,7 +121,6 @@ class FaultInjectingFileSystem : public FileSystem {
   };
 
  private:
-  FileSystem& inner_;
   std::size_t failAt_ = 0;
   FaultMode mode_ = FaultMode::kFail;
   std::size_t count_ = 0;

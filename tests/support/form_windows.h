@@ -21,6 +21,7 @@
 #include "platform/win32/windows_api.h"
 #include "tests/support/system_never_asked.h"
 #include "tests/support/thread.h"
+#include "tests/support/window_reading.h"
 #include "widgets/win32/container_windows.h"
 
 namespace quillmend::testing {
@@ -36,8 +37,6 @@ void Settle();
 HWND FindById(HWND root, int id);
 // A window's rectangle relative to its parent's client area.
 RECT RectInParent(HWND window);
-std::string WindowText(HWND window);
-std::string ClassOf(HWND window);
 LOGFONTA FontOf(HWND window);
 // The width GDI gives the window's text in the window's font.
 int TextWidth(HWND window);
@@ -49,11 +48,6 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM param);
 const layout::ComponentLayout& Row(const std::string& name);
 // The ID of a control's window, as its row gives it.
 int Id(const std::string& name);
-
-// The system's DPI, which the fonts are made at and the window scales to.
-int Dpi();
-// A designed position or edge at the system's DPI.
-int Scaled(int designed);
 
 // TFormMain on the real disk and its windows; the windows go first.
 template <class TFormClass = TFormMain>
@@ -136,7 +130,7 @@ class MessageBoxCloser {
               DWORD process = 0;
               GetWindowThreadProcessId(box, &process);
               if (process == GetCurrentProcessId() && IsWindowVisible(box)) {
-                text_ = WindowText(GetDlgItem(box, 0xFFFF));
+                text_ = MessageBoxText(box);
                 if (inspect) inspect(box);
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
                 return;

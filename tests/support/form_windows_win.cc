@@ -52,18 +52,6 @@ RECT RectInParent(HWND window) {
   return rect;
 }
 
-std::string WindowText(HWND window) {
-  char text[512] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-std::string ClassOf(HWND window) {
-  char name[64] = "";
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
 LOGFONTA FontOf(HWND window) {
   LOGFONTA font{};
   GetObjectA(reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)), sizeof font, &font);
@@ -94,13 +82,6 @@ const layout::ComponentLayout& Row(const std::string& name) {
 }
 
 int Id(const std::string& name) { return Row(name).id; }
-
-int Dpi() {
-  const widgets::win32::ScreenDC screen;
-  return GetDeviceCaps(screen.Get(), LOGPIXELSY);
-}
-
-int Scaled(int designed) { return MulDiv(designed, Dpi(), widgets::kDesignPixelsPerInch); }
 
 IconPicture PictureOf(HICON icon) {
   IconPicture picture;
@@ -144,13 +125,13 @@ void Settle() {
 namespace {
 
 BOOL CALLBACK FindIconStatic(HWND window, LPARAM found) {
-  if (ClassOf(window) != "Static" || (StyleOf(window) & SS_TYPEMASK) != SS_ICON) return TRUE;
+  if (!SameClass(window, "Static") || (StyleOf(window) & SS_TYPEMASK) != SS_ICON) return TRUE;
   *reinterpret_cast<HWND*>(found) = window;
   return FALSE;
 }
 
 BOOL CALLBACK CollectVisibleButton(HWND window, LPARAM ids) {
-  if (ClassOf(window) == "Button" && IsWindowVisible(window))
+  if (SameClass(window, "Button") && IsWindowVisible(window))
     reinterpret_cast<std::vector<int>*>(ids)->push_back(GetDlgCtrlID(window));
   return TRUE;
 }

@@ -7,27 +7,11 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tests/support/installation_layout.h"
 #include "tests/support/signature_content.h"
 
 namespace quillmend::testing {
 namespace {
-
-struct TargetRow {
-  bool inSystemDir;
-  const char* onDisk;
-  const char* install;
-  const char* uninstall;
-  const char* fileName;
-};
-
-// Written out from the design of the fix rather than taken from its table.
-const TargetRow kTargets[] = {
-    {false, "\\Lib\\Controls.dcu", "\\lib\\Controls.dcu", "\\Lib\\Controls.dcu", "Controls.dcu"},
-    {false, "\\Lib\\Debug\\Controls.dcu", "\\lib\\Debug\\Controls.dcu", "\\Lib\\Debug\\Controls.dcu", "Controls.dcu"},
-    {true, "\\vcl100.bpl", "\\vcl100.bpl", "\\vcl100.bpl", "vcl100.bpl"},
-    {false, "\\Lib\\release\\vcl.lib", "\\lib\\release\\vcl.lib", "\\lib\\release\\vcl.lib", "vcl.lib"},
-    {false, "\\Lib\\Debug\\vcl.lib", "\\lib\\debug\\vcl.lib", "\\lib\\debug\\vcl.lib", "vcl.lib"},
-};
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
   if (text.size() < prefix.size()) return false;
@@ -42,7 +26,7 @@ Installation::Installation() : dirs_{dir_.Path(), dir_.Join("\\Windows\\system32
 
 TargetNames Installation::Target(int row) const {
   if (row < 1 || row > 5) throw std::out_of_range("no such target row");
-  const TargetRow& t = kTargets[row - 1];
+  const TargetLayout& t = kTargetLayout[row - 1];
   const std::string& base = t.inSystemDir ? dirs_.SystemDir : dirs_.RootDir;
   const std::string relative = std::string(t.inSystemDir ? "Windows\\system32" : "") + t.onDisk;
   return {base + t.onDisk, base + t.install, base + t.uninstall, t.fileName,
@@ -99,55 +83,44 @@ std::map<std::string, std::string> DescribedFilesUnder(const std::string& folder
 
 bool RecordingFileSystem::Exists(const std::string& name) {
   names.push_back(name);
-  return NativeFileSystem().Exists(name);
+  return Inner().Exists(name);
 }
 
 bool RecordingFileSystem::FolderExists(const std::string& name) {
   names.push_back(name);
-  return NativeFileSystem().FolderExists(name);
+  return Inner().FolderExists(name);
 }
 
 std::unique_ptr<ReadStream> RecordingFileSystem::OpenForReading(const std::string& name) {
   names.push_back(name);
-  return NativeFileSystem().OpenForReading(name);
+  return Inner().OpenForReading(name);
 }
 
 std::unique_ptr<WriteStream> RecordingFileSystem::CreateForWriting(const std::string& name) {
   names.push_back(name);
-  return NativeFileSystem().CreateForWriting(name);
+  return Inner().CreateForWriting(name);
 }
 
 bool RecordingFileSystem::Rename(const std::string& from, const std::string& to) {
   names.push_back(from);
   names.push_back(to);
-  return NativeFileSystem().Rename(from, to);
+  return Inner().Rename(from, to);
 }
 
 bool RecordingFileSystem::Delete(const std::string& name) {
   names.push_back(name);
-  return NativeFileSystem().Delete(name);
+  return Inner().Delete(name);
 }
 
 bool RecordingFileSystem::Copy(const std::string& from, const std::string& to) {
   names.push_back(from);
   names.push_back(to);
-  return NativeFileSystem().Copy(from, to);
+  return Inner().Copy(from, to);
 }
 
 bool RecordingFileSystem::Named(const std::string& prefix) const {
   return std::any_of(names.begin(), names.end(),
                      [&](const std::string& name) { return StartsWithIgnoringCase(name, prefix); });
-}
-
-void ExpectShows(const widgets::TLabel& label, const std::string& text, widgets::TColor color) {
-  EXPECT_EQ(label.Caption(), text) << label.Name();
-  EXPECT_EQ(label.Font().Color, color) << label.Name();
-  EXPECT_TRUE(label.Visible()) << label.Name();
-}
-
-void ExpectHiddenAndEmpty(const widgets::TLabel& label) {
-  EXPECT_EQ(label.Caption(), "") << label.Name();
-  EXPECT_FALSE(label.Visible()) << label.Name();
 }
 
 }  // namespace quillmend::testing

@@ -12,8 +12,9 @@
 
 #include "fixes/install_dirs.h"
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
+#include "tests/support/installation_layout.h"
 #include "tests/support/temp_dir.h"
-#include "widgets/controls.h"
 
 namespace quillmend::testing {
 
@@ -35,9 +36,9 @@ class Installation {
   TargetNames Target(int row) const;
 
   // The System.pas workaround's files.
-  std::string SourceFile() const { return Root("\\source\\Win32\\rtl\\sys\\System.pas"); }
-  std::string ReleaseUnit() const { return Root("\\Lib\\System.dcu"); }
-  std::string DebugUnit() const { return Root("\\Lib\\Debug\\System.dcu"); }
+  std::string SourceFile() const { return Root(kSourceFilePath); }
+  std::string ReleaseUnit() const { return Root(kReleaseUnitPath); }
+  std::string DebugUnit() const { return Root(kDebugUnitPath); }
   std::string DebugBackup() const { return DebugUnit() + ".debugdcu"; }
 
  private:
@@ -66,10 +67,17 @@ std::map<std::string, std::string> DescribedFilesUnder(const std::string& folder
 
 // Passes every operation on to the real file system and keeps each name it
 // was given, so that a test can tell which files were looked at at all.
-class RecordingFileSystem : public FileSystem {
+class RecordingFileSystem : public ForwardingFileSystem {
  public:
+  RecordingFileSystem() : ForwardingFileSystem(NativeFileSystem()) {}
   bool Exists(const std::string& name) override;
   bool FolderExists(const std::string& name) override;
+  // Through Exists and FolderExists above, as the FileSystem base answers
+  // them, never straight to the inner file system.
+  NameKind KindOf(const std::string& name) override { return FileSystem::KindOf(name); }
+  std::vector<NameKind> KindsOf(const std::string& name, const std::vector<std::string>& suffixes) override {
+    return FileSystem::KindsOf(name, suffixes);
+  }
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override;
   std::unique_ptr<WriteStream> CreateForWriting(const std::string& name) override;
   bool Rename(const std::string& from, const std::string& to) override;
@@ -81,9 +89,5 @@ class RecordingFileSystem : public FileSystem {
   bool Named(const std::string& prefix) const;
   std::vector<std::string> names;
 };
-
-// A status label showing that text in that colour, or hidden and empty.
-void ExpectShows(const widgets::TLabel& label, const std::string& text, widgets::TColor color);
-void ExpectHiddenAndEmpty(const widgets::TLabel& label);
 
 }  // namespace quillmend::testing

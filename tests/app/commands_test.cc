@@ -1,6 +1,7 @@
-// The Patch and Uninstall commands, called directly and through the window's
-// buttons: both labels hidden first, the ticked fixes run DefaultHandler patch
-// first, and a failing first fix skipping the second.
+// The Patch and Uninstall commands as the window runs them, called directly
+// with its controls and through its buttons: both labels hidden first, the
+// ticked fixes run DefaultHandler patch first, and a failing first fix
+// skipping the second.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "tests/support/fault_injecting_file_system.h"
 #include "tests/support/installation.h"
 #include "tests/support/system_never_asked.h"
+#include "widgets/controls.h"
 
 namespace quillmend {
 namespace {
@@ -27,6 +29,12 @@ using testing::Patched;
 using testing::Unpatched;
 using testing::WriteFileBytes;
 using Files = std::map<std::string, std::string>;
+
+// A status label hidden and empty.
+void ExpectHiddenAndEmpty(const widgets::TLabel& label) {
+  EXPECT_EQ(label.Caption(), "") << label.Name();
+  EXPECT_FALSE(label.Visible()) << label.Name();
+}
 
 const std::string kRelease = "release System.dcu";
 const std::string kDebug = "debug System.dcu";
@@ -171,7 +179,7 @@ TEST(CommandsTest, AnUntickedFixIsLeftAloneAndItsLabelHidden) {
 
       const auto expectLabel = [](const widgets::TLabel& label, const char* text) {
         if (*text == '\0') {
-          testing::ExpectHiddenAndEmpty(label);
+          ExpectHiddenAndEmpty(label);
         } else {
           EXPECT_EQ(label.Caption(), text);
           EXPECT_TRUE(label.Visible());
@@ -218,7 +226,7 @@ TEST(CommandsTest, AFailingFirstFixSkipsTheSecondAndReachesTheCaller) {
 
       const std::vector<std::string> events = {std::string("lblDefaultHandlerPatchStatus shows ") + c.status};
       EXPECT_EQ(s.labels.events, events);
-      testing::ExpectHiddenAndEmpty(s.form.lblSystemPasPatchStatus);
+      ExpectHiddenAndEmpty(s.form.lblSystemPasPatchStatus);
       EXPECT_FALSE(s.NamedSystemPasFile()) << "the second fix ran";
       EXPECT_EQ(s.Disk(), after);
     }
@@ -320,7 +328,7 @@ TEST(CommandsTest, AFileThatCannotBeDeletedAfterItsSwapFailsNothing) {
     // A second Patch in the same run leaves a withdrawn fix alone.
     if (withdrawn) {
       EXPECT_NO_THROW(run());
-      testing::ExpectHiddenAndEmpty(s.form.lblSystemPasPatchStatus);
+      ExpectHiddenAndEmpty(s.form.lblSystemPasPatchStatus);
     }
     const Files disk = s.Disk();
     for (const auto& [name, content] : c.expected) {

@@ -22,7 +22,7 @@ class SameAsWindowTest : public CliTest {
     TempDir dir;
     DriveFileSystem drive{NativeFileSystem(), dir.Path()};
     FaultInjectingFileSystem files{drive};
-    FakeSystem system;
+    FakeSystemInfo system = DriveSystem();
     CliTest& owner_;
   };
 
