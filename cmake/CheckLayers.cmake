@@ -3,7 +3,8 @@
 # beside app over fixes, engine and platform (never widgets); and
 # when <windows.h> or <commctrl.h> is included anywhere but the one wrapper.
 # A layer's tests (tests/<layer>/) are held to their layer's rule, and of the
-# test folders include their own and tests/support alone.
+# test folders include their own and tests/support alone; so are the test
+# folders named for no layer that are listed below under the layer they test.
 # Run as: cmake -DSOURCE_DIR=... -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -17,17 +18,27 @@ set(below_platform "")
 set(layers app cli fixes engine widgets platform)
 set(windows_wrapper platform/win32/windows_api.h)
 
+# Test folders named for no layer, under the highest layer they test.
+set(test_folders_of_fixes fault_injection)
+
 set(failures "")
 foreach(layer IN LISTS layers)
-  file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cc"
-       "${SOURCE_DIR}/tests/${layer}/*.h" "${SOURCE_DIR}/tests/${layer}/*.cc")
+  set(patterns "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cc")
+  foreach(folder IN ITEMS ${layer} ${test_folders_of_${layer}})
+    list(APPEND patterns "${SOURCE_DIR}/tests/${folder}/*.h" "${SOURCE_DIR}/tests/${folder}/*.cc")
+  endforeach()
+  file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" ${patterns})
   foreach(source IN LISTS sources)
+    set(own_tests ${layer})
+    if(source MATCHES "^tests/([a-z_0-9]+)/")
+      set(own_tests ${CMAKE_MATCH_1})
+    endif()
     file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS includes)
       if(line MATCHES "#[ \t]*include[ \t]*\"tests/([a-z_0-9]+)/")
         set(included ${CMAKE_MATCH_1})
-        if(NOT included STREQUAL layer AND NOT included STREQUAL "support")
-          string(APPEND failures "\n  ${source}: ${line} (tests of ${layer} may not include tests/${included})")
+        if(NOT included STREQUAL own_tests AND NOT included STREQUAL "support")
+          string(APPEND failures "\n  ${source}: ${line} (tests/${own_tests} may not include tests/${included})")
         endif()
       elseif(line MATCHES "#[ \t]*include[ \t]*\"([a-z_0-9]+)/")
         set(included ${CMAKE_MATCH_1})

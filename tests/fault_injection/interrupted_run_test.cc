@@ -14,51 +14,51 @@
 #include <string>
 #include <vector>
 
-#include "app/fix_controls.h"
 #include "fixes/commands.h"
 #include "fixes/install_dirs.h"
+#include "fixes/patch_status.h"
 #include "fixes/system_pas_workaround.h"
 #include "platform/exception.h"
 #include "tests/support/fault_injecting_file_system.h"
 #include "tests/support/installation.h"
-#include "widgets/controls.h"
+#include "tests/support/recording_fix_reporter.h"
 
 namespace quillmend {
 namespace {
 
 using testing::FaultInjectingFileSystem;
 using testing::Installation;
+using testing::RecordingFixReporter;
 using testing::RunStopped;
 using testing::WriteFileBytes;
 using Files = std::map<std::string, std::string>;
 
 enum class Command { kPatch, kUninstall };
 
-// A window's fix controls, both fixes ticked; with an installation, as a
-// window started on it sets them, through the start-up probe.
-struct Controls {
-  Controls() {
-    chkDefaultHandlerPatch.SetChecked(true);
-    chkSystemPasPatch.SetChecked(true);
-  }
-  explicit Controls(const TInstallDirs& dirs) : Controls() {
-    ProbeSystemPasWorkaround(dirs, systemPasFix, NativeFileSystem());
-  }
-  FixReporters Get() { return {defaultHandlerFix, systemPasFix}; }
-  widgets::TForm form{"FormMain"};
-  widgets::TCheckBox chkDefaultHandlerPatch{&form, "chkDefaultHandlerPatch"};
-  widgets::TLabel lblDefaultHandlerPatchStatus{&form, "lblDefaultHandlerPatchStatus"};
-  widgets::TCheckBox chkSystemPasPatch{&form, "chkSystemPasPatch"};
-  widgets::TLabel lblSystemPasPatchStatus{&form, "lblSystemPasPatchStatus"};
-  FixControls defaultHandlerFix{chkDefaultHandlerPatch, lblDefaultHandlerPatchStatus};
-  FixControls systemPasFix{chkSystemPasPatch, lblSystemPasPatchStatus};
+// Both fixes asked for; with an installation, as a front end started on it
+// has them, after the start-up probe.
+struct Fixes {
+  Fixes() = default;
+  explicit Fixes(const TInstallDirs& dirs) { ProbeSystemPasWorkaround(dirs, systemPas, NativeFileSystem()); }
+  FixReporters Get() { return {defaultHandler, systemPas}; }
+  RecordingFixReporter defaultHandler;
+  RecordingFixReporter systemPas;
 };
 
-void RunCommand(Command command, const TInstallDirs& dirs, Controls& controls, FileSystem& fs) {
+void RunCommand(Command command, const TInstallDirs& dirs, Fixes& fixes, FileSystem& fs) {
   if (command == Command::kPatch) {
-    RunPatchCommand(dirs, controls.Get(), fs);
+    RunPatchCommand(dirs, fixes.Get(), fs);
   } else {
-    RunUninstallCommand(dirs, controls.Get(), fs);
+    RunUninstallCommand(dirs, fixes.Get(), fs);
+  }
+}
+
+// The fix shows this status in the end: the last it reported, with nothing
+// at all reported where that is psHidden, so that no finding shows instead.
+void ExpectShows(const RecordingFixReporter& fix, TPatchStatus status) {
+  EXPECT_EQ(fix.Status(), status);
+  if (fix.statuses.empty()) {
+    EXPECT_TRUE(fix.findings.empty()) << "it shows the finding \"" << fix.findings.back() << "\"";
   }
 }
 
@@ -125,8 +125,8 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
       Installation install;
       LayFreshInstallation(install);
       if (c.installed) {
-        Controls controls;
-        RunCommand(Command::kPatch, install.Dirs(), controls, NativeFileSystem());
+        Fixes fixes;
+        RunCommand(Command::kPatch, install.Dirs(), fixes, NativeFileSystem());
       }
       if (c.source) WriteFileBytes(install.SourceFile(), "unit System;");
       // What the Uninstall at the end must give back.
@@ -140,9 +140,9 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
 
       FaultInjectingFileSystem stopping{NativeFileSystem()};
       stopping.StopAfterRename(k);
-      Controls stoppedControls;
+      Fixes stoppedFixes;
       try {
-        RunCommand(c.stopped, install.Dirs(), stoppedControls, stopping);
+        RunCommand(c.stopped, install.Dirs(), stoppedFixes, stopping);
       } catch (const RunStopped&) {
       }
       if (!stopping.Stopped()) {
@@ -155,19 +155,17 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
       const std::string cutShort = FirstCutShort(install, disk);
       // The automatic removal finishes a System.pas swap cut short itself.
       const bool patchFails = !cutShort.empty() && !(c.source && cutShort == kDebugUnit);
-      Controls patchControls(install.Dirs());
+      Fixes patchFixes(install.Dirs());
       std::string failure;
       try {
-        RunCommand(Command::kPatch, install.Dirs(), patchControls, NativeFileSystem());
+        RunCommand(Command::kPatch, install.Dirs(), patchFixes, NativeFileSystem());
       } catch (const Exception& e) {
         failure = e.what();
       }
       if (patchFails) {
         EXPECT_NE(failure.find(" is missing; its original is kept in "), std::string::npos) << failure;
         const bool systemPas = cutShort == kDebugUnit;
-        EXPECT_EQ(
-            (systemPas ? patchControls.lblSystemPasPatchStatus : patchControls.lblDefaultHandlerPatchStatus).Caption(),
-            "Patch failed");
+        ExpectShows(systemPas ? patchFixes.systemPas : patchFixes.defaultHandler, psFailed);
         // The half-swapped file is left for the Uninstall, its backup as it was.
         const Files afterPatch = testing::FilesUnder(install.Dirs().RootDir);
         const std::string backup = cutShort + (systemPas ? ".debugdcu" : ".org");
@@ -177,9 +175,9 @@ TEST(InterruptedRunTest, AStoppedRunIsNeverCalledAppliedAndUninstallBringsEveryt
         EXPECT_EQ(failure, "");
       }
 
-      Controls uninstallControls(install.Dirs());
-      EXPECT_NO_THROW(RunCommand(Command::kUninstall, install.Dirs(), uninstallControls, NativeFileSystem()));
-      EXPECT_EQ(uninstallControls.lblDefaultHandlerPatchStatus.Caption(), "Patch removed");
+      Fixes uninstallFixes(install.Dirs());
+      EXPECT_NO_THROW(RunCommand(Command::kUninstall, install.Dirs(), uninstallFixes, NativeFileSystem()));
+      ExpectShows(uninstallFixes.defaultHandler, psRemoved);
       ExpectOriginalBack(testing::FilesUnder(install.Dirs().RootDir), original);
     }
   }
@@ -206,16 +204,16 @@ TEST(InterruptedRunTest, TheNextCommandRemovesAReleaseCopyParkedBesideTheDebugUn
     Installation install;
     LayFreshInstallation(install);
     {
-      Controls controls;
-      RunCommand(Command::kPatch, install.Dirs(), controls, NativeFileSystem());
+      Fixes fixes;
+      RunCommand(Command::kPatch, install.Dirs(), fixes, NativeFileSystem());
     }
     WriteFileBytes(install.SourceFile(), "unit System;");
     FaultInjectingFileSystem stopping{NativeFileSystem()};
     stopping.StopAfterRename(2);  // the System.pas swap's last
-    Controls stoppedControls;
-    stoppedControls.chkDefaultHandlerPatch.SetChecked(false);
+    Fixes stoppedFixes;
+    stoppedFixes.defaultHandler.selected = false;
     try {
-      RunCommand(c.stopped, install.Dirs(), stoppedControls, stopping);
+      RunCommand(c.stopped, install.Dirs(), stoppedFixes, stopping);
     } catch (const RunStopped&) {
     }
     const std::string parked = install.DebugUnit() + c.parked;
@@ -226,11 +224,12 @@ TEST(InterruptedRunTest, TheNextCommandRemovesAReleaseCopyParkedBesideTheDebugUn
     }
     const std::string content = testing::ReadFileBytes(parked);
 
-    Controls started(install.Dirs());
+    Fixes started(install.Dirs());
 
     EXPECT_EQ(testing::ReadFileBytes(parked), content) << "the start changed it";
-    EXPECT_FALSE(started.chkSystemPasPatch.Enabled());
-    EXPECT_EQ(started.lblSystemPasPatchStatus.Caption(), "System.pas exists");
+    EXPECT_TRUE(started.systemPas.Withdrawn());
+    EXPECT_EQ(started.systemPas.findings, std::vector<std::string>{"System.pas exists"});
+    EXPECT_TRUE(started.systemPas.statuses.empty());
 
     RunCommand(c.next, install.Dirs(), started, NativeFileSystem());
 
@@ -253,15 +252,15 @@ TEST(InterruptedRunTest, ACommandThatKeepsAFilesFormerContentNamesIt) {
     bool systemPas;  // else the DefaultHandler patch
     Command finishing;
     bool laterRowFails;  // the last DefaultHandler row's uninstall fails
-    const char* defaultHandlerShows;
-    const char* systemPasShows;
+    TPatchStatus defaultHandlerShows;
+    TPatchStatus systemPasShows;
   } const cases[] = {
-      {"a scratch file beside a swap cut short, then Uninstall", false, Command::kUninstall, false, "Patch removed",
-       "Nothing to do"},
+      {"a scratch file beside a swap cut short, then Uninstall", false, Command::kUninstall, false, psRemoved,
+       psNothingToDo},
       {"a scratch file beside a swap cut short, then an Uninstall that fails later", false, Command::kUninstall, true,
-       "Uninstall failed", ""},
+       psUninstallFailed, psHidden},
       {"a parked file beside an automatic removal cut short, then Patch", true, Command::kPatch, false,
-       "Already applied", "Patch removed"},
+       psAlreadyApplied, psRemoved},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,8 +273,8 @@ TEST(InterruptedRunTest, ACommandThatKeepsAFilesFormerContentNamesIt) {
     if (c.systemPas) {
       // An automatic removal stopped after its first rename, over a file that
       // was put in the debug unit's place meanwhile.
-      Controls controls;
-      RunCommand(Command::kPatch, install.Dirs(), controls, NativeFileSystem());
+      Fixes fixes;
+      RunCommand(Command::kPatch, install.Dirs(), fixes, NativeFileSystem());
       WriteFileBytes(install.SourceFile(), "unit System;");
       testing::RemoveFromDisk(file);
       left = file + ".restorefile";
@@ -305,20 +304,19 @@ TEST(InterruptedRunTest, ACommandThatKeepsAFilesFormerContentNamesIt) {
                              "Quillmend keeps it under that name, which it never writes, reuses or deletes. Delete it "
                              "once you no longer need it.";
 
-    Controls controls(install.Dirs());
+    Fixes fixes(install.Dirs());
     KeptFiles returned;
     try {
-      returned = c.finishing == Command::kPatch
-                     ? RunPatchCommand(install.Dirs(), controls.Get(), NativeFileSystem())
-                     : RunUninstallCommand(install.Dirs(), controls.Get(), NativeFileSystem());
+      returned = c.finishing == Command::kPatch ? RunPatchCommand(install.Dirs(), fixes.Get(), NativeFileSystem())
+                                                : RunUninstallCommand(install.Dirs(), fixes.Get(), NativeFileSystem());
       EXPECT_FALSE(c.laterRowFails) << "nothing raised";
       EXPECT_EQ(DescribeKept(returned), note);
     } catch (const Exception& e) {
       EXPECT_TRUE(c.laterRowFails) << e.what();
       EXPECT_EQ(std::string(e.what()), failure + note);
     }
-    EXPECT_EQ(controls.lblDefaultHandlerPatchStatus.Caption(), c.defaultHandlerShows);
-    EXPECT_EQ(controls.lblSystemPasPatchStatus.Caption(), c.systemPasShows);
+    ExpectShows(fixes.defaultHandler, c.defaultHandlerShows);
+    ExpectShows(fixes.systemPas, c.systemPasShows);
     EXPECT_EQ(testing::ReadFileBytes(file), original);
     EXPECT_FALSE(NativeFileSystem().Exists(left));
     EXPECT_EQ(testing::ReadFileBytes(kept), former);
@@ -327,7 +325,7 @@ TEST(InterruptedRunTest, ACommandThatKeepsAFilesFormerContentNamesIt) {
     if (c.laterRowFails) std::filesystem::remove(testing::LocalPath(install.Target(5).onDisk + ".restorefile"));
     for (int trip = 0; trip < 2; ++trip) {
       for (const Command command : {Command::kPatch, Command::kUninstall}) {
-        Controls again(install.Dirs());
+        Fixes again(install.Dirs());
         const KeptFiles more = command == Command::kPatch
                                    ? RunPatchCommand(install.Dirs(), again.Get(), NativeFileSystem())
                                    : RunUninstallCommand(install.Dirs(), again.Get(), NativeFileSystem());

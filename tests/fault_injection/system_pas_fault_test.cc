@@ -1,7 +1,7 @@
 // The System.pas workaround with each file operation failing in turn, during
 // the install, the uninstall and the automatic removal: the debug unit's
 // former content is always under its own name or the debug backup's, and the
-// status label tells whether the direction failed.
+// status the fix reports tells whether the direction failed.
 
 #include <gtest/gtest.h>
 
@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "app/fix_controls.h"
 #include "fixes/install_dirs.h"
 #include "fixes/patch_status.h"
 #include "fixes/system_pas_workaround.h"
 #include "tests/fault_injection/fault_walk.h"
+#include "tests/support/recording_fix_reporter.h"
 #include "tests/support/temp_dir.h"
-#include "widgets/controls.h"
 
 namespace quillmend {
 namespace {
 
 using testing::FaultInjectingFileSystem;
 using testing::FolderContent;
+using testing::RecordingFixReporter;
 using testing::RunResult;
 using testing::Scenario;
 
@@ -43,7 +43,7 @@ struct SystemPasScenario {
   Direction direction;
   TPatchStatus succeeded;
   TPatchStatus failed;
-  bool untickedOnSuccess;  // the automatic removal unticks and disables the check box
+  bool withdrawnOnSuccess;  // the automatic removal withdraws the fix
   // The operations by which the install direction decides what to do (the
   // existence tests, each name asked once, and the comparison of the debug
   // unit with the release unit); a failure among them is the direction's own
@@ -65,13 +65,6 @@ FolderContent ReadTree(const std::string& root) {
     }
   }
   return tree;
-}
-
-std::string CaptionFor(TPatchStatus status) {
-  widgets::TForm form("FormMain");
-  widgets::TLabel label(&form, "lblSystemPasPatchStatus");
-  ShowStatus(label, status);
-  return label.Caption();
 }
 
 TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
@@ -113,11 +106,7 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
 
   for (const SystemPasScenario& s : scenarios) {
     testing::WalkEveryFault(s.files, [&](const std::string& root, FaultInjectingFileSystem& fs) {
-      widgets::TForm form("FormMain");
-      widgets::TCheckBox chkSystemPasPatch(&form, "chkSystemPasPatch");
-      widgets::TLabel lblSystemPasPatchStatus(&form, "lblSystemPasPatchStatus");
-      chkSystemPasPatch.SetChecked(true);
-      FixControls systemPasFix(chkSystemPasPatch, lblSystemPasPatchStatus);
+      RecordingFixReporter systemPasFix;
       const TInstallDirs dirs{root, root + "\\system32"};
       const RunResult run = testing::RunCatching([&] {
         if (s.direction == Direction::kInstall) {
@@ -137,12 +126,10 @@ TEST(SystemPasFaultTest, EveryFaultInEveryDirection) {
           << "the debug unit's former content is lost";
       const bool whileDeciding =
           fs.FaultAt() <= (fs.Mode() == testing::FaultMode::kFail ? s.decidingTests : s.decidingReads);
-      EXPECT_EQ(lblSystemPasPatchStatus.Caption(),
-                CaptionFor(run.failed ? (whileDeciding ? psFailed : s.failed) : s.succeeded));
-      EXPECT_TRUE(lblSystemPasPatchStatus.Visible());
-      const bool unticked = !run.failed && s.untickedOnSuccess;
-      EXPECT_EQ(chkSystemPasPatch.Checked(), !unticked);
-      EXPECT_EQ(chkSystemPasPatch.Enabled(), !unticked);
+      // Each expected status shows, so none is psHidden.
+      EXPECT_EQ(systemPasFix.Status(), run.failed ? (whileDeciding ? psFailed : s.failed) : s.succeeded);
+      EXPECT_TRUE(systemPasFix.findings.empty());
+      EXPECT_EQ(systemPasFix.Withdrawn(), !run.failed && s.withdrawnOnSuccess);
     });
   }
 }
