@@ -70,19 +70,6 @@ const char* CommandName(Command command) {
 
 const char* FixName(FixId fix) { return fix == FixId::kDefaultHandler ? "default-handler" : "system-pas"; }
 
-const char* StateName(TargetState state) {
-  switch (state) {
-    case TargetState::kPatched: return "patched";
-    case TargetState::kUnpatched: return "unpatched";
-    case TargetState::kMissing: return "missing";
-    case TargetState::kNoSignature: return "no-signature";
-    case TargetState::kUnsafe: return "unsafe";
-    case TargetState::kInterrupted: return "interrupted";
-    case TargetState::kForeignBackup: return "foreign-backup";
-  }
-  return "?";
-}
-
 const char* ResultName(FixResultKind result) {
   switch (result) {
     case FixResultKind::kApplied: return "applied";

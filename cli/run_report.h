@@ -61,8 +61,6 @@ struct RunReport {
 const char* CommandName(Command command);
 // "default-handler", "system-pas": the names of --fix.
 const char* FixName(FixId fix);
-// "patched", "unpatched", "missing", "no-signature", "unsafe", "interrupted".
-const char* StateName(TargetState state);
 // "applied", "partly applied", "not applied".
 const char* SummaryName(FixSummary summary);
 // "applied", "already-applied", "removed", "nothing-to-do", "failed", "skipped", "withdrawn".

@@ -113,4 +113,17 @@ FixSummary SummaryOf(const InstallationState& state, FixId fix) {
   return begun ? FixSummary::kPartlyApplied : FixSummary::kNotApplied;
 }
 
+const char* StateName(TargetState state) {
+  switch (state) {
+    case TargetState::kPatched: return "patched";
+    case TargetState::kUnpatched: return "unpatched";
+    case TargetState::kMissing: return "missing";
+    case TargetState::kNoSignature: return "no-signature";
+    case TargetState::kUnsafe: return "unsafe";
+    case TargetState::kInterrupted: return "interrupted";
+    case TargetState::kForeignBackup: return "foreign-backup";
+  }
+  return "?";
+}
+
 }  // namespace quillmend

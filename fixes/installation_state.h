@@ -27,6 +27,10 @@ enum class TargetState : std::uint8_t {
   kForeignBackup,
 };
 
+// The state's name as status and the JSON give it: "patched", "unpatched",
+// "missing", "no-signature", "unsafe", "interrupted", "foreign-backup".
+const char* StateName(TargetState state);
+
 struct TargetInspection {
   FixId fix;
   std::string path;

@@ -11,6 +11,7 @@
 #include "platform/win32/file_api_win.h"
 #include "platform/win32/names_listing_win.h"
 #include "platform/win32/scoped_handle.h"
+#include "platform/win32/system_error_win.h"
 #include "platform/win32/windows_api.h"
 
 namespace quillmend {
@@ -34,30 +35,13 @@ void FileApi::Sleep(DWORD milliseconds) { ::Sleep(milliseconds); }
 
 namespace {
 
+using win32::FailWithSystemError;
 using win32::FileApi;
 using win32::ScopedKernelHandle;
+using win32::SystemMessage;
 
 // Transfers of at most this much per call keep every count within a DWORD.
 constexpr std::size_t kLargestTransfer = 64u << 20;
-
-std::string SystemMessage(DWORD error) {
-  char* text = nullptr;
-  const DWORD length =
-      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length != 0 && text != nullptr ? std::string(text, length) : "";
-  if (text != nullptr) ::LocalFree(text);
-  while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' ')) {
-    message.pop_back();
-  }
-  if (message.empty()) message = "System error " + std::to_string(error) + ".";
-  return message;
-}
-
-[[noreturn]] void Fail(const char* pattern, const std::string& name, DWORD error) {
-  const std::string text = SystemMessage(error);
-  throw Exception::CreateFmt(pattern, {name, text}).WithReason({error, text});
-}
 
 // The only answers that say there is nothing of a name.
 constexpr DWORD kNothingThere[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND};
@@ -69,7 +53,7 @@ DWORD AttributesOf(FileApi& api, const std::string& name, const char* pattern) {
   if (attributes != INVALID_FILE_ATTRIBUTES) return attributes;
   const DWORD error = ::GetLastError();
   if (std::find(std::begin(kNothingThere), std::end(kNothingThere), error) == std::end(kNothingThere)) {
-    Fail(pattern, name, error);
+    FailWithSystemError(pattern, name, error);
   }
   return INVALID_FILE_ATTRIBUTES;
 }
@@ -130,7 +114,7 @@ class WinReadStream : public ReadStream {
 
   std::int64_t Size() override {
     std::int64_t size = 0;
-    if (!SizeOf(file_.Get(), &size)) Fail("Cannot read file \"%s\". %s", name_, ::GetLastError());
+    if (!SizeOf(file_.Get(), &size)) FailWithSystemError("Cannot read file \"%s\". %s", name_, ::GetLastError());
     return size;
   }
 
@@ -141,7 +125,7 @@ class WinReadStream : public ReadStream {
       const auto chunk = static_cast<DWORD>(std::min(count - done, kLargestTransfer));
       DWORD got = 0;
       if (!::ReadFile(file_.Get(), bytes + done, chunk, &got, nullptr)) {
-        Fail("Cannot read file \"%s\". %s", name_, ::GetLastError());
+        FailWithSystemError("Cannot read file \"%s\". %s", name_, ::GetLastError());
       }
       if (got == 0) break;
       done += got;
@@ -166,7 +150,7 @@ class WinWriteStream : public WriteStream {
       const auto chunk = static_cast<DWORD>(std::min(count - done, kLargestTransfer));
       DWORD put = 0;
       if (!::WriteFile(file_.Get(), bytes + done, chunk, &put, nullptr)) {
-        Fail("Cannot write file \"%s\". %s", name_, ::GetLastError());
+        FailWithSystemError("Cannot write file \"%s\". %s", name_, ::GetLastError());
       }
       if (put == 0) break;
       done += put;
@@ -175,13 +159,14 @@ class WinWriteStream : public WriteStream {
   }
 
   void Flush() override {
-    if (!api_.FlushFileBuffers(file_.Get())) Fail("Cannot write file \"%s\". %s", name_, ::GetLastError());
+    if (!api_.FlushFileBuffers(file_.Get()))
+      FailWithSystemError("Cannot write file \"%s\". %s", name_, ::GetLastError());
   }
 
   void Close() override {
     const HANDLE file = file_.Release();
     if (file != INVALID_HANDLE_VALUE && !::CloseHandle(file)) {
-      Fail("Cannot write file \"%s\". %s", name_, ::GetLastError());
+      FailWithSystemError("Cannot write file \"%s\". %s", name_, ::GetLastError());
     }
   }
 
@@ -220,7 +205,7 @@ class WinFileSystem : public FileSystem {
   std::unique_ptr<ReadStream> OpenForReading(const std::string& name) override {
     ScopedKernelHandle file(api_.CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
-    if (!file) Fail("Cannot open file \"%s\". %s", name, ::GetLastError());
+    if (!file) FailWithSystemError("Cannot open file \"%s\". %s", name, ::GetLastError());
     return std::make_unique<WinReadStream>(name, std::move(file));
   }
 
@@ -230,7 +215,7 @@ class WinFileSystem : public FileSystem {
     // so that nothing is ever created through it.
     ScopedKernelHandle file(api_.CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
                                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
-    if (!file) Fail("Cannot create file \"%s\". %s", name, ::GetLastError());
+    if (!file) FailWithSystemError("Cannot create file \"%s\". %s", name, ::GetLastError());
     return std::make_unique<WinWriteStream>(api_, name, std::move(file));
   }
 

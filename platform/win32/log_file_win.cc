@@ -5,28 +5,14 @@
 
 #include "platform/log_file.h"
 #include "platform/win32/scoped_handle.h"
+#include "platform/win32/system_error_win.h"
 #include "platform/win32/windows_api.h"
 
 namespace quillmend {
 namespace {
 
+using win32::FailWithSystemError;
 using win32::ScopedKernelHandle;
-
-std::string SystemMessage(DWORD error) {
-  char text[512] = "";
-  const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                        text, sizeof text, nullptr);
-  std::string message(text, length);
-  while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' '))
-    message.pop_back();
-  if (message.empty()) message = "System error " + std::to_string(error) + ".";
-  return message;
-}
-
-[[noreturn]] void Fail(const char* pattern, const std::string& name, DWORD error) {
-  const std::string text = SystemMessage(error);
-  throw Exception::CreateFmt(pattern, {name, text}).WithReason({error, text});
-}
 
 class WinLogFile : public LogFile {
  public:
@@ -35,8 +21,8 @@ class WinLogFile : public LogFile {
   void Append(const std::string& bytes) override {
     DWORD written = 0;
     if (!::WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
-      Fail("Cannot write the log file \"%s\". %s", name_, ::GetLastError());
-    if (written != bytes.size()) Fail("Cannot write the log file \"%s\". %s", name_, ERROR_DISK_FULL);
+      FailWithSystemError("Cannot write the log file \"%s\". %s", name_, ::GetLastError());
+    if (written != bytes.size()) FailWithSystemError("Cannot write the log file \"%s\". %s", name_, ERROR_DISK_FULL);
   }
 
  private:
@@ -52,7 +38,7 @@ std::unique_ptr<LogFile> OpenLogFile(const std::string& name) {
   ScopedKernelHandle file(::CreateFileA(name.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
-  if (!file) Fail("Cannot open the log file \"%s\". %s", name, ::GetLastError());
+  if (!file) FailWithSystemError("Cannot open the log file \"%s\". %s", name, ::GetLastError());
   return std::make_unique<WinLogFile>(name, std::move(file));
 }
 

@@ -681,21 +681,6 @@ TEST_F(CliE2eTest, ANonAsciiRootDirInTheAnsiCodePage) {
   EXPECT_FALSE(std::filesystem::exists(other));
 }
 
-// A library file with the content of an update: the sandbox's own with one
-// byte of its filler changed, its jump byte unpatched.
-std::string Updated(const SandboxFile& file) {
-  std::string content = file.content;
-  content[16] = static_cast<char>(content[16] ^ 0x01);
-  return content;
-}
-
-std::string NotTheOriginal(const std::string& file) {
-  return "\"" + file + ".org\" is not the original of \"" + file +
-         "\": it holds other content (a RAD Studio update may have replaced the library after an earlier Patch). "
-         "Move \"" +
-         file + ".org\" away, then try again.";
-}
-
 // A RAD Studio update after a Patch: new vcl.lib and Controls.dcu beside the
 // old ones' backups. Neither Patch nor Uninstall takes the backups for the
 // new files' originals: every byte of the new files survives, and the

@@ -498,13 +498,6 @@ std::string BoxAfter(MainWindow& window, AppProcess& app, const char* button) {
   return text;
 }
 
-std::string NotTheOriginal(const std::string& file) {
-  return "\"" + file + ".org\" is not the original of \"" + file +
-         "\": it holds other content (a RAD Studio update may have replaced the library after an earlier Patch). "
-         "Move \"" +
-         file + ".org\" away, then try again.";
-}
-
 // A RAD Studio update after a Patch: new vcl.lib and Controls.dcu beside the
 // old ones' backups. The window's Patch and Uninstall leave every byte of the
 // new files, and the box says what to do.
@@ -513,9 +506,7 @@ TEST_F(E2eTest, AnUpdateAfterAPatchLosesNoByteOfTheNewFiles) {
   ASSERT_TRUE(Start());
   Window().Click("btnPatch");
   ExpectStatus(kDefaultHandlerStatus, "Patch applied", kGreen);
-  std::string newControls = File(kReleaseControls).content, newVclLib = File(kReleaseVclLib).content;
-  newControls[16] = static_cast<char>(newControls[16] ^ 0x01);
-  newVclLib[16] = static_cast<char>(newVclLib[16] ^ 0x01);
+  const std::string newControls = Updated(File(kReleaseControls)), newVclLib = Updated(File(kReleaseVclLib));
   ASSERT_TRUE(DeleteFileA(Name(kReleaseControls).c_str()) && DeleteFileA(Name(kReleaseVclLib).c_str()));
   testing::WriteFileBytes(Name(kReleaseControls), newControls);
   testing::WriteFileBytes(Name(kReleaseVclLib), newVclLib);

@@ -81,6 +81,19 @@ std::string BoundsText(const Bounds& b) {
          ", height " + std::to_string(b.height);
 }
 
+std::string Updated(const SandboxFile& file) {
+  std::string content = file.content;
+  content[16] = static_cast<char>(content[16] ^ 0x01);
+  return content;
+}
+
+std::string NotTheOriginal(const std::string& file) {
+  return "\"" + file + ".org\" is not the original of \"" + file +
+         "\": it holds other content (a RAD Studio update may have replaced the library after an earlier Patch). "
+         "Move \"" +
+         file + ".org\" away, then try again.";
+}
+
 void E2eTest::SetUp() {
   installation_.rootDir =
       std::string(kSandboxes) + "\\" + ::testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -31,6 +31,13 @@ using testing::Scaled;
 Bounds DesignedBounds(const layout::ComponentLayout& row, const std::string& text);
 std::string BoundsText(const Bounds& bounds);
 
+// A library file with the content of a RAD Studio update: the sandbox's own
+// with one byte of its filler changed, its jump byte unpatched.
+std::string Updated(const SandboxFile& file);
+// The refusal of a ".org" beside `file` that is not its original, as both
+// programs word it.
+std::string NotTheOriginal(const std::string& file);
+
 class E2eTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -87,19 +87,6 @@ Files Disk(const Installation& install, const std::vector<std::string>& names) {
   return files;
 }
 
-const char* StateName(TargetState state) {
-  switch (state) {
-    case TargetState::kPatched: return "patched";
-    case TargetState::kUnpatched: return "unpatched";
-    case TargetState::kMissing: return "missing";
-    case TargetState::kNoSignature: return "no-signature";
-    case TargetState::kUnsafe: return "unsafe";
-    case TargetState::kInterrupted: return "interrupted";
-    case TargetState::kForeignBackup: return "foreign-backup";
-  }
-  return "?";
-}
-
 std::string NotOriginal(const std::string& file, const char* what) {
   return "\"" + file + ".org\" is not the original of \"" + file + "\": " + what + ". Move \"" + file +
          ".org\" away, then try again.";
